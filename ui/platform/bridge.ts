@@ -1,0 +1,26 @@
+/**
+ * The host's bridge as the shell injects it before any page script runs.
+ * Only the platform adapter may use it; its presence tells the UI it runs inside the host.
+ */
+export interface ShellBridge {
+  /** Calls a host command. Resolves to the JSON answer, or an ArrayBuffer for raw answers;
+   *  rejects with the command error string ("Kind|message") as the host wrote it. */
+  invoke(
+    command: string,
+    args?: Record<string, unknown> | ArrayBuffer | Uint8Array,
+    options?: { headers?: Record<string, string> },
+  ): Promise<unknown>;
+  /** Subscribes to a host event; returns the function that unsubscribes. */
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __NIVRA_SHELL__?: ShellBridge;
+    __NIVRA_LAUNCH__?: unknown;
+  }
+}
+
+export function shellBridge(): ShellBridge | null {
+  return typeof window !== 'undefined' && window.__NIVRA_SHELL__ ? window.__NIVRA_SHELL__ : null;
+}

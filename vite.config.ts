@@ -1,0 +1,27 @@
+import { defineConfig } from 'vite';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { fileURLToPath } from 'node:url';
+
+const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
+const outDir = fileURLToPath(new URL('./build/ui', import.meta.url));
+
+export default defineConfig({
+  root: uiRoot,
+  base: '/',
+  plugins: [svelte()],
+  build: {
+    outDir,
+    emptyOutDir: true,
+    target: 'es2022',
+    // The host serves every file from its own table; nothing is inlined as a data: URL.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    chunkSizeWarningLimit: 4096,
+  },
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
+  test: {
+    root: fileURLToPath(new URL('.', import.meta.url)),
+    include: ['ui/**/*.test.ts'],
+    environment: 'jsdom',
+  },
+});
