@@ -1,0 +1,10 @@
+import type { MarkdownIt } from 'markdown-it';
+
+/**
+ * The first word of a fence's info string, after backslash and entity unescaping, in the
+ * case the author wrote; empty without an info string. The renderer and the structure rule
+ * both use it, so a block drawn as a diagram is always counted as one.
+ */
+export function fenceLanguage(md: MarkdownIt, info: string): string {
+  return md.utils.unescapeAll(info).trim().split(/\s+/, 1)[0];
+}

@@ -1,0 +1,77 @@
+import type { Env } from 'markdown-it';
+
+/** Per-call choices of the Markdown engine. */
+export interface RenderOptions {
+  /** Treat top-level paragraphs that are one bold line as headings. */
+  boldAsHeadings: boolean;
+  /** Math rendering wanted. */
+  math: boolean;
+}
+
+/** One heading of the outline; `line` is the 0-based source line (0 without a line map). */
+export interface OutlineEntry {
+  id: string;
+  text: string;
+  level: number;
+  line: number;
+  pseudo: boolean;
+}
+
+/** Counts and 0-based source-line lists of one document. */
+export interface DocumentStats {
+  words: number;
+  codeBlocks: number[];
+  tables: number[];
+  images: number[];
+  diagrams: number[];
+  links: number;
+  tasks: { done: number; total: number };
+}
+
+/** What `renderMarkdown` returns; `html` is empty while `needsSanitizer` is true. */
+export interface RenderResult {
+  html: string;
+  outline: OutlineEntry[];
+  stats: DocumentStats;
+  frontMatter: string | null;
+  hasMermaid: boolean;
+  hasCode: boolean;
+  needsMath: boolean;
+  needsSanitizer: boolean;
+  lineCount: number;
+}
+
+/** What the structure rule collects during one render; it travels in the converter's env. */
+export interface StructureRecord {
+  boldAsHeadings: boolean;
+  outline: OutlineEntry[];
+  stats: DocumentStats;
+  frontMatter: string | null;
+  hasMermaid: boolean;
+  hasCode: boolean;
+  hasRawHtml: boolean;
+}
+
+/** The converter environment of one render. */
+export interface RenderEnv extends Env {
+  nivra: StructureRecord;
+}
+
+export function emptyStats(): DocumentStats {
+  return { words: 0, codeBlocks: [], tables: [], images: [], diagrams: [], links: 0, tasks: { done: 0, total: 0 } };
+}
+
+/** The result shown before anything is rendered, and for an empty document. */
+export function emptyRenderResult(): RenderResult {
+  return {
+    html: '',
+    outline: [],
+    stats: emptyStats(),
+    frontMatter: null,
+    hasMermaid: false,
+    hasCode: false,
+    needsMath: false,
+    needsSanitizer: false,
+    lineCount: 0,
+  };
+}
