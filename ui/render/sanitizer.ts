@@ -4,7 +4,12 @@ import { sanitizeAttributes } from './sanitize-attributes';
 
 const forbiddenAttributes = ['formaction', 'action', 'autofocus', 'ping', 'autoplay'];
 
+// The library's default URI rule plus blob URLs, which only the application itself can
+// mint (image bytes read through the host), so a document may keep the ones it is given.
+const allowedUri = /^(?:(?:(?:f|ht)tps?|mailto|tel|callto|sms|cid|xmpp|matrix|blob):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
+
 const documentProfile: Config = {
+  ALLOWED_URI_REGEXP: allowedUri,
   ADD_ATTR: ['target', 'loading', 'decoding'],
   FORBID_TAGS: [
     'style', 'form', 'textarea', 'select', 'option', 'iframe', 'frame', 'object', 'embed',
