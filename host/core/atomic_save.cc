@@ -1,0 +1,213 @@
+#include "atomic_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "paths.h"
+
+namespace nivra {
+
+namespace {
+
+// Holds one target path for the length of a save; a second save of the same target waits.
+class TargetGuard {
+ public:
+  explicit TargetGuard(std::string target) : target_(std::move(target)) {
+    std::unique_lock lock(mutex());
+    released().wait(lock, [&] { return !busy().contains(target_); });
+    busy().insert(target_);
+  }
+  ~TargetGuard() {
+    {
+      std::lock_guard lock(mutex());
+      busy().erase(target_);
+    }
+    released().notify_all();
+  }
+  TargetGuard(const TargetGuard&) = delete;
+  TargetGuard& operator=(const TargetGuard&) = delete;
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::condition_variable& released() {
+    static std::condition_variable c;
+    return c;
+  }
+  static std::set<std::string>& busy() {
+    static std::set<std::string> s;
+    return s;
+  }
+  std::string target_;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closing can report a late write error (NFS, quotas); callers that care ask.
+  int close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// 0 on success, else the errno.
+int write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return 0;
+}
+
+int sync_file(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void sync_folder(const std::string& folder) {
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) sync_file(dir.get());
+}
+
+bool is_read_only(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool is_lock_error(int error) { return error == EBUSY || error == ETXTBSY; }
+bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Writes through a temporary file and renames it over the target. 0 or the first errno.
+int save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
+                           const struct stat* existing) {
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (file.get() < 0) return errno;
+  if (int error = write_all(file.get(), bytes)) return error;
+  if (int error = sync_file(file.get())) return error;
+  if (existing != nullptr) {
+    if (::fchmod(file.get(), existing->st_mode & 07777) != 0) return errno;
+    // Ownership only changes for a privileged process; otherwise the new file is ours.
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+      (void)::fchown(file.get(), existing->st_uid, existing->st_gid);
+    }
+  }
+  if (int error = file.close()) return error;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
+  return 0;
+}
+
+// Reads what the target holds now so that a failed in-place write can put it back.
+bool read_all(int fd, std::string& out) {
+  out.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+int write_at_start(int fd, std::string_view bytes) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  if (int error = write_all(fd, bytes)) return error;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  return sync_file(fd);
+}
+
+// The in-place fallback. Returns {open error, write error}; both 0 on success.
+std::pair<int, int> save_in_place(const std::string& target, std::string_view bytes) {
+  FileDescriptor file(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (file.get() < 0) return {errno, 0};
+  std::string previous;
+  if (!read_all(file.get(), previous)) return {0, errno};
+  if (int error = write_at_start(file.get(), bytes)) {
+    write_at_start(file.get(), previous);
+    return {0, error};
+  }
+  if (int error = file.close()) return {0, error};
+  return {0, 0};
+}
+
+}  // namespace
+
+std::string temporary_path_for(const std::string& target) {
+  return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(::getpid()) + ".tmp");
+}
+
+Status atomic_save(const std::string& path, std::string_view bytes) {
+  std::string target;
+  int resolve_error = 0;
+  if (auto resolved = canonical(path, &resolve_error)) {
+    target = *resolved;
+  } else if (resolve_error == ENOENT) {
+    target = path;
+  } else {
+    return system_error(path_text(path), resolve_error);
+  }
+
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists) {
+    if (!S_ISREG(info.st_mode)) return own_file_error(path_text(path), OwnFileError::kNotARegularFile);
+    if (is_read_only(info)) return own_file_error(path_text(path), OwnFileError::kReadOnly);
+  }
+  if (parent_of(target).empty()) return own_file_error(path_text(path), OwnFileError::kNoFolder);
+  const std::string name = file_name_of(target);
+  if (name.empty() || name == "." || target.back() == '/') {
+    return own_file_error(path_text(path), OwnFileError::kNoFileName);
+  }
+
+  TargetGuard guard(target);
+  const std::string temporary = temporary_path_for(target);
+  ::unlink(temporary.c_str());
+
+  const int first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr);
+  if (first == 0) {
+    sync_folder(parent_of(target));
+    return ok_status();
+  }
+  ::unlink(temporary.c_str());
+
+  // A full disk would fail the in-place write too, after the old bytes were touched.
+  if (is_space_error(first)) return system_error(path_text(path), first);
+  if (!exists && !is_permission_error(first)) return system_error(path_text(path), first);
+
+  const auto [open_error, write_error] = save_in_place(target, bytes);
+  if (open_error != 0) {
+    const bool locked = is_lock_error(first) || is_lock_error(open_error);
+    return system_error(path_text(path), locked ? open_error : first);
+  }
+  if (write_error != 0) return system_error(path_text(path), write_error);
+  return ok_status();
+}
+
+}  // namespace nivra

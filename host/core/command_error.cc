@@ -1,0 +1,74 @@
+#include "command_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace nivra {
+
+std::string_view error_kind_name(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kNotFound: return "NotFound";
+    case ErrorKind::kPermissionDenied: return "PermissionDenied";
+    case ErrorKind::kAlreadyExists: return "AlreadyExists";
+    case ErrorKind::kLocked: return "Locked";
+    case ErrorKind::kTooLarge: return "TooLarge";
+    case ErrorKind::kNotAFile: return "NotAFile";
+    case ErrorKind::kUnsupported: return "Unsupported";
+    case ErrorKind::kNotAllowed: return "NotAllowed";
+    case ErrorKind::kBlocked: return "Blocked";
+    case ErrorKind::kBadRequest: return "BadRequest";
+    case ErrorKind::kOther: return "Other";
+  }
+  return "Other";
+}
+
+std::string CommandError::text() const {
+  std::string out(error_kind_name(kind));
+  out += '|';
+  out += message;
+  return out;
+}
+
+namespace {
+
+ErrorKind kind_of_errno(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR: return ErrorKind::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrorKind::kPermissionDenied;
+    case EEXIST: return ErrorKind::kAlreadyExists;
+    case EBUSY:
+    case ETXTBSY: return ErrorKind::kLocked;
+    default: return ErrorKind::kOther;
+  }
+}
+
+}  // namespace
+
+CommandError system_error(std::string_view path, int error_number) {
+  std::string message(path);
+  message += ": ";
+  message += std::strerror(error_number);
+  message += " (os error " + std::to_string(error_number) + ")";
+  return CommandError{kind_of_errno(error_number), std::move(message)};
+}
+
+CommandError own_file_error(std::string_view path, OwnFileError error) {
+  std::string message(path);
+  message += ": ";
+  ErrorKind kind = ErrorKind::kOther;
+  switch (error) {
+    case OwnFileError::kNotARegularFile: message += "not a regular file"; break;
+    case OwnFileError::kReadOnly:
+      message += "the file is read-only";
+      kind = ErrorKind::kPermissionDenied;
+      break;
+    case OwnFileError::kNoFolder: message += "file has no folder"; break;
+    case OwnFileError::kNoFileName: message += "missing file name"; break;
+  }
+  return CommandError{kind, std::move(message)};
+}
+
+}  // namespace nivra

@@ -1,0 +1,93 @@
+#include <cstdint>
+
+#include "atomic_save.h"
+#include "commands.h"
+#include "file_access.h"
+#include "path_header.h"
+#include "paths.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr auto kReadAheadWait = std::chrono::seconds(10);
+
+// Stat record length (4 bytes, little-endian), stat JSON, file bytes.
+RawBytes launch_answer(const FileStat& stat, const std::string& bytes) {
+  const std::string json = file_stat_json(stat);
+  const auto length = static_cast<uint32_t>(json.size());
+  RawBytes answer;
+  answer.bytes.reserve(4 + json.size() + bytes.size());
+  for (int shift = 0; shift < 32; shift += 8) answer.bytes.push_back(static_cast<char>((length >> shift) & 0xFF));
+  answer.bytes += json;
+  answer.bytes += bytes;
+  return answer;
+}
+
+CommandAnswer stat_json(const Result<FileStat>& stat) {
+  if (!stat) return stat.error();
+  return file_stat_object(stat.value());
+}
+
+CommandAnswer read_launch_file(HostState& host, const std::string& path) {
+  if (auto allowed = host.known_files.check(path); !allowed) return allowed.error();
+  if (host.read_ahead && host.read_ahead->path() == path) {
+    if (auto early = host.read_ahead->take(kReadAheadWait)) return launch_answer(early->stat, early->bytes);
+  }
+  auto stat = stat_file(path);
+  if (!stat) return stat.error();
+  auto bytes = bounded_read(path, kDocumentReadLimit);
+  if (!bytes) return bytes.error();
+  return launch_answer(stat.value(), bytes.value());
+}
+
+CommandAnswer write_file(HostState& host, const CommandRequest& request) {
+  if (!request.body) return make_error(ErrorKind::kBadRequest, "expected file contents");
+  auto path = decode_path_header(request.header("x-nivra-path"));
+  if (!path) return path.error();
+  const std::string& target = path.value();
+  if (!is_absolute_path(target)) return make_error(ErrorKind::kBadRequest, "path must be absolute");
+  if (auto allowed = host.known_files.check(target); !allowed) return allowed.error();
+  if (!has_extension(target, kDocumentExtensions) && !has_extension(target, kExportExtensions)) {
+    return make_error(ErrorKind::kNotAllowed, "Nivra only saves documents, not " + path_text(target));
+  }
+  if (auto saved = atomic_save(target, *request.body); !saved) return saved.error();
+  return stat_json(stat_file(target));
+}
+
+}  // namespace
+
+void register_file_commands(Dispatcher& dispatcher, HostState& host) {
+  dispatcher.add("stat_file", [&host](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto path = args.string("path");
+    if (args.failed()) return args.error();
+    if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
+    return stat_json(stat_file(*path));
+  });
+
+  dispatcher.add("read_file", [&host](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto path = args.string("path");
+    if (args.failed()) return args.error();
+    if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
+    auto bytes = bounded_read(*path, kDocumentReadLimit);
+    if (!bytes) return bytes.error();
+    return RawBytes{bytes.take()};
+  });
+
+  dispatcher.add_blocking("read_launch_file", [&host](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto path = args.string("path");
+    if (args.failed()) return args.error();
+    return read_launch_file(host, *path);
+  });
+
+  dispatcher.add("launch_files", [&host](const CommandRequest&) -> CommandAnswer {
+    return nlohmann::ordered_json(host.launch_files.take());
+  });
+
+  dispatcher.add("write_file", [&host](const CommandRequest& request) { return write_file(host, request); });
+}
+
+}  // namespace nivra

@@ -1,0 +1,114 @@
+#include "dispatcher.h"
+
+#include <exception>
+
+#include "worker_pool.h"
+
+namespace nivra {
+
+const std::string* CommandRequest::header(const std::string& lower_name) const {
+  const auto found = headers.find(lower_name);
+  return found == headers.end() ? nullptr : &found->second;
+}
+
+const nlohmann::json* Arguments::find(std::string_view key) {
+  if (!request_.arguments || !request_.arguments->is_object()) return nullptr;
+  const auto found = request_.arguments->find(key);
+  return found == request_.arguments->end() ? nullptr : &*found;
+}
+
+void Arguments::fail(std::string_view key, std::string_view expected) {
+  if (error_) return;
+  error_ = ShellError{"invalid args `" + std::string(key) + "` for command `" + request_.name + "`: expected " +
+                      std::string(expected)};
+}
+
+std::optional<std::string> Arguments::string(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || !value->is_string()) {
+    fail(key, "a string");
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+std::optional<std::string> Arguments::optional_string(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_string()) {
+    fail(key, "a string or null");
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+std::optional<bool> Arguments::boolean(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || !value->is_boolean()) {
+    fail(key, "a boolean");
+    return std::nullopt;
+  }
+  return value->get<bool>();
+}
+
+const nlohmann::json* Arguments::array(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || !value->is_array()) {
+    fail(key, "an array");
+    return nullptr;
+  }
+  return value;
+}
+
+void Dispatcher::add(std::string name, Handler handler) {
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, false};
+}
+
+void Dispatcher::add_blocking(std::string name, Handler handler) {
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, true};
+}
+
+void Dispatcher::add_async(std::string name, AsyncHandler handler) {
+  handlers_[std::move(name)] = Entry{nullptr, std::move(handler), false};
+}
+
+namespace {
+
+CommandAnswer run_guarded(const Dispatcher::Handler& handler, const CommandRequest& request) {
+  try {
+    return handler(request);
+  } catch (const std::exception& failure) {
+    return make_error(ErrorKind::kOther, failure.what());
+  } catch (...) {
+    return make_error(ErrorKind::kOther, "unknown failure");
+  }
+}
+
+}  // namespace
+
+void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
+  const auto found = handlers_.find(request.name);
+  if (found == handlers_.end()) {
+    reply(ShellError{"command " + request.name + " not found"});
+    return;
+  }
+  const Entry& entry = found->second;
+  if (entry.async) {
+    try {
+      entry.async(request, reply);
+    } catch (const std::exception& failure) {
+      reply(make_error(ErrorKind::kOther, failure.what()));
+    }
+    return;
+  }
+  if (!entry.blocking) {
+    reply(run_guarded(entry.handler, request));
+    return;
+  }
+  const bool queued = workers_->post([handler = entry.handler, request = std::move(request), reply]() mutable {
+    reply(run_guarded(handler, request));
+  });
+  if (!queued) reply(make_error(ErrorKind::kOther, "the background task could not be started"));
+}
+
+}  // namespace nivra

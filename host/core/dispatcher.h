@@ -1,0 +1,94 @@
+// Named commands: one table from command name to handler. Handlers answer a JSON value,
+// raw bytes or a command error; argument problems are answered with the shell's own
+// text. Nothing a handler throws crosses the dispatcher: it becomes an Other error.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "command_error.h"
+
+namespace nivra {
+
+class WorkerPool;
+
+struct CommandRequest {
+  std::string name;
+  // Exactly one of these is set: JSON arguments (an object) or a raw byte body.
+  std::optional<nlohmann::json> arguments;
+  std::optional<std::string> body;
+  std::map<std::string, std::string> headers;  // names lower-cased
+
+  const std::string* header(const std::string& lower_name) const;
+};
+
+struct RawBytes {
+  std::string bytes;
+};
+
+// The shell's own rejection (unknown command, malformed arguments): not a command error.
+struct ShellError {
+  std::string text;
+};
+
+// JSON answers keep their keys in the order they were built.
+using CommandAnswer = std::variant<nlohmann::ordered_json, RawBytes, CommandError, ShellError>;
+
+// Reads named arguments; a missing one or one of the wrong JSON type becomes a ShellError.
+class Arguments {
+ public:
+  explicit Arguments(const CommandRequest& request) : request_(request) {}
+  std::optional<std::string> string(std::string_view key);
+  // Absent or null gives an empty optional without an error.
+  std::optional<std::string> optional_string(std::string_view key);
+  std::optional<bool> boolean(std::string_view key);
+  const nlohmann::json* array(std::string_view key);
+  bool failed() const { return error_.has_value(); }
+  ShellError error() const { return *error_; }
+
+ private:
+  const nlohmann::json* find(std::string_view key);
+  void fail(std::string_view key, std::string_view expected);
+
+  const CommandRequest& request_;
+  std::optional<ShellError> error_;
+};
+
+class Dispatcher {
+ public:
+  using Reply = std::function<void(CommandAnswer)>;
+  using Handler = std::function<CommandAnswer(const CommandRequest&)>;
+
+  explicit Dispatcher(std::shared_ptr<WorkerPool> workers) : workers_(std::move(workers)) {}
+
+  // Runs to completion on the calling thread.
+  void add(std::string name, Handler handler);
+  // Runs on the worker pool; the reply comes from a worker thread.
+  void add_blocking(std::string name, Handler handler);
+  // Starts on the calling thread and answers later through the reply it is given.
+  using AsyncHandler = std::function<void(const CommandRequest&, Reply)>;
+  void add_async(std::string name, AsyncHandler handler);
+
+  bool knows(const std::string& name) const { return handlers_.contains(name); }
+
+  // Answers through `reply`, exactly once.
+  void dispatch(CommandRequest request, Reply reply) const;
+
+ private:
+  struct Entry {
+    Handler handler;
+    AsyncHandler async;
+    bool blocking = false;
+  };
+  std::map<std::string, Entry, std::less<>> handlers_;
+  std::shared_ptr<WorkerPool> workers_;
+};
+
+}  // namespace nivra

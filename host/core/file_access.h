@@ -1,0 +1,42 @@
+// Stat and bounded reads of user files. Neither ever opens something that is not a
+// regular file, so a FIFO or a device named like a document cannot make a read hang.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "command_error.h"
+
+namespace nivra {
+
+constexpr uint64_t kDocumentReadLimit = 104857600;  // 100 MB
+constexpr uint64_t kImageReadLimit = 52428800;      // 50 MB
+constexpr uint64_t kMegabyte = 1048576;
+
+struct FileStat {
+  std::string path;   // as the command received it
+  std::string name;   // last component, or ""
+  std::optional<int64_t> modified;  // ms since the epoch; absent before 1970
+  uint64_t size = 0;
+
+  bool same_version(const FileStat& other) const {
+    return size == other.size && modified == other.modified;
+  }
+};
+
+// Metadata following links: a system error for the path, or NotAFile for anything that
+// is not a regular file.
+Result<FileStat> stat_file(const std::string& path);
+
+// The whole file, refused as TooLarge when it is larger than `limit` bytes.
+Result<std::string> bounded_read(const std::string& path, uint64_t limit);
+
+// The JSON object with the keys in the order path, name, modified, size.
+nlohmann::ordered_json file_stat_object(const FileStat& stat);
+// The same, compact.
+std::string file_stat_json(const FileStat& stat);
+
+}  // namespace nivra

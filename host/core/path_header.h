@@ -1,0 +1,14 @@
+// The "x-nivra-path" request header: a path's UTF-8 bytes as hexadecimal.
+#pragma once
+
+#include <string>
+
+#include "command_error.h"
+
+namespace nivra {
+
+// "BadRequest|missing path" when absent or holding a byte outside tab and space.."~";
+// "BadRequest|invalid path encoding" for an odd length, a bad pair or non-UTF-8 bytes.
+Result<std::string> decode_path_header(const std::string* value);
+
+}  // namespace nivra

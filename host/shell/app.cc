@@ -1,0 +1,216 @@
+#include "app.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "commands.h"
+#include "opener.h"
+#include "paths.h"
+#include "platform_dirs.h"
+#include "scheme.h"
+#include "window.h"
+#include "worker_pool.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr size_t kWorkerThreads = 4;
+
+class Application {
+ public:
+  Application(HostState& host, std::string launch_script, ShellOptions options)
+      : host_(host),
+        launch_script_(std::move(launch_script)),
+        options_(std::move(options)),
+        dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads)) {
+    register_file_commands(dispatcher_, host_);
+    register_process_commands(dispatcher_, host_);
+    register_shell_commands();
+  }
+
+  int run(int argc, char** argv) {
+    app_ = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect_swapped(app_, "startup", G_CALLBACK(+[](Application* self) { self->setup(); }), this);
+    g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+    g_signal_connect_swapped(app_, "shutdown", G_CALLBACK(+[](Application* self) { self->shut_down(); }), this);
+    const int status = g_application_run(G_APPLICATION(app_), argc, argv);
+    g_object_unref(app_);
+    return status;
+  }
+
+ private:
+  void setup();
+  void build_window();
+  void shut_down();
+  void hand_off(GApplicationCommandLine* command_line);
+  void register_shell_commands();
+  static int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
+  static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+
+  HostState& host_;
+  std::string launch_script_;
+  ShellOptions options_;
+  Dispatcher dispatcher_;
+  std::unique_ptr<AppScheme> scheme_;
+  GtkApplication* app_ = nullptr;        // owned
+  WebKitWebContext* context_ = nullptr;  // owned
+  std::unique_ptr<MainWindow> window_;
+};
+
+void Application::setup() {
+  host_.steps.record("setup");
+  host_.data_folder = app_data_folder();
+  if (host_.data_folder) host_.known_files.load(*host_.data_folder);
+
+  const std::string data = host_.data_folder.value_or(join_path(g_get_user_data_dir(), kAppId));
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", join_path(data, "webkit").c_str(), "base-cache-directory",
+      join_path(app_cache_folder(), "webkit").c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_sandbox_enabled(context_, TRUE);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  scheme_ = std::make_unique<AppScheme>(dispatcher_, [this](WebKitWebView* view) {
+    return window_ != nullptr && view != nullptr && view == window_->view();
+  });
+  scheme_->register_with(context_);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<Application*>(data);
+        if (self->window_) self->window_->save_state();
+        g_application_quit(G_APPLICATION(self->app_));
+        return G_SOURCE_REMOVE;
+      },
+      this);
+
+  build_window();
+}
+
+void Application::build_window() {
+  host_.steps.record("window-requested");
+  window_ = std::make_unique<MainWindow>(app_, context_, host_.known_files,
+                                         WindowOptions{launch_script_, options_.automation});
+  host_.steps.record("window-created");
+}
+
+void Application::shut_down() {
+  window_.reset();
+  if (context_ != nullptr) g_object_unref(context_);
+  context_ = nullptr;
+}
+
+int Application::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+  auto* self = static_cast<Application*>(data);
+  // The first instance's own arguments were read in main before the shell existed.
+  if (g_application_command_line_get_is_remote(command_line)) self->hand_off(command_line);
+  return 0;
+}
+
+void Application::hand_off(GApplicationCommandLine* command_line) {
+  int argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  g_strfreev(argv);
+  const gchar* cwd = g_application_command_line_get_cwd(command_line);
+  const auto paths = launch_paths_from_arguments(arguments, cwd != nullptr ? cwd : "/");
+  host_.known_files.remember(paths);
+  if (!window_ || window_->window() == nullptr) return;
+  window_->raise();
+  if (!paths.empty()) window_->events().emit("nivra://open-files", paths);
+}
+
+void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Nivra");
+  webkit_application_info_set_version(info, 0, 6, 3);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                     auto* app = static_cast<Application*>(self);
+                     return app->window_ ? app->window_->view() : nullptr;
+                   }),
+                   data);
+}
+
+void Application::register_shell_commands() {
+  const auto answered = [](Dispatcher::Reply reply) {
+    return [reply](std::optional<std::string> failure) {
+      if (failure) {
+        reply(make_error(ErrorKind::kOther, *failure));
+      } else {
+        reply(nlohmann::ordered_json(nullptr));
+      }
+    };
+  };
+
+  dispatcher_.add("shell_ready", [this](const CommandRequest&) -> CommandAnswer {
+    if (window_) window_->events().page_ready();
+    return nlohmann::ordered_json(nullptr);
+  });
+
+  dispatcher_.add("window_set_title", [this](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto title = args.string("title");
+    if (args.failed()) return args.error();
+    if (window_ && window_->window() != nullptr) gtk_window_set_title(window_->window(), title->c_str());
+    return nlohmann::ordered_json(nullptr);
+  });
+
+  dispatcher_.add("window_close_guard", [this](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto active = args.boolean("active");
+    if (args.failed()) return args.error();
+    if (window_) window_->set_close_guard(*active);
+    return nlohmann::ordered_json(nullptr);
+  });
+
+  dispatcher_.add("window_close", [this](const CommandRequest&) -> CommandAnswer {
+    // Closing destroys the view that is answering this request: do it once the answer is out.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<Application*>(data);
+          if (self->window_ && self->window_->window() != nullptr) self->window_->close();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    return nlohmann::ordered_json(nullptr);
+  });
+
+  dispatcher_.add_async("open_url", [answered](const CommandRequest& request, Dispatcher::Reply reply) {
+    Arguments args(request);
+    const auto url = args.string("url");
+    if (args.failed()) return reply(args.error());
+    open_url(*url, answered(reply));
+  });
+
+  dispatcher_.add_async("reveal_path", [answered](const CommandRequest& request, Dispatcher::Reply reply) {
+    Arguments args(request);
+    const auto path = args.string("path");
+    if (args.failed()) return reply(args.error());
+    if (!is_absolute_path(*path)) return reply(make_error(ErrorKind::kBadRequest, "path must be absolute"));
+    reveal_path(*path, answered(reply));
+  });
+}
+
+}  // namespace
+
+int run_application(HostState& host, std::string launch_script, ShellOptions options, int argc, char** argv) {
+  Application application(host, std::move(launch_script), std::move(options));
+  return application.run(argc, argv);
+}
+
+}  // namespace nivra

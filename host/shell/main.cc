@@ -1,0 +1,72 @@
+// Nivra's entry point: start-up in a fixed order, so the first launch file is being read
+// before the window exists and the page knows its launch paths with its first script.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app.h"
+#include "host_state.h"
+#include "launch.h"
+#include "paths.h"
+
+namespace {
+
+std::string working_folder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// Takes the shell's own switches out of the arguments; the rest may name files.
+nivra::ShellOptions take_shell_options(std::vector<std::string>& arguments) {
+  nivra::ShellOptions options;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--automation") {
+      options.automation = true;
+    } else if (argument == "--dialog-answers" && i + 1 < arguments.size()) {
+      options.dialog_answers = arguments[++i];
+    } else if (argument.starts_with("--dialog-answers=")) {
+      options.dialog_answers = argument.substr(std::string("--dialog-answers=").size());
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  if (!options.automation) options.dialog_answers.reset();
+  arguments = std::move(rest);
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const nivra::ProcessStart start = nivra::ProcessStart::now();
+
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  nivra::ShellOptions options = take_shell_options(arguments);
+  std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(arguments, working_folder());
+
+  auto* host = new nivra::HostState(start, launch_paths);  // lives as long as the process
+  host->known_files.remember(launch_paths);
+  if (!launch_paths.empty() && nivra::has_extension(launch_paths.front(), nivra::kDocumentExtensions)) {
+    try {
+      host->read_ahead = nivra::ReadAhead::start(launch_paths.front());
+    } catch (const std::system_error& failure) {
+      std::cerr << "error while running Nivra: could not start reading " << launch_paths.front() << ": "
+                << failure.what() << "\n";
+      return 1;
+    }
+  }
+  std::string script = nivra::launch_script(launch_paths);
+
+  host->steps.record("gtk-application");
+  return nivra::run_application(*host, std::move(script), std::move(options), argc, argv);
+}

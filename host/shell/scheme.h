@@ -1,0 +1,39 @@
+// The application's own scheme, nivra://app/: the UI's files from the embedded table,
+// and host commands at /__ipc/{command} (POST only, from the application's own pages).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "dispatcher.h"
+
+namespace nivra {
+
+inline constexpr const char* kAppScheme = "nivra";
+inline constexpr const char* kAppOrigin = "nivra://app";
+inline constexpr const char* kStartPage = "nivra://app/index.html";
+
+// Whether a URI belongs to the application's own pages.
+bool is_app_uri(const char* uri);
+
+class AppScheme {
+ public:
+  // `dispatcher` is borrowed and outlives the scheme. `is_app_view` tells whether a
+  // request comes from the application's own web view.
+  AppScheme(const Dispatcher& dispatcher, std::function<bool(WebKitWebView*)> is_app_view)
+      : dispatcher_(dispatcher), is_app_view_(std::move(is_app_view)) {}
+
+  void register_with(WebKitWebContext* context);
+
+ private:
+  static void on_request(WebKitURISchemeRequest* request, gpointer self);
+  void serve_file(WebKitURISchemeRequest* request, const std::string& path) const;
+  void serve_command(WebKitURISchemeRequest* request, const std::string& name) const;
+
+  const Dispatcher& dispatcher_;
+  std::function<bool(WebKitWebView*)> is_app_view_;
+};
+
+}  // namespace nivra

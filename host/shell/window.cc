@@ -1,0 +1,127 @@
+#include "window.h"
+
+#include "bridge_script.h"
+#include "paths.h"
+#include "platform_dirs.h"
+#include "scheme.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int kMinWidth = 480;
+constexpr int kMinHeight = 360;
+
+WebKitSettings* view_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+#ifndef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("NIVRA_CONSOLE") != nullptr);
+  return settings;
+}
+
+WebKitUserContentManager* content_with_scripts(const std::string& launch_script);
+
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFiles& known_files,
+                       const WindowOptions& options)
+    : state_(join_path(app_config_folder(), "window-state.json")) {
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, "Nivra");
+  gtk_widget_set_size_request(GTK_WIDGET(window_), kMinWidth, kMinHeight);
+  state_.restore_and_track(window_);
+
+  WebKitSettings* settings = view_settings();
+  WebKitUserContentManager* content = content_with_scripts(options.launch_script);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                       "user-content-manager", content, "is-controlled-by-automation",
+                                       options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  events_.attach(view_);
+  drops_ = std::make_unique<DropTarget>(GTK_WIDGET(view_), known_files, events_);
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  webkit_web_view_load_uri(view_, kStartPage);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+MainWindow::~MainWindow() = default;
+
+namespace {
+
+WebKitUserContentManager* content_with_scripts(const std::string& launch_script) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const char* source : {kBridgeScript, launch_script.c_str()}) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                               nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  return content;
+}
+
+}  // namespace
+
+void MainWindow::raise() {
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
+}
+
+void MainWindow::close() {
+  closing_ = true;
+  state_.save();
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->close_guard_ && !self->closing_) {
+    self->events_.emit("nivra://close-requested", nullptr);
+    return TRUE;
+  }
+  self->state_.save();
+  return FALSE;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  // The view shows the application's own pages only; links leave through the opener.
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->events_.page_gone();
+    self->close_guard_ = false;
+  }
+}
+
+}  // namespace nivra

@@ -1,0 +1,58 @@
+// The one main window: a GTK window holding the web view that shows the UI.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "drops.h"
+#include "events.h"
+#include "window_state.h"
+
+namespace nivra {
+
+struct WindowOptions {
+  std::string launch_script;
+  bool automation = false;
+};
+
+class MainWindow {
+ public:
+  // Builds the window and its web view and starts loading the start page.
+  // `app` and `context` are borrowed; `known_files` is borrowed for the drop handler.
+  MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFiles& known_files, const WindowOptions& options);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  EventSink& events() { return events_; }
+
+  // Un-minimises and focuses the window.
+  void raise();
+  // While the guard is on, a close request goes to the page instead of closing.
+  void set_close_guard(bool active) { close_guard_ = active; }
+  // Closes for good, without asking the page.
+  void close();
+  void save_state() const { state_.save(); }
+
+ private:
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  GtkWindow* window_ = nullptr;     // owned by the application while open
+  WebKitWebView* view_ = nullptr;   // owned by the window
+  EventSink events_;
+  WindowState state_;
+  std::unique_ptr<DropTarget> drops_;
+  bool close_guard_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace nivra

@@ -1,0 +1,33 @@
+// The main window's size, place and maximised state, kept in a small JSON file in the
+// configuration folder between runs.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace nivra {
+
+class WindowState {
+ public:
+  explicit WindowState(std::string file) : file_(std::move(file)) {}
+
+  // Applies the stored state (or the defaults) and starts following the window.
+  // `window` is borrowed.
+  void restore_and_track(GtkWindow* window);
+  void save() const;
+
+ private:
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+
+  std::string file_;
+  int width_ = 1280;
+  int height_ = 840;
+  int x_ = -1;
+  int y_ = -1;
+  bool has_position_ = false;
+  bool maximized_ = false;
+};
+
+}  // namespace nivra
