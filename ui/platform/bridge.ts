@@ -1,6 +1,14 @@
 /**
  * The host's bridge as the shell injects it before any page script runs.
  * Only the platform adapter may use it; its presence tells the UI it runs inside the host.
+ *
+ * Besides the host's commands, `invoke` reaches the shell's own services:
+ * `window_set_title` {title}, `window_close_guard` {active} (while active a close request
+ * is sent to the page as "nivra://close-requested" instead of closing), `window_close`,
+ * `open_url` {url} (http, https, mailto and tel only) and `reveal_path` {path}.
+ * Events: "nivra://open-files" and "nivra://files-dropped" (a list of absolute paths),
+ * "nivra://drag-enter" and "nivra://drag-drop" ({paths}), "nivra://drag-leave" and
+ * "nivra://close-requested" (no payload).
  */
 export interface ShellBridge {
   /** Calls a host command. Resolves to the JSON answer, or an ArrayBuffer for raw answers;

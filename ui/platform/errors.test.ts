@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { convertHostError, errorText, isUserFacing, UserFacingError } from './errors';
+import { convertHostError, errorText, hostError, isUserFacing, UserFacingError } from './errors';
 
 const userFacing: [string, string, string][] = [
   ['NotFound', 'The folder for “a.md” no longer exists. Use Save as to choose a new place.', '“a.md” was moved or deleted.'],
@@ -63,4 +63,11 @@ test('errorText', () => {
   expect(errorText('a|b')).toBe('a|b');
   expect(errorText(new TypeError('bad'))).toBe('bad');
   expect(errorText(null)).toBe('null');
+});
+
+test('hostError drops the kind and keeps the rest', () => {
+  expect(hostError('Other|the dialog failed').message).toBe('the dialog failed');
+  expect(hostError('no kind here').message).toBe('no kind here');
+  const userFacing = new UserFacingError('Save cancelled.');
+  expect(hostError(userFacing)).toBe(userFacing);
 });

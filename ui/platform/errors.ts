@@ -42,6 +42,13 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
+/** An ordinary error carrying a command error's message without its kind. */
+export function hostError(error: unknown): Error {
+  if (isUserFacing(error)) return error;
+  const text = errorText(error);
+  return new Error(text.slice(text.indexOf('|') + 1), { cause: error });
+}
+
 /**
  * Turns a host command error ("Kind|message") into what the user sees: the known kinds get
  * a message naming the file; any other text becomes an ordinary error carrying the host's
@@ -54,5 +61,5 @@ export function convertHostError(error: unknown, name: string, purpose: ErrorPur
   const kind = bar >= 0 ? text.slice(0, bar) : '';
   const messages = MESSAGES[purpose];
   if (Object.hasOwn(messages, kind)) return new UserFacingError(messages[kind](name));
-  return new Error(bar >= 0 ? text.slice(bar + 1) : text, { cause: error });
+  return hostError(error);
 }

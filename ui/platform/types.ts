@@ -1,0 +1,123 @@
+import type { LineEnding } from '../text/line-endings';
+
+/** The host's record of a file, as `stat_file` and `write_file` answer it. */
+export interface FileStat {
+  path: string;
+  name: string;
+  /** Last write in milliseconds since the epoch; null before 1970. */
+  modified: number | null;
+  size: number;
+}
+
+/** The UI's handle for an opened file. */
+export interface FileRef {
+  /** Stable key derived from the path; two refs with the same id are the same file. */
+  id: string;
+  name: string;
+  /** The absolute path, or null for a file that came without one (a page drop). */
+  native: string | null;
+  writable: boolean;
+}
+
+/** What a read returns. */
+export interface OpenedFile {
+  ref: FileRef;
+  bytes: Uint8Array;
+  /** The modification time as the source reports it; compare only with values of the same source. */
+  lastModified: number | null;
+}
+
+/** The outcome of opening several files: the ones read in request order, and why the others were not. */
+export interface OpenBatch {
+  readonly files: readonly OpenedFile[];
+  /** Names without a supported extension. */
+  readonly skipped: readonly string[];
+  readonly failed: readonly { name: string; error: Error }[];
+}
+
+export const EMPTY_BATCH: OpenBatch = Object.freeze({
+  files: Object.freeze([]),
+  skipped: Object.freeze([]),
+  failed: Object.freeze([]),
+});
+
+export interface SaveResult {
+  ref: FileRef;
+  lastModified: number | null;
+  /** The browser edition downloads instead of saving in place; the desktop never does. */
+  downloaded: boolean;
+}
+
+/** A recent file as the recent list shows it. */
+export interface RecentListing {
+  id: string;
+  name: string;
+  /** The folder that holds the file. */
+  location: string;
+  openedAt: number;
+}
+
+/** The unsaved copy of one dirty document kept in the host's draft store. */
+export interface DraftRecord {
+  name: string;
+  text: string;
+  eol: LineEnding;
+  bom: boolean;
+  /** The native path of the document's file; absent for a document without one. */
+  file?: string;
+  /** The file's modification time when the document was last loaded or saved. */
+  baseModified: number | null;
+  savedAt: number;
+}
+
+export interface ExternalOpenHandlers {
+  /** Receives each batch as soon as its reads have started. */
+  onOpen(batch: Promise<OpenBatch>): void;
+  onDragActive(active: boolean): void;
+}
+
+/** Answers whether the window may close. */
+export type CloseHandler = () => Promise<boolean>;
+
+/**
+ * Everything the UI may do with files, the window and the host. Operations fail with a
+ * `UserFacingError` when their message is meant for the user as it stands.
+ */
+export interface PlatformAdapter {
+  readonly platform: 'desktop' | 'browser';
+  readonly canSaveInPlace: boolean;
+  readonly supportsRecent: boolean;
+  readonly supportsAssetAccess: boolean;
+  readonly canOpenLinkedFiles: boolean;
+  readonly canRevealInFolder: boolean;
+
+  open(): Promise<OpenBatch>;
+  sameFile(a: FileRef, b: FileRef): Promise<boolean>;
+  openFromDrop(files: Iterable<File> | ArrayLike<File>): Promise<OpenBatch>;
+  read(ref: FileRef): Promise<OpenedFile>;
+  lastModified(ref: FileRef): Promise<number | null>;
+  save(ref: FileRef, bytes: Uint8Array): Promise<SaveResult>;
+  saveAs(name: string, bytes: Uint8Array, near?: FileRef | null): Promise<SaveResult | null>;
+  exportFile(name: string, bytes: Uint8Array, mediaType: string): Promise<boolean>;
+  listRecent(): Promise<RecentListing[]>;
+  openRecent(id: string): Promise<OpenedFile>;
+  addRecent(ref: FileRef): Promise<void>;
+  removeRecent(id: string): Promise<void>;
+  requestAssetAccess(): Promise<null>;
+  hasAssetAccess(ref: FileRef): boolean;
+  resolveAsset(ref: FileRef, source: string): Promise<string | null>;
+  releaseAssets(ref?: FileRef | null): void;
+  openLinked(ref: FileRef, target: string): Promise<OpenedFile | null>;
+  openExternal(url: string): Promise<true>;
+  setWindowTitle(title: string): void;
+  listenForExternalOpens(handlers: ExternalOpenHandlers): () => void;
+  filePath(ref: FileRef): string | null;
+  saveDrafts(drafts: readonly DraftRecord[]): Promise<void>;
+  loadDrafts(): Promise<DraftRecord[]>;
+  draftFileOf(ref: FileRef | null): string | undefined;
+  openDraftFile(path: unknown): Promise<OpenedFile | null>;
+  revealInFolder(ref: FileRef): Promise<void>;
+  processStartMs(): Promise<number | null>;
+  startupSteps(): Promise<[string, number | null][]>;
+  onCloseRequested(handler: CloseHandler): () => void;
+}
