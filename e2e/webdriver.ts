@@ -1,0 +1,73 @@
+// A small W3C WebDriver client: just what the end-to-end tests use.
+
+type Json = unknown;
+
+export class WebDriverError extends Error {}
+
+export class WebDriverSession {
+  constructor(
+    private readonly base: string,
+    readonly id: string,
+  ) {}
+
+  static async create(base: string, capabilities: Record<string, unknown>): Promise<WebDriverSession> {
+    const value = (await request(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } })) as {
+      sessionId: string;
+    };
+    return new WebDriverSession(base, value.sessionId);
+  }
+
+  private call(method: string, path: string, body?: Json): Promise<Json> {
+    return request(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  /** Runs a function body in the page; `args` arrive as `arguments`. */
+  execute<T>(script: string, ...args: Json[]): Promise<T> {
+    return this.call('POST', '/execute/sync', { script, args }) as Promise<T>;
+  }
+
+  /** Runs an async function body in the page and waits for the promise it returns. */
+  async run<T>(body: string, ...args: Json[]): Promise<T> {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));`;
+    const outcome = (await this.call('POST', '/execute/async', { script, args })) as {
+      ok: boolean;
+      value?: T;
+      error?: string;
+    };
+    if (!outcome.ok) throw new WebDriverError(outcome.error);
+    return outcome.value as T;
+  }
+
+  async screenshot(): Promise<Buffer> {
+    const base64 = (await this.call('GET', '/screenshot')) as string;
+    return Buffer.from(base64, 'base64');
+  }
+
+  title(): Promise<string> {
+    return this.call('GET', '/title') as Promise<string>;
+  }
+
+  async setTimeouts(script: number): Promise<void> {
+    await this.call('POST', '/timeouts', { script });
+  }
+
+  async quit(): Promise<void> {
+    await request(this.base, 'DELETE', `/session/${this.id}`).catch(() => undefined);
+  }
+}
+
+async function request(base: string, method: string, path: string, body?: Json): Promise<Json> {
+  const response = await fetch(base + path, {
+    method,
+    headers: body === undefined ? undefined : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = (await response.json()) as { value: Json };
+  if (!response.ok) {
+    const value = payload.value as { error?: string; message?: string };
+    throw new WebDriverError(`${method} ${path}: ${value?.error ?? response.status} ${value?.message ?? ''}`);
+  }
+  return payload.value;
+}
