@@ -1,0 +1,186 @@
+import { kindOf, type FileKind } from '../platform/file-types';
+import type { FileRef, OpenedFile } from '../platform/types';
+import { decodeText } from '../text/decode';
+import type { LineEnding } from '../text/line-endings';
+import { findTaskToggle } from './task-toggle';
+import { nextRevision, type TextChange } from './text-change';
+
+export type ViewMode = 'read' | 'edit' | 'split';
+
+let documentCounter = 0;
+
+/**
+ * One open file, untitled text or sample. The text and its file facts change only through
+ * the methods below; view state (mode, banners, outline, scroll) is set by its views.
+ */
+export class Document {
+  readonly id: string;
+  /** False only for the placeholder that answers while no document is open. */
+  readonly isOpen: boolean;
+
+  #name = $state('Untitled.md');
+  #text = $state.raw('');
+  #savedText = $state.raw('');
+  #ref = $state.raw<FileRef | null>(null);
+  #eol = $state<LineEnding>('lf');
+  #bom = $state(false);
+  #encoding = $state('utf-8');
+  #mixedEol = $state(false);
+  #encodingChanged = $state(false);
+  #lastModified: number | null = null;
+  #revision = $state(nextRevision());
+  #lastExternalChange: TextChange = { kind: 'reset', preserveScroll: false };
+
+  /** Another program changed the file while this document had unsaved edits. */
+  externalChangePending = $state(false);
+  encodingBannerDismissed = $state(false);
+  remoteBannerDismissed = $state(false);
+  mode = $state<ViewMode>('read');
+  /** First visible source line when the document was last shown (fractional, zero-based). */
+  topLine = 0;
+  /** The editor's snapshot while the document is out of the editor; opaque to everyone else. */
+  editorState: unknown = null;
+  /** Folded outline entries; replaced as a whole on every change. */
+  outlineCollapsed = $state.raw<ReadonlySet<string>>(new Set());
+  outlineFilter = $state('');
+  /** Owned by the render scheduler. */
+  renderCache: unknown = null;
+
+  readonly dirty = $derived(this.#text !== this.#savedText);
+  readonly kind: FileKind = $derived(kindOf(this.#name));
+
+  private constructor(isOpen: boolean) {
+    documentCounter += 1;
+    this.id = `doc-${documentCounter}`;
+    this.isOpen = isOpen;
+  }
+
+  /** A document read from a file. */
+  static fromOpened(opened: OpenedFile): Document {
+    const doc = new Document(true);
+    doc.load(opened);
+    return doc;
+  }
+
+  /** A document without a file whose text counts as saved: new, sample and recovered documents. */
+  static fromText(name: string, text: string): Document {
+    const doc = new Document(true);
+    doc.#name = name;
+    doc.#text = text;
+    doc.#savedText = text;
+    return doc;
+  }
+
+  /** The stand-in that answers while no document is open. */
+  static placeholder(): Document {
+    return new Document(false);
+  }
+
+  get name(): string {
+    return this.#name;
+  }
+  get text(): string {
+    return this.#text;
+  }
+  get savedText(): string {
+    return this.#savedText;
+  }
+  get ref(): FileRef | null {
+    return this.#ref;
+  }
+  get eol(): LineEnding {
+    return this.#eol;
+  }
+  get bom(): boolean {
+    return this.#bom;
+  }
+  get encoding(): string {
+    return this.#encoding;
+  }
+  get mixedEol(): boolean {
+    return this.#mixedEol;
+  }
+  get encodingChanged(): boolean {
+    return this.#encodingChanged;
+  }
+  /** The file's modification time when last loaded or saved; null without a file. */
+  get lastModified(): number | null {
+    return this.#lastModified;
+  }
+  get revision(): number {
+    return this.#revision;
+  }
+  get lastExternalChange(): TextChange {
+    return this.#lastExternalChange;
+  }
+
+  /** Takes a file's bytes as the document's text and saved text; view state is left alone. */
+  load(opened: OpenedFile, options: { preserveScroll?: boolean } = {}): void {
+    const decoded = decodeText(opened.bytes, { xml: kindOf(opened.ref.name) === 'xml' });
+    this.#ref = opened.ref;
+    this.#name = opened.ref.name;
+    this.#text = decoded.text;
+    this.#savedText = decoded.text;
+    this.#eol = decoded.eol;
+    this.#mixedEol = decoded.mixedEol;
+    this.#bom = decoded.bom;
+    this.#encoding = decoded.encoding;
+    this.#encodingChanged = decoded.encodingChanged;
+    this.#lastModified = opened.lastModified;
+    this.externalChangePending = false;
+    this.bump({ kind: 'reset', preserveScroll: options.preserveScroll ?? false });
+  }
+
+  /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
+  replaceText(text: string): void {
+    this.#text = text;
+    this.bump({ kind: 'reset', preserveScroll: true });
+  }
+
+  /** Takes typing the editor already shows, so no revision is spent. */
+  setTextFromEditor(text: string): void {
+    this.#text = text;
+  }
+
+  /**
+   * Records a successful write. The saved text is the text that was written, not the current
+   * one: typing during the save must leave the document dirty.
+   */
+  markSaved(text: string, ref: FileRef, lastModified: number | null, encoding = 'utf-8'): void {
+    this.#savedText = text;
+    this.#ref = ref;
+    this.#name = ref.name;
+    this.#lastModified = lastModified;
+    this.#encoding = encoding;
+    this.#encodingChanged = false;
+    this.#mixedEol = false;
+    this.externalChangePending = false;
+  }
+
+  /** Sets the style a file-less document will be saved with, as a recovered draft remembers it. */
+  setLineFormat(eol: LineEnding, bom: boolean): void {
+    this.#eol = eol;
+    this.#bom = bom;
+  }
+
+  /** Takes the file's current modification time as the one the document's text is based on. */
+  setLastModified(lastModified: number | null): void {
+    this.#lastModified = lastModified;
+  }
+
+  /** Ticks or unticks the task item on a zero-based line; false when the line holds none. */
+  toggleTask(line: number): boolean {
+    const toggle = findTaskToggle(this.#text, line);
+    if (!toggle) return false;
+    const { offset, next } = toggle;
+    this.#text = this.#text.slice(0, offset) + next + this.#text.slice(offset + 1);
+    this.bump({ kind: 'patch', from: offset, to: offset + 1, insert: next });
+    return true;
+  }
+
+  /** Announces an outside change of the text to the views. */
+  bump(change: TextChange): void {
+    this.#lastExternalChange = change;
+    this.#revision = nextRevision();
+  }
+}

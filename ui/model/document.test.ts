@@ -1,0 +1,174 @@
+import { describe, expect, test } from 'vitest';
+import type { FileRef, OpenedFile } from '../platform/types';
+import { Document } from './document.svelte';
+
+const ref = (name: string, path = `/docs/${name}`): FileRef => ({ id: `path:${path}`, name, native: path, writable: true });
+const opened = (name: string, bytes: number[] | string, lastModified: number | null = 100): OpenedFile => ({
+  ref: ref(name),
+  bytes: typeof bytes === 'string' ? new TextEncoder().encode(bytes) : new Uint8Array(bytes),
+  lastModified,
+});
+
+describe('creating documents', () => {
+  test('ids count up and are never reused; the placeholder takes one too', () => {
+    const a = Document.fromText('a.md', '');
+    const placeholder = Document.placeholder();
+    const b = Document.fromText('b.md', '');
+    const number = (doc: Document) => Number(doc.id.slice('doc-'.length));
+    expect(a.id).toMatch(/^doc-\d+$/);
+    expect(number(placeholder)).toBe(number(a) + 1);
+    expect(number(b)).toBe(number(a) + 2);
+    expect(placeholder.isOpen).toBe(false);
+    expect(a.isOpen).toBe(true);
+  });
+
+  test('fromText starts clean, without a file, in read mode', () => {
+    const doc = Document.fromText('Welcome to Nivra.md', '# Hi\n');
+    expect([doc.name, doc.text, doc.savedText, doc.ref, doc.dirty, doc.mode, doc.kind]).toEqual([
+      'Welcome to Nivra.md',
+      '# Hi\n',
+      '# Hi\n',
+      null,
+      false,
+      'read',
+      'markdown',
+    ]);
+    expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: false });
+  });
+
+  test('fromOpened decodes the bytes and takes the file’s facts', () => {
+    const doc = Document.fromOpened(opened('a.md', [0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62], 1234));
+    expect([doc.name, doc.text, doc.eol, doc.bom, doc.encoding, doc.encodingChanged, doc.lastModified, doc.dirty]).toEqual([
+      'a.md',
+      'a\nb',
+      'crlf',
+      true,
+      'utf-8',
+      false,
+      1234,
+      false,
+    ]);
+    expect(doc.ref?.native).toBe('/docs/a.md');
+  });
+
+  test('an XML file is decoded with its declaration', () => {
+    const latin = [...'<?xml version="1.0" encoding="ISO-8859-1"?><a>\u00e9</a>'].map((c) => c.charCodeAt(0));
+    const doc = Document.fromOpened(opened('feed.rss', latin));
+    expect([doc.kind, doc.encoding, doc.encodingChanged, doc.text.endsWith('<a>é</a>')]).toEqual(['xml', 'windows-1252', false, true]);
+  });
+
+  test('kind follows the name', () => {
+    expect(Document.fromText('data.JSON', '').kind).toBe('json');
+    expect(Document.fromText('App.csproj', '').kind).toBe('xml');
+    expect(Document.fromText('notes.pdf', '').kind).toBe('markdown');
+  });
+});
+
+describe('revisions', () => {
+  test('every new document and every bump takes a larger revision', () => {
+    const a = Document.fromText('a.md', '');
+    const b = Document.fromText('b.md', '');
+    expect(b.revision).toBeGreaterThan(a.revision);
+    const before = b.revision;
+    a.replaceText('x');
+    expect(a.revision).toBeGreaterThan(before);
+  });
+
+  test('typing in the editor spends no revision', () => {
+    const doc = Document.fromText('a.md', 'a');
+    const revision = doc.revision;
+    doc.setTextFromEditor('ab');
+    expect(doc.revision).toBe(revision);
+    expect(doc.dirty).toBe(true);
+    doc.setTextFromEditor('a');
+    expect(doc.dirty).toBe(false);
+  });
+
+  test('replaceText keeps the saved text and the scroll', () => {
+    const doc = Document.fromText('a.md', 'a');
+    doc.replaceText('b');
+    expect([doc.text, doc.savedText, doc.dirty]).toEqual(['b', 'a', true]);
+    expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: true });
+  });
+});
+
+describe('load', () => {
+  test('replaces the text and file facts but keeps view state', () => {
+    const doc = Document.fromOpened(opened('a.md', 'one'));
+    doc.mode = 'split';
+    doc.topLine = 12.5;
+    doc.encodingBannerDismissed = true;
+    doc.outlineFilter = 'intro';
+    doc.externalChangePending = true;
+    doc.setTextFromEditor('edited');
+    doc.load(opened('a.md', 'two\r\n', 555), { preserveScroll: true });
+    expect([doc.text, doc.savedText, doc.dirty, doc.eol, doc.lastModified, doc.externalChangePending]).toEqual([
+      'two\n',
+      'two\n',
+      false,
+      'crlf',
+      555,
+      false,
+    ]);
+    expect([doc.mode, doc.topLine, doc.encodingBannerDismissed, doc.outlineFilter]).toEqual(['split', 12.5, true, 'intro']);
+    expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: true });
+  });
+});
+
+describe('markSaved', () => {
+  test('a save finishing while the user kept typing leaves the document dirty', () => {
+    const doc = Document.fromOpened(opened('a.md', [0x61, 0xe9]));
+    expect([doc.encoding, doc.encodingChanged]).toEqual(['windows-1252', true]);
+    doc.setTextFromEditor('written');
+    doc.setTextFromEditor('written, then more');
+    const revision = doc.revision;
+    doc.markSaved('written', ref('b.md'), 777);
+    expect([doc.savedText, doc.dirty, doc.name, doc.lastModified, doc.encoding, doc.encodingChanged, doc.mixedEol]).toEqual([
+      'written',
+      true,
+      'b.md',
+      777,
+      'utf-8',
+      false,
+      false,
+    ]);
+    expect(doc.revision).toBe(revision);
+  });
+
+  test('takes the encoding that was written', () => {
+    const doc = Document.fromText('a.xml', '<a/>');
+    doc.markSaved('<a/>', ref('a.xml'), 1, 'utf-16be');
+    expect(doc.encoding).toBe('utf-16be');
+  });
+});
+
+describe('toggleTask', () => {
+  test('ticks with a patch change, and ticking back makes the document clean again', () => {
+    const doc = Document.fromText('t.md', '# List\n> 1) [ ] quoted\n- [X] done');
+    expect(doc.toggleTask(1)).toBe(true);
+    expect(doc.text).toBe('# List\n> 1) [x] quoted\n- [X] done');
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', from: 13, to: 14, insert: 'x' });
+    expect(doc.dirty).toBe(true);
+    expect(doc.toggleTask(1)).toBe(true);
+    expect(doc.dirty).toBe(false);
+    expect(doc.toggleTask(2)).toBe(true);
+    expect(doc.text.endsWith('- [ ] done')).toBe(true);
+  });
+
+  test('a line that is no task changes nothing', () => {
+    const doc = Document.fromText('t.md', '1234567890. [ ] x\n-[ ] y');
+    const revision = doc.revision;
+    expect(doc.toggleTask(0)).toBe(false);
+    expect(doc.toggleTask(1)).toBe(false);
+    expect(doc.toggleTask(5)).toBe(false);
+    expect(doc.revision).toBe(revision);
+    expect(doc.dirty).toBe(false);
+  });
+});
+
+test('a recovered draft keeps its line format and a kept file its time', () => {
+  const doc = Document.fromText('a.md', '');
+  doc.setLineFormat('cr', true);
+  doc.setLastModified(42);
+  expect([doc.eol, doc.bom, doc.lastModified]).toEqual(['cr', true, 42]);
+});
