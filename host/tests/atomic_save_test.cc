@@ -1,0 +1,155 @@
+#include "atomic_save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace nivra {
+namespace {
+
+using testing::read_whole;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+bool folder_holds_temporaries(const std::string& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".nivra-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(AtomicSave, ReplacesAnExistingFileAndKeepsItsMode) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "old content");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(atomic_save(path, "new").ok());
+  EXPECT_EQ(read_whole(path), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
+TEST(AtomicSave, CreatesANewFileWithoutLeavingATemporary) {
+  TempDir dir;
+  ASSERT_TRUE(atomic_save(dir.file("new.md"), "fresh").ok());
+  EXPECT_EQ(read_whole(dir.file("new.md")), "fresh");
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
+TEST(AtomicSave, EmptyBodyGivesAnEmptyFile) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "something");
+  ASSERT_TRUE(atomic_save(path, "").ok());
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(AtomicSave, WritesThroughALinkAndKeepsTheLink) {
+  TempDir dir;
+  const std::string target = dir.write("real.md", "old");
+  fs::create_symlink(target, dir.file("link.md"));
+  ASSERT_TRUE(atomic_save(dir.file("link.md"), "through the link").ok());
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.md")));
+  EXPECT_EQ(read_whole(target), "through the link");
+}
+
+TEST(AtomicSave, RefusesReadOnlyFilesAndFolders) {
+  TempDir dir;
+  const std::string locked = dir.write("locked.md", "keep me");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  auto refused = atomic_save(locked, "overwrite");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "PermissionDenied|" + locked + ": the file is read-only");
+  EXPECT_EQ(read_whole(locked), "keep me");
+
+  auto folder = atomic_save(dir.path(), "x");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().text(), "Other|" + dir.path() + ": not a regular file");
+}
+
+TEST(AtomicSave, MissingFolderIsNotFound) {
+  TempDir dir;
+  auto result = atomic_save(dir.file("gone/new.md"), "x");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind, ErrorKind::kNotFound);
+  EXPECT_EQ(result.error().message.rfind(dir.file("gone/new.md") + ": ", 0), 0u);
+}
+
+TEST(AtomicSave, RemovesAStaleTemporaryFirst) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "old");
+  dir.write(fs::path(temporary_path_for(path)).filename().string(), "left by a crash");
+  ASSERT_TRUE(atomic_save(path, "new").ok());
+  EXPECT_EQ(read_whole(path), "new");
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
+TEST(AtomicSave, SavesOfOneTargetNeverShareTheTemporary) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "start");
+  std::vector<std::string> versions;
+  for (int i = 0; i < 8; ++i) versions.push_back(std::string(200000, static_cast<char>('a' + i)));
+  std::vector<std::thread> savers;
+  std::atomic<int> failures = 0;
+  for (const auto& version : versions) {
+    savers.emplace_back([&, version] {
+      if (!atomic_save(path, version).ok()) ++failures;
+    });
+  }
+  for (auto& saver : savers) saver.join();
+  EXPECT_EQ(failures, 0);
+  const std::string result = read_whole(path);
+  EXPECT_NE(std::find(versions.begin(), versions.end(), result), versions.end());
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
+// A folder "nobody" cannot write holding a file "nobody" can: the temporary file is
+// refused, so the save must fall back to writing in place.
+std::string locked_folder_with_file(const TempDir& dir, const std::string& content) {
+  fs::create_directory(dir.file("shut"));
+  const std::string path = dir.write("shut/notes.md", content);
+  EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(::chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(::chmod(dir.file("shut").c_str(), 0755), 0);
+  return path;
+}
+
+TEST(AtomicSave, FallsBackToWritingInPlaceWhenTheFolderIsNotWritable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  const std::string path = locked_folder_with_file(dir, "old");
+  const int code = testing::run_as_nobody(
+      [](const std::string& target) { ::_exit(atomic_save(target, "new in place").ok() ? 0 : 1); }, path);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(read_whole(path), "new in place");
+  EXPECT_FALSE(folder_holds_temporaries(dir.file("shut")));
+}
+
+TEST(AtomicSave, FailedInPlaceWriteKeepsTheOldContent) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  const std::string old_content(4096, 'o');
+  const std::string path = locked_folder_with_file(dir, old_content);
+  const int code = testing::run_as_nobody(
+      [](const std::string& target) {
+        // Writes past 64 KiB fail, as a full disk or quota would fail them.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(atomic_save(target, std::string(1 << 20, 'n')).ok() ? 0 : 1);
+      },
+      path);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(read_whole(path), old_content);
+}
+
+}  // namespace
+}  // namespace nivra
