@@ -1,15 +1,22 @@
-// Runs before the first paint, as a classic script, so the stored theme is in place
-// before any pixel is drawn. Anything unreadable leaves the system theme.
+// Runs as a classic script before the application's modules and before the first paint,
+// so a page stored as dark never flashes light. It is its own file because the strict
+// content security policy forbids inline scripts. Any failure leaves the light theme.
 (function () {
-  var theme = 'system';
   try {
-    var stored = JSON.parse(localStorage.getItem('nivra.settings.v1') || 'null');
-    if (stored && (stored.theme === 'light' || stored.theme === 'dark' || stored.theme === 'sepia')) {
-      theme = stored.theme;
-    }
-  } catch (e) {}
-  if (theme === 'system') {
-    theme = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+    performance.mark('nivra:html');
+  } catch (e) {
+    // A page without a timeline still gets its theme.
   }
-  document.documentElement.dataset.theme = theme;
+  var theme;
+  try {
+    var stored = JSON.parse(localStorage.getItem('nivra.settings.v1') || '{}');
+    theme = stored.theme || 'system';
+    if (theme === 'system') {
+      theme = window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+    }
+  } catch (e) {
+    theme = 'light';
+  }
+  // Not validated: a value without a palette shows the light one, like a root without the attribute.
+  document.documentElement.setAttribute('data-theme', theme);
 })();
