@@ -1,6 +1,6 @@
 /** A failure whose message is written for the user and is shown as it stands. */
 export class UserFacingError extends Error {
-  override name = 'UserFacingError';
+  override name = 'UserFacingError' as const;
 }
 
 export function isUserFacing(error: unknown): error is UserFacingError {
