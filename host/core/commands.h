@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dispatcher.h"
+#include "file_dialogs.h"
 #include "host_state.h"
 
 namespace nivra {
@@ -10,5 +11,11 @@ namespace nivra {
 void register_file_commands(Dispatcher& dispatcher, HostState& host);
 // process_start_ms, process_uptime_ms, startup_steps
 void register_process_commands(Dispatcher& dispatcher, HostState& host);
+// read_asset, resolve_linked
+void register_linked_commands(Dispatcher& dispatcher, HostState& host);
+// drafts_read, drafts_write, drafts_clear
+void register_draft_commands(Dispatcher& dispatcher, HostState& host);
+// pick_files, pick_save; `dialogs` is borrowed and outlives the dispatcher.
+void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialogs& dialogs);
 
 }  // namespace nivra

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "dialogs.h"
 #include "opener.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -29,8 +30,16 @@ class Application {
         launch_script_(std::move(launch_script)),
         options_(std::move(options)),
         dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads)) {
+    if (options_.automation && options_.dialog_answers) {
+      dialogs_ = std::make_unique<ScriptedDialogs>(*options_.dialog_answers);
+    } else {
+      dialogs_ = std::make_unique<NativeDialogs>([this] { return window_ ? window_->window() : nullptr; });
+    }
     register_file_commands(dispatcher_, host_);
     register_process_commands(dispatcher_, host_);
+    register_linked_commands(dispatcher_, host_);
+    register_draft_commands(dispatcher_, host_);
+    register_dialog_commands(dispatcher_, host_, *dialogs_);
     register_shell_commands();
   }
 
@@ -56,6 +65,7 @@ class Application {
   HostState& host_;
   std::string launch_script_;
   ShellOptions options_;
+  std::unique_ptr<FileDialogs> dialogs_;
   Dispatcher dispatcher_;
   std::unique_ptr<AppScheme> scheme_;
   GtkApplication* app_ = nullptr;        // owned

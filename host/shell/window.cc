@@ -53,6 +53,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
+  g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) { self->forget_widgets(); }), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, kStartPage);
@@ -78,11 +79,19 @@ WebKitUserContentManager* content_with_scripts(const std::string& launch_script)
 }  // namespace
 
 void MainWindow::raise() {
+  if (window_ == nullptr) return;
   gtk_window_deiconify(window_);
   gtk_window_present(window_);
 }
 
+void MainWindow::forget_widgets() {
+  events_.attach(nullptr);
+  window_ = nullptr;
+  view_ = nullptr;
+}
+
 void MainWindow::close() {
+  if (window_ == nullptr) return;
   closing_ = true;
   state_.save();
   gtk_widget_destroy(GTK_WIDGET(window_));

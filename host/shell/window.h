@@ -27,6 +27,7 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
+  // Both null once the window is destroyed.
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   EventSink& events() { return events_; }
@@ -43,6 +44,7 @@ class MainWindow {
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  void forget_widgets();
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
