@@ -62,4 +62,17 @@ test('launch files open through the adapter into documents listed on the start p
     'Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',
   ]);
   expect(document.documentElement.dataset.theme).toBe('light');
+
+  const written: Record<string, Uint8Array> = {};
+  bridge.on('write_file', (body, options) => {
+    const hex = options!.headers!['x-nivra-path'];
+    const path = new TextDecoder().decode(new Uint8Array(hex.match(/../g)!.map((pair) => parseInt(pair, 16))));
+    written[path] = body as Uint8Array;
+    return { path, name: path.split('/').pop(), modified: 2, size: (body as Uint8Array).length };
+  });
+  for (const button of target.querySelectorAll<HTMLButtonElement>('li button')) button.click();
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  flushSync();
+  expect(written).toEqual(files);
+  expect(tabs.documents.map((doc) => doc.lastModified)).toEqual([2, 2]);
 });
