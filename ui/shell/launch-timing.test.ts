@@ -84,7 +84,6 @@ describe('launch settling', () => {
     timing.settleLaunch();
     await flush();
     expect(settled).toBe(true);
-    expect(timing.isSettled).toBe(true);
   });
 });
 

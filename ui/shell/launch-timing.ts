@@ -126,10 +126,6 @@ export class LaunchTiming {
     this.settle();
   }
 
-  get isSettled(): boolean {
-    return this.settledFlag;
-  }
-
   timingSnapshot(): TimingSnapshot {
     return {
       ready: this.ready,

@@ -20,7 +20,7 @@ export interface DecodeOptions {
 }
 
 /** The encodings a save can write back. */
-export const WRITABLE_ENCODINGS: readonly string[] = ['utf-8', 'utf-16le', 'utf-16be', 'windows-1252'];
+const WRITABLE_ENCODINGS: readonly string[] = ['utf-8', 'utf-16le', 'utf-16be', 'windows-1252'];
 
 /** Only the head of an XML file is searched for a declaration, so a huge file costs nothing extra. */
 const DECLARATION_WINDOW = 200;
