@@ -88,7 +88,7 @@ void Application::setup() {
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   scheme_ = std::make_unique<AppScheme>(dispatcher_, [this](WebKitWebView* view) {
     return window_ != nullptr && view != nullptr && view == window_->view();
-  });
+  }, options_.automation);
   scheme_->register_with(context_);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);

@@ -119,6 +119,12 @@ void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer data) {
     g_free(name);
     return;
   }
+  if (self->automation_ && file_path == "/__automation/zeros") {
+    const char* uri_text = webkit_uri_scheme_request_get_uri(request);
+    const char* size = std::strstr(uri_text, "size=");
+    finish(request, 200, "application/octet-stream", std::string(size ? std::strtoull(size + 5, nullptr, 10) : 0, '\0'));
+    return;
+  }
   self->serve_file(request, file_path == "/" ? "/index.html" : file_path);
 }
 

@@ -22,8 +22,10 @@ class AppScheme {
  public:
   // `dispatcher` is borrowed and outlives the scheme. `is_app_view` tells whether a
   // request comes from the application's own web view.
-  AppScheme(const Dispatcher& dispatcher, std::function<bool(WebKitWebView*)> is_app_view)
-      : dispatcher_(dispatcher), is_app_view_(std::move(is_app_view)) {}
+  // `automation` adds /__automation/zeros?size=N (N zero bytes), which the benchmarks
+  // fetch to compare the command channel with a plain load from the page's own scheme.
+  AppScheme(const Dispatcher& dispatcher, std::function<bool(WebKitWebView*)> is_app_view, bool automation)
+      : dispatcher_(dispatcher), is_app_view_(std::move(is_app_view)), automation_(automation) {}
 
   void register_with(WebKitWebContext* context);
 
@@ -34,6 +36,7 @@ class AppScheme {
 
   const Dispatcher& dispatcher_;
   std::function<bool(WebKitWebView*)> is_app_view_;
+  bool automation_;
 };
 
 }  // namespace nivra
