@@ -1,0 +1,87 @@
+import type { Document } from '../model/document.svelte';
+import type { FlowContext } from './flow-context';
+import { isOpen } from './flow-context';
+import { saveAll, saveDocument } from './save-flows';
+
+const TAB_REASON = 'Your changes will be lost if you don’t save them.';
+
+/** Dialog C for one document: true when it may be closed. */
+export async function confirmClose(flow: FlowContext, target?: Document | null): Promise<boolean> {
+  const doc = target ?? flow.tabs.active;
+  if (!doc) return true;
+  flow.ui.flushEditor();
+  if (!doc.dirty) return true;
+  const answer = await flow.ui.ask({
+    title: `Save changes to “${doc.name}”?`,
+    body: TAB_REASON,
+    buttons: [
+      { value: 'save', label: 'Save', variant: 'primary' },
+      { value: 'discard', label: 'Don’t save', variant: 'danger' },
+      { value: 'cancel', label: 'Cancel', variant: 'plain' },
+    ],
+    cancelValue: 'cancel',
+  });
+  if (answer === 'discard') return true;
+  if (answer === 'save') return saveDocument(flow, doc);
+  return false;
+}
+
+/** One question for all dirty documents among these: true when the caller may discard them. */
+export async function confirmDiscardMany(
+  flow: FlowContext,
+  documents: readonly Document[],
+  reason: string,
+): Promise<boolean> {
+  flow.ui.flushEditor();
+  const dirty = documents.filter((doc) => doc.dirty);
+  if (dirty.length === 0) return true;
+  if (dirty.length === 1) return confirmClose(flow, dirty[0]);
+  const answer = await flow.ui.ask({
+    title: `Save changes to ${dirty.length} documents?`,
+    body: `These documents have unsaved changes. ${reason}`,
+    items: dirty.map((doc) => doc.name),
+    buttons: [
+      { value: 'save', label: 'Save all', variant: 'primary' },
+      { value: 'discard', label: 'Don’t save', variant: 'danger' },
+      { value: 'cancel', label: 'Cancel', variant: 'plain' },
+    ],
+    cancelValue: 'cancel',
+  });
+  if (answer === 'discard') return true;
+  if (answer === 'save') return saveAll(flow, dirty);
+  return false;
+}
+
+function forget(flow: FlowContext, doc: Document): void {
+  flow.tabs.remove(doc.id);
+  const ref = doc.ref;
+  if (ref && !flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
+}
+
+export async function closeTabs(flow: FlowContext, documents: readonly Document[]): Promise<boolean> {
+  const open = documents.filter((doc) => isOpen(flow, doc));
+  if (open.length === 0) return true;
+  if (!(await confirmDiscardMany(flow, open, TAB_REASON))) return false;
+  for (const doc of open) forget(flow, doc);
+  flow.ui.updateWindowTitle();
+  return true;
+}
+
+export async function closeTab(flow: FlowContext, target?: Document | null): Promise<void> {
+  const doc = target ?? flow.tabs.active;
+  if (doc) await closeTabs(flow, [doc]);
+}
+
+/** Asked before the window closes; clears the drafts when it may. */
+export async function confirmWindowClose(flow: FlowContext): Promise<boolean> {
+  if (flow.ui.dialogOpen) return false;
+  try {
+    flow.ui.closeOverlays();
+    if (!(await confirmDiscardMany(flow, flow.tabs.documents, 'Nivra is closing.'))) return false;
+    await flow.platform.saveDrafts([]);
+    return true;
+  } catch (error) {
+    console.error(error);
+    return flow.tabs.documents.every((doc) => !doc.dirty);
+  }
+}

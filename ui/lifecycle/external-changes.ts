@@ -1,0 +1,61 @@
+import type { Document } from '../model/document.svelte';
+import type { FlowContext } from './flow-context';
+import { isOpen } from './flow-context';
+import { reportError } from './report-error';
+
+/** "Load their version": reads the file again and drops the edits. */
+export async function reloadDocument(flow: FlowContext, target?: Document | null): Promise<void> {
+  const doc = target ?? flow.tabs.active;
+  if (!doc?.ref) return;
+  const ref = doc.ref;
+  try {
+    const opened = await flow.platform.read(ref);
+    if (doc.ref !== ref) return;
+    doc.load(opened, { preserveScroll: true });
+    flow.ui.updateWindowTitle();
+    flow.ui.toast(`Reloaded “${doc.name}”.`, 'info', 2200);
+  } catch (error) {
+    reportError(flow.ui, error, 'Couldn’t reload the file.');
+  }
+}
+
+/** "Keep mine": adopts the file's current time so the next save does not ask again. */
+export async function keepMine(flow: FlowContext, target?: Document | null): Promise<void> {
+  const doc = target ?? flow.tabs.active;
+  if (!doc?.ref) return;
+  doc.setLastModified(await flow.platform.lastModified(doc.ref));
+  doc.externalChangePending = false;
+}
+
+/**
+ * Compares every open file with the time its document holds: a clean document takes the
+ * new version in, a dirty one only raises its banner. Runs on focus and visibility; one
+ * check at a time.
+ */
+export async function checkExternalChanges(flow: FlowContext): Promise<void> {
+  if (flow.checking) return;
+  flow.checking = true;
+  try {
+    flow.ui.flushEditor();
+    for (const doc of flow.tabs.documents) {
+      const ref = doc.ref;
+      if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) continue;
+      try {
+        const onDisk = await flow.platform.lastModified(ref);
+        if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) continue;
+        if (doc.dirty) {
+          doc.externalChangePending = true;
+          continue;
+        }
+        const opened = await flow.platform.read(ref);
+        if (doc.ref !== ref || doc.dirty || !isOpen(flow, doc) || flow.saving.has(doc.id)) continue;
+        doc.load(opened, { preserveScroll: true });
+        flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
+      } catch {
+        // One unreadable file must not stop the others from being checked.
+      }
+    }
+  } finally {
+    flow.checking = false;
+  }
+}

@@ -1,0 +1,48 @@
+import type { Document, ViewMode } from '../model/document.svelte';
+import type { TabStore } from '../model/tabs.svelte';
+import type { PlatformAdapter } from '../platform/types';
+import type { SettingsStore } from '../settings/settings.svelte';
+import type { Ask } from '../text/xml-bytes';
+
+export type ToastTone = 'info' | 'success' | 'error';
+
+/** A pane that shows the document by source lines (the reader or the editor). */
+export interface LinePane {
+  topLine(): number;
+  scrollToLine(line: number): void;
+}
+
+/** What the flows ask of the shell: telling, asking and the panes on screen. */
+export interface LifecycleUi {
+  toast(message: string, tone: ToastTone, durationMs?: number): void;
+  readonly ask: Ask;
+  /** A question dialog is on screen. */
+  readonly dialogOpen: boolean;
+  readonly mode: ViewMode;
+  /** Sets the view mode of the UI and of the active document. */
+  setMode(mode: ViewMode): void;
+  closeOverlays(): void;
+  /** A document just became the active tab: per-document counters and the drawer reset. */
+  documentActivated(): void;
+  updateWindowTitle(): void;
+  /** The pane whose top line the mode switch keeps (the editor in edit mode, else the reader). */
+  primaryPane(): LinePane | null;
+  /** Writes the editor's pending keystrokes into its document; nothing without an editor. */
+  flushEditor(): void;
+  focusEditor(): void;
+  /** Resolves once the UI has updated and one animation frame has passed. */
+  afterUpdate(): Promise<void>;
+  /** The system's print dialog for the page. */
+  print(): void;
+  refreshRecent(): void;
+}
+
+/** Everything the flows work with, injected so that tests can stand in for the host and the shell. */
+export interface LifecycleContext {
+  ui: LifecycleUi;
+  platform: PlatformAdapter;
+  tabs: TabStore;
+  settings: Pick<SettingsStore, 'value' | 'update'>;
+  /** The current view of the document, as the reader last rendered it. */
+  renderedHtml?: (doc: Document) => string;
+}

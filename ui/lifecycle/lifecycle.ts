@@ -1,0 +1,44 @@
+import type { Document, ViewMode } from '../model/document.svelte';
+import type { OpenBatch, OpenedFile } from '../platform/types';
+import { closeTab, closeTabs, confirmClose, confirmDiscardMany, confirmWindowClose } from './close-flows';
+import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
+import { createFlowContext } from './flow-context';
+import type { LifecycleContext } from './lifecycle-ui';
+import * as open from './open-flows';
+import { saveAll, saveDocument, saveDocumentAs } from './save-flows';
+import { changeTextSize, printDocument, setMode } from './view-flows';
+
+/** Every flow that connects documents to files, bound to one context. */
+export function createLifecycle(context: LifecycleContext) {
+  const flow = createFlowContext(context);
+  return {
+    openDocument: (opened: OpenedFile, activate?: boolean, after?: Document | null) =>
+      open.openDocument(flow, opened, activate, after),
+    openBatch: (batch: OpenBatch) => open.openBatch(flow, batch),
+    openFromDialog: () => open.openFromDialog(flow),
+    openPending: (pending: Promise<OpenBatch>) => open.openPending(flow, pending),
+    openDropped: (files: ArrayLike<File>) => open.openDropped(flow, files),
+    openRecentFile: (id: string) => open.openRecentFile(flow, id),
+    removeRecentFile: (id: string) => open.removeRecentFile(flow, id),
+    openLinkedFile: (target: string, background = false) => open.openLinkedFile(flow, target, background),
+    openExternalLink: (url: string) => open.openExternalLink(flow, url),
+    newDocument: () => open.newDocument(flow),
+    openSample: () => open.openSample(flow),
+    saveDocument: (doc?: Document | null, quiet = false) => saveDocument(flow, doc, quiet),
+    saveDocumentAs: (doc?: Document | null, quiet = false) => saveDocumentAs(flow, doc, quiet),
+    saveAll: (documents?: readonly Document[]) => saveAll(flow, documents),
+    reloadDocument: (doc?: Document | null) => reloadDocument(flow, doc),
+    keepMine: (doc?: Document | null) => keepMine(flow, doc),
+    checkExternalChanges: () => checkExternalChanges(flow),
+    confirmClose: (doc?: Document | null) => confirmClose(flow, doc),
+    confirmDiscardMany: (documents: readonly Document[], reason: string) => confirmDiscardMany(flow, documents, reason),
+    closeTab: (doc?: Document | null) => closeTab(flow, doc),
+    closeTabs: (documents: readonly Document[]) => closeTabs(flow, documents),
+    confirmWindowClose: () => confirmWindowClose(flow),
+    setMode: (mode: ViewMode) => setMode(flow, mode),
+    printDocument: () => printDocument(flow),
+    changeTextSize: (step: 1 | -1) => changeTextSize(flow, step),
+  };
+}
+
+export type Lifecycle = ReturnType<typeof createLifecycle>;
