@@ -1,0 +1,31 @@
+/** Where a pane scrolls to; the editor also takes focus when asked. */
+export interface ScrollOptions {
+  smooth?: boolean;
+  focus?: boolean;
+}
+
+/** The line-based operations every scrolling pane offers, so mode switches and split view treat panes alike. */
+export interface PaneHandle {
+  /** The fractional, zero-based source line at the pane's reading mark. */
+  topLine(): number;
+  scrollToLine(line: number, options?: ScrollOptions): void;
+}
+
+/** The reader, and the structured views standing in its place. */
+export interface ReaderPane extends PaneHandle {
+  /** Scrolls smoothly to the element with that id and flashes it. */
+  scrollToId(id: string): void;
+  element(): HTMLElement | null;
+  /** How far the pane is scrolled, 0..1; 0 when nothing scrolls. */
+  progress(): number;
+}
+
+/** The source editor as the shell and the flows use it. */
+export interface EditorHandle extends PaneHandle {
+  /** Writes pending typing into the document at once. */
+  flush(): void;
+  focus(): void;
+}
+
+/** Which pane reported a scroll. */
+export type ScrollSource = 'reader' | 'editor';

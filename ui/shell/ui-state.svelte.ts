@@ -1,0 +1,139 @@
+import type { Document, ViewMode } from '../model/document.svelte';
+import { tabStore, type TabStore } from '../model/tabs.svelte';
+import type { QuestionRequest } from '../text/xml-bytes';
+import type { EditorHandle, PaneHandle, ReaderPane } from './panes';
+
+export type ToastTone = 'info' | 'success' | 'error';
+
+export interface Toast {
+  id: number;
+  message: string;
+  tone: ToastTone;
+}
+
+/** A question being shown, with the function that answers the caller's wait. */
+export interface DialogRequest extends QuestionRequest {
+  resolve(value: string): void;
+}
+
+export const TOAST_DURATION_MS = 4200;
+export const ERROR_TOAST_MIN_MS = 7000;
+const MAX_TOASTS = 3;
+
+/** The key under which a document's remote media are allowed: its file's id, else its own. */
+export function remoteKey(doc: Pick<Document, 'id' | 'ref'>): string {
+  return doc.ref?.id ?? doc.id;
+}
+
+/**
+ * The state every view of the UI shares: view mode, overlays, notifications, the one modal
+ * question, scroll and cursor positions, image counters and the mounted panes. The pane
+ * handles and the set of allowed documents are plain fields, so scrolling and allowing
+ * never re-render the shell by themselves.
+ */
+export class UiState {
+  readonly #tabs: TabStore;
+  #toastCounter = 0;
+  #toasts = $state.raw<readonly Toast[]>([]);
+  #dialog = $state.raw<DialogRequest | null>(null);
+
+  /** The view mode while no document is open. */
+  idleMode = $state<ViewMode>('read');
+  paletteOpen = $state(false);
+  settingsOpen = $state(false);
+  shortcutsOpen = $state(false);
+  aboutOpen = $state(false);
+  menuOpen = $state(false);
+  drawerOpen = $state(false);
+  dragActive = $state(false);
+  topLine = $state(0);
+  readProgress = $state(0);
+  cursor = $state.raw({ line: 1, col: 1 });
+  unresolvedImages = $state(0);
+  remoteBlocked = $state(0);
+  /** Documents whose remote media the user allowed for this run; replaced, never changed in place. */
+  remoteAllowed: ReadonlySet<string> = new Set();
+  /** Grows whenever `remoteAllowed` changes, so readers apply it again. */
+  remoteAllowVersion = $state(0);
+  reader: ReaderPane | null = null;
+  editor: EditorHandle | null = null;
+
+  constructor(tabs: TabStore) {
+    this.#tabs = tabs;
+  }
+
+  /** The active document's mode, or the idle mode while none is open. */
+  get mode(): ViewMode {
+    return this.#tabs.active?.mode ?? this.idleMode;
+  }
+
+  set mode(mode: ViewMode) {
+    const doc = this.#tabs.active;
+    if (doc) doc.mode = mode;
+    else this.idleMode = mode;
+  }
+
+  get toasts(): readonly Toast[] {
+    return this.#toasts;
+  }
+
+  get dialog(): DialogRequest | null {
+    return this.#dialog;
+  }
+
+  /** Shows a notification; errors stay at least seven seconds, and only the three newest are kept. */
+  toast(message: string, tone: ToastTone = 'info', duration = TOAST_DURATION_MS): void {
+    this.#toastCounter += 1;
+    const id = this.#toastCounter;
+    this.#toasts = [...this.#toasts.slice(-(MAX_TOASTS - 1)), { id, message, tone }];
+    setTimeout(() => this.dismissToast(id), tone === 'error' ? Math.max(duration, ERROR_TOAST_MIN_MS) : duration);
+  }
+
+  dismissToast(id: number): void {
+    if (this.#toasts.some((toast) => toast.id === id)) this.#toasts = this.#toasts.filter((toast) => toast.id !== id);
+  }
+
+  /**
+   * Shows the modal question and answers the chosen button's value, or the cancel value on
+   * Escape. The dialog is gone before the caller resumes. A question asked while another is
+   * shown answers the earlier one with its cancel value rather than leaving it waiting.
+   */
+  ask(request: QuestionRequest): Promise<string> {
+    this.#dialog?.resolve(this.#dialog.cancelValue);
+    return new Promise((resolve) => {
+      const shown: DialogRequest = {
+        ...request,
+        resolve: (value) => {
+          if (this.#dialog === shown) this.#dialog = null;
+          resolve(value);
+        },
+      };
+      this.#dialog = shown;
+    });
+  }
+
+  /** Closes the palette, the panels and the menu; the drawer and a question stay. */
+  closeOverlays(): void {
+    this.paletteOpen = false;
+    this.settingsOpen = false;
+    this.shortcutsOpen = false;
+    this.aboutOpen = false;
+    this.menuOpen = false;
+  }
+
+  /** The pane whose position counts: the editor in edit mode, otherwise the reader if there is one. */
+  primaryPane(): PaneHandle | null {
+    if (this.mode === 'edit') return this.editor;
+    return this.reader ?? this.editor;
+  }
+
+  /** Lets the document's remote media load for the rest of this run. */
+  allowRemote(key: string): void {
+    if (this.remoteAllowed.has(key)) return;
+    this.remoteAllowed = new Set([...this.remoteAllowed, key]);
+    this.remoteAllowVersion += 1;
+  }
+}
+
+/** The UI's one shared state. */
+export const uiState = new UiState(tabStore);
