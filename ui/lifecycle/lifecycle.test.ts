@@ -1,0 +1,269 @@
+import { describe, expect, it, vi } from 'vitest';
+import { Document } from '../model/document.svelte';
+import { TabStore } from '../model/tabs.svelte';
+import { UserFacingError } from '../platform/errors';
+import type { FileRef, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
+import type { QuestionRequest } from '../text/xml-bytes';
+import { createLifecycle } from './lifecycle';
+import type { LifecycleUi } from './lifecycle-ui';
+import { quotedNames } from './names';
+
+const encoder = new TextEncoder();
+
+function ref(path: string): FileRef {
+  return { id: `path:${path}`, name: path.split('/').pop()!, native: path, writable: true };
+}
+
+function opened(path: string, text: string, lastModified = 1000): OpenedFile {
+  return { ref: ref(path), bytes: encoder.encode(text), lastModified };
+}
+
+function fakePlatform(overrides: Partial<PlatformAdapter> = {}): PlatformAdapter {
+  return {
+    platform: 'desktop',
+    canSaveInPlace: true,
+    sameFile: async (a, b) => a.id === b.id,
+    addRecent: async () => undefined,
+    lastModified: async () => 1000,
+    save: async (fileRef) => ({ ref: fileRef, lastModified: 2000, downloaded: false }),
+    saveAs: async () => null,
+    releaseAssets: () => undefined,
+    saveDrafts: async () => undefined,
+    ...overrides,
+  } as PlatformAdapter;
+}
+
+function fakeUi(answers: string[] = []) {
+  const toasts: { message: string; tone: string; duration?: number }[] = [];
+  const questions: QuestionRequest[] = [];
+  const ui: LifecycleUi & { mode: 'read' | 'edit' | 'split' } = {
+    mode: 'read',
+    dialogOpen: false,
+    toast: (message, tone, duration) => toasts.push({ message, tone, duration }),
+    ask: async (question) => {
+      questions.push(question);
+      return answers.shift() ?? question.cancelValue;
+    },
+    setMode(mode) {
+      this.mode = mode;
+    },
+    closeOverlays: () => undefined,
+    documentActivated: () => undefined,
+    updateWindowTitle: () => undefined,
+    primaryPane: () => null,
+    flushEditor: () => undefined,
+    focusEditor: () => undefined,
+    afterUpdate: async () => undefined,
+    print: () => undefined,
+    refreshRecent: () => undefined,
+  };
+  return { ui, toasts, questions };
+}
+
+function setup(platform: Partial<PlatformAdapter> = {}, answers: string[] = []) {
+  const tabs = new TabStore();
+  const { ui, toasts, questions } = fakeUi(answers);
+  const settings = { value: { fontSize: 17 }, update: vi.fn() };
+  const lifecycle = createLifecycle({ ui, platform: fakePlatform(platform), tabs, settings: settings as never });
+  return { lifecycle, tabs, ui, toasts, questions, settings };
+}
+
+describe('names list', () => {
+  it.each([
+    [['a'], '“a”'],
+    [['a', 'b', 'c'], '“a”, “b”, “c”'],
+    [['a', 'b', 'c', 'd', 'e'], '“a”, “b”, “c” and 2 more'],
+  ])('%j', (names, expected) => expect(quotedNames(names)).toBe(expected));
+});
+
+describe('opening', () => {
+  it('shows the first file of a batch and keeps the others in order after it', async () => {
+    const { lifecycle, tabs } = setup();
+    const existing = Document.fromText('other.md', '');
+    tabs.add(existing);
+    const batch: OpenBatch = { files: [opened('/d/a.md', 'a'), opened('/d/b.md', 'b'), opened('/d/c.md', 'c')], skipped: [], failed: [] };
+    await lifecycle.openBatch(batch);
+    expect(tabs.documents.map((doc) => doc.name)).toEqual(['other.md', 'a.md', 'b.md', 'c.md']);
+    expect(tabs.active?.name).toBe('a.md');
+  });
+
+  it('sums up skipped and failed files in one toast whose tone says whether anything opened', async () => {
+    const { lifecycle, toasts } = setup();
+    await lifecycle.openBatch({
+      files: [],
+      skipped: ['1.png', '2.png', '3.png', '4.png', '5.png'],
+      failed: [],
+    });
+    await lifecycle.openBatch({
+      files: [opened('/d/a.md', 'a')],
+      skipped: [],
+      failed: [
+        { name: 'gone.md', error: new UserFacingError('“gone.md” was moved or deleted.') },
+        { name: 'odd.md', error: new Error('disk on fire') },
+      ],
+    });
+    expect(toasts).toEqual([
+      {
+        message: 'Skipped “1.png”, “2.png”, “3.png” and 2 more: Nivra opens Markdown (.md, .txt) and JSON files.',
+        tone: 'error',
+        duration: 7000,
+      },
+      {
+        message: '“gone.md” was moved or deleted. Couldn’t open “odd.md”. disk on fire',
+        tone: 'info',
+        duration: 7000,
+      },
+    ]);
+  });
+
+  it('finds a file that is already open and keeps its edits', async () => {
+    const { lifecycle, tabs } = setup();
+    const first = await lifecycle.openDocument(opened('/d/a.md', 'disk'));
+    first.setTextFromEditor('edited');
+    const again = await lifecycle.openDocument(opened('/d/a.md', 'disk, read again'));
+    expect(again).toBe(first);
+    expect(tabs.documents).toHaveLength(1);
+    expect(first.text).toBe('edited');
+  });
+});
+
+describe('saving', () => {
+  it('writes the BOM and line endings the file had and marks the written text saved', async () => {
+    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, lastModified: 2000, downloaded: false }));
+    const { lifecycle, toasts } = setup({ save });
+    const doc = await lifecycle.openDocument({ ...opened('/d/a.md', ''), bytes: Uint8Array.from([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a]) });
+    doc.setTextFromEditor('a\nb\n');
+    expect(await lifecycle.saveDocument()).toBe(true);
+    expect([...save.mock.calls[0][1]]).toEqual([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62, 0x0d, 0x0a]);
+    expect(doc.dirty).toBe(false);
+    expect(doc.lastModified).toBe(2000);
+    expect(toasts.at(-1)).toEqual({ message: 'Saved “a.md”.', tone: 'success', duration: 2200 });
+  });
+
+  it('a clean document has nothing to save, quietly or not', async () => {
+    const { lifecycle, toasts } = setup();
+    await lifecycle.openDocument(opened('/d/a.md', 'text'));
+    expect(await lifecycle.saveDocument(null, true)).toBe(true);
+    expect(toasts).toEqual([]);
+    expect(await lifecycle.saveDocument()).toBe(true);
+    expect(toasts).toEqual([{ message: 'No changes to save.', tone: 'info', duration: 2000 }]);
+  });
+
+  it('always tells when mixed line endings were unified', async () => {
+    const { lifecycle, toasts } = setup();
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'a\r\nb\r\nc\n'));
+    doc.setTextFromEditor('changed\n');
+    await lifecycle.saveDocument(null, true);
+    expect(toasts).toEqual([
+      { message: 'Saved “a.md”. Line endings were unified to CRLF.', tone: 'success', duration: 2200 },
+    ]);
+  });
+
+  it('typing during a save leaves the document dirty', async () => {
+    let finish!: () => void;
+    const { lifecycle } = setup({
+      save: (fileRef) =>
+        new Promise((resolve) => (finish = () => resolve({ ref: fileRef, lastModified: 2000, downloaded: false }))),
+    });
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'one'));
+    doc.setTextFromEditor('two');
+    const saving = lifecycle.saveDocument();
+    await vi.waitFor(() => expect(finish).toBeTypeOf('function'));
+    doc.setTextFromEditor('three');
+    expect(await lifecycle.saveDocument()).toBe(false); // the same document is already being saved
+    finish();
+    expect(await saving).toBe(true);
+    expect(doc.savedText).toBe('two');
+    expect(doc.dirty).toBe(true);
+  });
+
+  it('a failed save leaves the document dirty and shows the host’s message', async () => {
+    const { lifecycle, toasts } = setup({
+      save: async () => {
+        throw new UserFacingError('“a.md” can’t be saved: it is read-only or you don’t have permission to change it.');
+      },
+    });
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'one'));
+    doc.setTextFromEditor('two');
+    expect(await lifecycle.saveDocument()).toBe(false);
+    expect(doc.dirty).toBe(true);
+    expect(toasts.at(-1)?.message).toBe('“a.md” can’t be saved: it is read-only or you don’t have permission to change it.');
+  });
+
+  it('asks before replacing a file another program changed, unless the user kept theirs', async () => {
+    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, lastModified: 6000, downloaded: false }));
+    const { lifecycle, questions } = setup({ lastModified: async () => 5000, save }, ['cancel']);
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'one', 1000));
+    doc.setTextFromEditor('mine');
+    expect(await lifecycle.saveDocument()).toBe(false);
+    expect(questions[0].title).toBe('“a.md” changed on disk');
+    expect(save).not.toHaveBeenCalled();
+
+    await lifecycle.keepMine();
+    expect(await lifecycle.saveDocument()).toBe(true);
+    expect(questions).toHaveLength(1);
+  });
+
+  it.each([
+    ['Untitled.md', 'Untitled.md'],
+    ['notes', 'notes.md'],
+    ['data.json', 'data.json'],
+  ])('Save as offers %s as %s', async (name, suggested) => {
+    const saveAs = vi.fn(async () => null);
+    const { lifecycle, tabs } = setup({ saveAs });
+    const doc = Document.fromText(name, 'text');
+    tabs.add(doc);
+    expect(await lifecycle.saveDocument()).toBe(false);
+    expect(saveAs).toHaveBeenCalledWith(suggested, expect.anything(), null);
+  });
+});
+
+describe('external changes', () => {
+  it('reloads a clean document and raises the banner on a dirty one', async () => {
+    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('theirs'), lastModified: 3000 }));
+    const { lifecycle, toasts } = setup({ lastModified: async () => 3000, read });
+    const clean = await lifecycle.openDocument(opened('/d/clean.md', 'old'));
+    const dirty = await lifecycle.openDocument(opened('/d/dirty.md', 'old'));
+    dirty.setTextFromEditor('mine');
+    await lifecycle.checkExternalChanges();
+    expect(clean.text).toBe('theirs');
+    expect(dirty.text).toBe('mine');
+    expect(dirty.externalChangePending).toBe(true);
+    expect(read).toHaveBeenCalledTimes(1);
+    expect(toasts).toEqual([{ message: '“clean.md” changed on disk and was reloaded.', tone: 'info', duration: 3000 }]);
+  });
+});
+
+describe('closing', () => {
+  it.each([
+    ['discard', true, 0],
+    ['cancel', false, 1],
+  ])('answering %s to the close question', async (answer, closed, left) => {
+    const { lifecycle, tabs, questions } = setup({}, [answer]);
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'one'));
+    doc.setTextFromEditor('two');
+    await lifecycle.closeTab();
+    expect(questions[0].title).toBe('Save changes to “a.md”?');
+    expect(tabs.documents).toHaveLength(left);
+    expect(closed).toBe(left === 0);
+  });
+
+  it('the window closes at once without dirty documents and clears the drafts', async () => {
+    const saveDrafts = vi.fn(async () => undefined);
+    const { lifecycle } = setup({ saveDrafts });
+    await lifecycle.openDocument(opened('/d/a.md', 'one'));
+    expect(await lifecycle.confirmWindowClose()).toBe(true);
+    expect(saveDrafts).toHaveBeenCalledWith([]);
+  });
+});
+
+describe('mode', () => {
+  it('keeps the source line at the top across a switch', async () => {
+    const { lifecycle, ui } = setup();
+    const scrolled: number[] = [];
+    ui.primaryPane = () => ({ topLine: () => (ui.mode === 'read' ? 42.5 : 0), scrollToLine: (line) => scrolled.push(line) });
+    await lifecycle.setMode('edit');
+    expect(ui.mode).toBe('edit');
+    expect(scrolled).toEqual([42.5]);
+  });
+});
