@@ -1,0 +1,261 @@
+import type { Document } from '../model/document.svelte';
+import { launchTiming } from '../shell/launch-timing';
+import { uiState, type ToastTone } from '../shell/ui-state.svelte';
+import { emptyRenderResult, type RenderOptions, type RenderResult } from './render-result';
+
+/** What the shell asks to have rendered. */
+export interface RenderRequest {
+  doc: Document | null;
+  text: string;
+  boldAsHeadings: boolean;
+  math: boolean;
+  /** Render now instead of after the typing delay. */
+  immediate: boolean;
+}
+
+/** What a document keeps of its last render, in its `renderCache`. */
+export interface RenderCacheEntry {
+  text: string;
+  boldAsHeadings: boolean;
+  math: boolean;
+  result: RenderResult;
+}
+
+/** The Markdown engine as the scheduler uses it, loaded on first need. */
+export interface RenderEngine {
+  renderMarkdown(text: string, options: RenderOptions): RenderResult;
+  loadSanitizer(): Promise<void>;
+  looksLikeMath(text: string): boolean;
+  isMathLoaded(): boolean;
+  loadMath(): Promise<void>;
+}
+
+export interface SchedulerEnvironment {
+  loadEngine(): Promise<RenderEngine>;
+  toast(message: string, tone: ToastTone, duration?: number): void;
+  mark(step: string): void;
+  /** Records how long a render took, from `start`, for a text of `characters`. */
+  measure(start: number, characters: number): void;
+  now(): number;
+}
+
+export const CACHED_DOCUMENTS = 8;
+export const MATH_WAIT_MS = 400;
+
+/** The typing delay for a text: longer texts wait for longer pauses. */
+export function renderDelay(length: number): number {
+  if (length > 400_000) return 700;
+  if (length > 100_000) return 350;
+  return 140;
+}
+
+function cacheOf(doc: Document | null): RenderCacheEntry | null {
+  return (doc?.renderCache as RenderCacheEntry | null | undefined) ?? null;
+}
+
+/**
+ * Decides when the active Markdown document is rendered, keeps the last result of recent
+ * documents and publishes one current result. Every asynchronous continuation first checks
+ * that its request is still the latest, so a slow load for an old text never wins.
+ */
+export class RenderScheduler {
+  readonly #env: SchedulerEnvironment;
+  #result = $state.raw<RenderResult>(emptyRenderResult());
+  #resultDoc = $state.raw<Document | null>(null);
+  #lastDuration = $state<number | null>(null);
+  #timer: ReturnType<typeof setTimeout> | null = null;
+  #latest: RenderRequest | null = null;
+  #engine: RenderEngine | null = null;
+  #engineLoad: Promise<RenderEngine> | null = null;
+  #mathLoad: Promise<void> | null = null;
+  #mathFailed = false;
+  #waitedForMath = false;
+  #recent: Document[] = [];
+
+  constructor(env: SchedulerEnvironment) {
+    this.#env = env;
+  }
+
+  get result(): RenderResult {
+    return this.#result;
+  }
+
+  /** The document the published result belongs to. */
+  get resultDoc(): Document | null {
+    return this.#resultDoc;
+  }
+
+  /** Milliseconds the last fresh render took; null before the first. */
+  get lastDuration(): number | null {
+    return this.#lastDuration;
+  }
+
+  schedule(request: RenderRequest): void {
+    this.#latest = request;
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = null;
+    if (request.immediate) {
+      this.run();
+      return;
+    }
+    this.#timer = setTimeout(() => {
+      this.#timer = null;
+      this.run();
+    }, renderDelay(request.text.length));
+  }
+
+  run(): void {
+    const request = this.#latest;
+    if (!request) return;
+    const { doc, text, boldAsHeadings, math } = request;
+    const again = () => {
+      if (this.#latest === request) this.run();
+    };
+
+    const cached = cacheOf(doc);
+    if (doc && cached && cached.text === text && cached.boldAsHeadings === boldAsHeadings && cached.math === math) {
+      this.#publish(doc, cached.result);
+      this.#touch(doc);
+      return;
+    }
+
+    const engine = this.#engine;
+    if (!engine) {
+      if (text === '') {
+        this.#publish(doc, emptyRenderResult());
+        return;
+      }
+      this.#loadEngine().then(again, () =>
+        this.#env.toast('The document viewer could not be loaded. Check your connection and reload the page.', 'error'),
+      );
+      return;
+    }
+
+    if (math && !this.#mathFailed && !engine.isMathLoaded() && !this.#waitedForMath && engine.looksLikeMath(text)) {
+      this.#waitedForMath = true;
+      let resumed = false;
+      const resume = () => {
+        if (resumed) return;
+        resumed = true;
+        again();
+      };
+      this.loadMath().then(resume, resume);
+      setTimeout(resume, MATH_WAIT_MS);
+      return;
+    }
+
+    const start = this.#env.now();
+    let result: RenderResult;
+    try {
+      result = engine.renderMarkdown(text, { boldAsHeadings, math });
+    } catch (error) {
+      console.error(error);
+      this.#env.toast('Part of this document could not be displayed.', 'error');
+      return;
+    }
+
+    if (result.needsSanitizer) {
+      engine.loadSanitizer().then(again, () => {
+        if (this.#latest !== request) return;
+        this.#env.toast(
+          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+          'error',
+          9000,
+        );
+        this.#publish(doc, result);
+      });
+      return;
+    }
+
+    this.#publish(doc, result);
+    this.#env.mark('rendered');
+    // After a failed math load the formulas stay source text for the run, so such a result is final.
+    const awaitsMath = result.needsMath && !this.#mathFailed;
+    if (doc && !awaitsMath) this.#store(doc, { text, boldAsHeadings, math, result });
+    this.#lastDuration = Math.round(this.#env.now() - start);
+    this.#env.measure(start, text.length);
+    if (awaitsMath) this.loadMath().then(again, () => {});
+  }
+
+  /** Loads the engine and then the sanitizer, so the first render does not wait for them. */
+  warmUp(): void {
+    this.#loadEngine()
+      .then((engine) => engine.loadSanitizer())
+      .catch(() => {});
+  }
+
+  /** The one math load of the run; its failure is final and reported once. */
+  loadMath(): Promise<void> {
+    this.#mathLoad ??= this.#loadEngine()
+      .then((engine) => engine.loadMath())
+      .catch((error: unknown) => {
+        this.#mathFailed = true;
+        this.#env.toast('Math formulas could not be loaded. They are shown as plain text.', 'error');
+        throw error;
+      });
+    return this.#mathLoad;
+  }
+
+  #loadEngine(): Promise<RenderEngine> {
+    if (this.#engine) return Promise.resolve(this.#engine);
+    this.#engineLoad ??= this.#env.loadEngine().then(
+      (engine) => {
+        this.#engine = engine;
+        this.#env.mark('engine-loaded');
+        return engine;
+      },
+      (error: unknown) => {
+        this.#engineLoad = null;
+        throw error;
+      },
+    );
+    return this.#engineLoad;
+  }
+
+  #publish(doc: Document | null, result: RenderResult): void {
+    this.#resultDoc = doc;
+    this.#result = result;
+  }
+
+  #touch(doc: Document): void {
+    this.#recent = [...this.#recent.filter((other) => other !== doc), doc];
+  }
+
+  #store(doc: Document, entry: RenderCacheEntry): void {
+    doc.renderCache = entry;
+    this.#touch(doc);
+    while (this.#recent.length > CACHED_DOCUMENTS) {
+      const [oldest, ...rest] = this.#recent;
+      oldest.renderCache = null;
+      this.#recent = rest;
+    }
+  }
+}
+
+async function loadEngine(): Promise<RenderEngine> {
+  const [engine, math] = await Promise.all([import('./engine'), import('./math-loader')]);
+  return {
+    renderMarkdown: engine.renderMarkdown,
+    loadSanitizer: engine.loadSanitizer,
+    looksLikeMath: engine.looksLikeMath,
+    isMathLoaded: engine.isMathLoaded,
+    loadMath: math.loadMath,
+  };
+}
+
+function measure(start: number, characters: number): void {
+  try {
+    performance.measure('nivra:render', { start, detail: characters });
+  } catch {
+    // Timing must never break rendering.
+  }
+}
+
+/** The application's one render scheduler. */
+export const renderScheduler = new RenderScheduler({
+  loadEngine,
+  toast: (message, tone, duration) => uiState.toast(message, tone, duration),
+  mark: (step) => launchTiming.mark(step),
+  measure,
+  now: () => performance.now(),
+});

@@ -1,0 +1,282 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { Document } from '../model/document.svelte';
+import { emptyRenderResult, type RenderResult } from './render-result';
+import { renderDelay, RenderScheduler, type RenderEngine, type RenderRequest } from './render-scheduler.svelte';
+
+interface Deferred {
+  promise: Promise<void>;
+  resolve(): void;
+  reject(error: Error): void;
+}
+
+function deferred(): Deferred {
+  let resolve!: () => void;
+  let reject!: (error: Error) => void;
+  const promise = new Promise<void>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** An engine that renders "<p>{text}</p>", tracks its calls and lets tests control its loads. */
+class FakeEngine implements RenderEngine {
+  renders: string[] = [];
+  mathLoaded = false;
+  sanitizerLoaded = false;
+  mathLoad = deferred();
+  sanitizerLoad = deferred();
+  failOn: string | null = null;
+
+  renderMarkdown(text: string, options: { math: boolean }): RenderResult {
+    if (text === this.failOn) throw new Error('converter failure');
+    this.renders.push(text);
+    const raw = text.includes('<b>');
+    const withheld = raw && !this.sanitizerLoaded;
+    return {
+      ...emptyRenderResult(),
+      html: withheld ? '' : `<p>${text}</p>`,
+      needsSanitizer: withheld,
+      needsMath: options.math && !this.mathLoaded && this.looksLikeMath(text),
+    };
+  }
+  loadSanitizer() {
+    return this.sanitizerLoad.promise.then(() => void (this.sanitizerLoaded = true));
+  }
+  looksLikeMath(text: string) {
+    return text.includes('$$');
+  }
+  isMathLoaded() {
+    return this.mathLoaded;
+  }
+  loadMath() {
+    return this.mathLoad.promise.then(() => void (this.mathLoaded = true));
+  }
+}
+
+let engine: FakeEngine;
+let engineLoads: number;
+let failEngineLoad: boolean;
+let toasts: [string, string, number | undefined][];
+let scheduler: RenderScheduler;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  engine = new FakeEngine();
+  engineLoads = 0;
+  failEngineLoad = false;
+  toasts = [];
+  scheduler = new RenderScheduler({
+    loadEngine: async () => {
+      engineLoads += 1;
+      if (failEngineLoad) throw new Error('offline');
+      return engine;
+    },
+    toast: (message, tone, duration) => toasts.push([message, tone, duration]),
+    mark: () => {},
+    measure: () => {},
+    now: () => 0,
+  });
+});
+afterEach(() => vi.useRealTimers());
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+function request(doc: Document | null, overrides: Partial<RenderRequest> = {}): RenderRequest {
+  return { doc, text: doc?.text ?? '', boldAsHeadings: false, math: true, immediate: true, ...overrides };
+}
+
+async function loaded(): Promise<void> {
+  scheduler.warmUp();
+  engine.sanitizerLoad.resolve();
+  await settle();
+}
+
+test.each([
+  [0, 140],
+  [100_000, 140],
+  [100_001, 350],
+  [400_000, 350],
+  [400_001, 700],
+])('a text of %i characters waits %i ms', (length, delay) => {
+  expect(renderDelay(length)).toBe(delay);
+});
+
+test('typing renders once, after the delay of quiet', async () => {
+  await loaded();
+  const doc = Document.fromText('a.md', '');
+  for (const text of ['a', 'ab', 'abc']) {
+    scheduler.schedule(request(doc, { text, immediate: false }));
+    await vi.advanceTimersByTimeAsync(100);
+  }
+  expect(engine.renders).toEqual([]);
+  await vi.advanceTimersByTimeAsync(40);
+  expect(engine.renders).toEqual(['abc']);
+  expect(scheduler.result.html).toBe('<p>abc</p>');
+  expect(scheduler.resultDoc).toBe(doc);
+});
+
+test('an immediate request cancels a pending delayed one', async () => {
+  await loaded();
+  const doc = Document.fromText('a.md', 'x');
+  scheduler.schedule(request(doc, { text: 'typed', immediate: false }));
+  scheduler.schedule(request(doc, { text: 'now' }));
+  await vi.advanceTimersByTimeAsync(1000);
+  expect(engine.renders).toEqual(['now']);
+});
+
+describe('cache', () => {
+  test('a document shown before comes back without rendering, unless a setting differs', async () => {
+    await loaded();
+    const a = Document.fromText('a.md', 'A');
+    const b = Document.fromText('b.md', 'B');
+    scheduler.schedule(request(a));
+    scheduler.schedule(request(b));
+    scheduler.schedule(request(a));
+    expect(engine.renders).toEqual(['A', 'B']);
+    expect(scheduler.result.html).toBe('<p>A</p>');
+    scheduler.schedule(request(a, { boldAsHeadings: true }));
+    expect(engine.renders).toEqual(['A', 'B', 'A']);
+  });
+
+  test('nine documents visited in turn evict the first one’s cache', async () => {
+    await loaded();
+    const docs = Array.from({ length: 9 }, (_, i) => Document.fromText(`${i}.md`, `doc ${i}`));
+    for (const doc of docs) scheduler.schedule(request(doc));
+    expect(docs[0].renderCache).toBeNull();
+    expect(docs[1].renderCache).not.toBeNull();
+    scheduler.schedule(request(docs[1]));
+    scheduler.schedule(request(docs[0]));
+    expect(engine.renders.length).toBe(10);
+    expect(docs[2].renderCache).toBeNull();
+    expect(docs[1].renderCache).not.toBeNull();
+  });
+});
+
+test('an empty document publishes the empty result before the engine has loaded', () => {
+  const doc = Document.fromText('new.md', '');
+  scheduler.schedule(request(doc));
+  expect(engineLoads).toBe(0);
+  expect(scheduler.result).toEqual(emptyRenderResult());
+  expect(scheduler.resultDoc).toBe(doc);
+});
+
+test('an engine that fails to load is reported and tried again on the next run', async () => {
+  failEngineLoad = true;
+  const doc = Document.fromText('a.md', 'text');
+  scheduler.schedule(request(doc));
+  await settle();
+  expect(toasts).toEqual([
+    ['The document viewer could not be loaded. Check your connection and reload the page.', 'error', undefined],
+  ]);
+  failEngineLoad = false;
+  scheduler.schedule(request(doc));
+  await settle();
+  expect(engineLoads).toBe(2);
+  expect(scheduler.result.html).toBe('<p>text</p>');
+});
+
+test('a slow engine load for an old text publishes only the latest text', async () => {
+  const doc = Document.fromText('a.md', '');
+  scheduler.schedule(request(doc, { text: 'old' }));
+  scheduler.schedule(request(doc, { text: 'new' }));
+  await settle();
+  expect(engine.renders).toEqual(['new']);
+});
+
+test('a converter failure keeps the previous result on screen', async () => {
+  await loaded();
+  const doc = Document.fromText('a.md', 'fine');
+  scheduler.schedule(request(doc));
+  engine.failOn = 'broken';
+  const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+  scheduler.schedule(request(doc, { text: 'broken' }));
+  expect(scheduler.result.html).toBe('<p>fine</p>');
+  expect(toasts.map(([message]) => message)).toEqual(['Part of this document could not be displayed.']);
+  expect(logged).toHaveBeenCalledOnce();
+  logged.mockRestore();
+});
+
+describe('sanitizer', () => {
+  test('a document with HTML waits for the sanitizer and then renders again', async () => {
+    scheduler.schedule(request(Document.fromText('a.md', '<b>x</b>')));
+    await settle();
+    expect(scheduler.result).toEqual(emptyRenderResult());
+    engine.sanitizerLoad.resolve();
+    await settle();
+    expect(engine.renders).toEqual(['<b>x</b>', '<b>x</b>']);
+    expect(scheduler.result.html).toBe('<p><b>x</b></p>');
+  });
+
+  test('a sanitizer that cannot load shows nothing of the document and says why', async () => {
+    const doc = Document.fromText('a.md', '<b>x</b>');
+    scheduler.schedule(request(doc));
+    await settle();
+    engine.sanitizerLoad.reject(new Error('offline'));
+    await settle();
+    expect(scheduler.result.html).toBe('');
+    expect(scheduler.resultDoc).toBe(doc);
+    expect(toasts).toEqual([
+      [
+        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+        'error',
+        9000,
+      ],
+    ]);
+  });
+});
+
+describe('math', () => {
+  test('a slow math load renders once after 400 ms as text, and again typeset; a later math document once', async () => {
+    await loaded();
+    const first = Document.fromText('a.md', '$$x$$');
+    scheduler.schedule(request(first));
+    await vi.advanceTimersByTimeAsync(399);
+    expect(engine.renders).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(engine.renders).toEqual(['$$x$$']);
+    expect(scheduler.result.needsMath).toBe(true);
+    expect(first.renderCache).toBeNull();
+    engine.mathLoad.resolve();
+    await settle();
+    expect(engine.renders).toEqual(['$$x$$', '$$x$$']);
+    expect(scheduler.result.needsMath).toBe(false);
+    expect(first.renderCache).not.toBeNull();
+    scheduler.schedule(request(Document.fromText('b.md', '$$y$$')));
+    expect(engine.renders).toEqual(['$$x$$', '$$x$$', '$$y$$']);
+  });
+
+  test('a quick math load renders the first math document once', async () => {
+    await loaded();
+    scheduler.schedule(request(Document.fromText('a.md', '$$x$$')));
+    engine.mathLoad.resolve();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(engine.renders).toEqual(['$$x$$']);
+  });
+
+  test('a failed math load is reported once and final; the formulas stay text and are cached', async () => {
+    await loaded();
+    const doc = Document.fromText('a.md', '$$x$$');
+    scheduler.schedule(request(doc));
+    engine.mathLoad.reject(new Error('offline'));
+    await vi.advanceTimersByTimeAsync(1000);
+    scheduler.schedule(request(Document.fromText('b.md', '$$y$$')));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(engine.renders).toEqual(['$$x$$', '$$y$$']);
+    expect(toasts.map(([message]) => message)).toEqual(['Math formulas could not be loaded. They are shown as plain text.']);
+    expect(doc.renderCache).not.toBeNull();
+  });
+
+  test('with math off nothing waits', async () => {
+    await loaded();
+    scheduler.schedule(request(Document.fromText('a.md', '$$x$$'), { math: false }));
+    expect(engine.renders).toEqual(['$$x$$']);
+  });
+});
+
+test('the duration of the last fresh render is kept', async () => {
+  await loaded();
+  expect(scheduler.lastDuration).toBeNull();
+  scheduler.schedule(request(Document.fromText('a.md', 'x')));
+  expect(scheduler.lastDuration).toBe(0);
+});
