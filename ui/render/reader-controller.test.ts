@@ -1,0 +1,286 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { Document } from '../model/document.svelte';
+import { TabStore } from '../model/tabs.svelte';
+import type { FileRef } from '../platform/types';
+import { UiState } from '../shell/ui-state.svelte';
+import { ReaderController, type ReaderEnvironment } from './reader-controller';
+import { emptyRenderResult } from './render-result';
+
+let ui: UiState;
+let scroller: HTMLDivElement;
+let article: HTMLElement;
+let env: ReaderEnvironment;
+let reader: ReaderController;
+let detach: () => void;
+let opened: [string, boolean][];
+let external: string[];
+let assets: Record<string, string>;
+let clipboard: string[];
+let clipboardRefuses: boolean;
+
+const ref: FileRef = { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true };
+
+beforeEach(() => {
+  ui = new UiState(new TabStore());
+  scroller = document.body.appendChild(document.createElement('div'));
+  article = scroller.appendChild(document.createElement('article'));
+  scroller.scrollTo = ((options: ScrollToOptions) => (scroller.scrollTop = options.top ?? 0)) as typeof scroller.scrollTo;
+  opened = [];
+  external = [];
+  assets = {};
+  clipboard = [];
+  clipboardRefuses = false;
+  env = {
+    ui,
+    platform: {
+      hasAssetAccess: (file) => file.native !== null,
+      resolveAsset: async (_file, path) => assets[path] ?? null,
+    },
+    links: {
+      openLinkedFile: (path, background) => opened.push([path, background]),
+      openExternalLink: (url) => external.push(url),
+    },
+    documentOnScreen: vi.fn(),
+    prefersReducedMotion: () => false,
+    writeClipboard: async (text) => {
+      if (clipboardRefuses) throw new Error('denied');
+      clipboard.push(text);
+    },
+  };
+  reader = new ReaderController(scroller, article, env);
+  detach = reader.attach();
+});
+afterEach(() => {
+  detach();
+  document.body.innerHTML = '';
+  vi.useRealTimers();
+});
+
+function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false) {
+  reader.show({ doc, result: { ...emptyRenderResult(), html }, remoteImages });
+}
+
+function click(selector: string, init: MouseEventInit = {}): MouseEvent {
+  const event = new MouseEvent('click', { bubbles: true, cancelable: true, ...init });
+  article.querySelector(selector)!.dispatchEvent(event);
+  return event;
+}
+
+const toastTexts = () => ui.toasts.map((toast) => `${toast.tone}: ${toast.message}`);
+
+test('registers as the reader while attached', () => {
+  expect(ui.reader).toBe(reader);
+  expect(reader.element()).toBe(article);
+  detach();
+  expect(ui.reader).toBeNull();
+  detach = () => {};
+});
+
+describe('in-document links', () => {
+  const html =
+    '<h2 id="h-getting-started">Getting started</h2><h2 id="plain">Plain</h2><p id="fn1">note</p>' +
+    '<h2 id="h-tables--lists">Tables &amp; lists</h2>' +
+    '<a href="#getting-started">slug</a><a href="#h-getting-started">id</a><a href="#plain">own id</a>' +
+    '<a href="#Tables%20&amp;%20lists">text</a><a href="#fn1">note</a><a href="#nowhere">missing</a><a href="#%E0%A4">bad</a>';
+
+  test.each([
+    ['a heading’s slug', 'a[href="#getting-started"]', 'h-getting-started'],
+    ['the full id', 'a[href="#h-getting-started"]', 'h-getting-started'],
+    ['an id without the prefix', 'a[href="#plain"]', 'plain'],
+    ['the heading’s text', 'a[href^="#Tables"]', 'h-tables--lists'],
+    ['a footnote', 'a[href="#fn1"]', 'fn1'],
+  ])('%s lands on its element and flashes it', (_name, selector, id) => {
+    show(html);
+    const event = click(selector);
+    expect(event.defaultPrevented).toBe(true);
+    expect(article.querySelector('.flash-target')?.id).toBe(id);
+    expect(toastTexts()).toEqual([]);
+  });
+
+  test.each([
+    ['a missing section', 'a[href="#nowhere"]'],
+    ['an undecodable fragment', 'a[href="#%E0%A4"]'],
+  ])('%s shows the information toast', (_name, selector) => {
+    show(html);
+    click(selector);
+    expect(toastTexts()).toEqual(['info: That section doesn’t exist in this document.']);
+  });
+
+  test('the flash ends after 1300 ms', () => {
+    vi.useFakeTimers();
+    show(html);
+    click('a[href="#plain"]');
+    vi.advanceTimersByTime(1299);
+    expect(article.querySelector('.flash-target')).not.toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(article.querySelector('.flash-target')).toBeNull();
+  });
+});
+
+describe('other links', () => {
+  test.each([
+    ['https://example.com/x'],
+    ['HTTP://example.com'],
+    ['mailto:me@example.com'],
+    ['tel:+123'],
+    ['//example.com/x'],
+  ])('%s opens outside the application', (href) => {
+    show(`<a href="${href}">link</a>`);
+    expect(click('a').defaultPrevented).toBe(true);
+    expect(external).toEqual([href]);
+  });
+
+  test.each([
+    ['a sibling document', 'next.md', {}, [['next.md', false]]],
+    ['with Ctrl: in the background', 'sub/next.md?x=1#part', { ctrlKey: true }, [['sub/next.md', true]]],
+    ['a JSON file', 'data.JSON', {}, [['data.JSON', false]]],
+  ])('%s is opened as a linked file', (_name, href, init, expected) => {
+    show(`<a href="${href}">link</a>`);
+    click('a', init);
+    expect(opened).toEqual(expected);
+  });
+
+  test('a picture file is not opened and says why', () => {
+    show('<a href="pics/cat.png#x">cat</a>');
+    expect(click('a').defaultPrevented).toBe(true);
+    expect(opened).toEqual([]);
+    expect(toastTexts()).toEqual(['info: Nivra opens Markdown and JSON files, so “pics/cat.png” can’t be opened here.']);
+  });
+});
+
+describe('task boxes', () => {
+  test('a click toggles the task in the shown document without the default toggle', () => {
+    const doc = Document.fromText('t.md', '# T\n\n- [ ] one');
+    const flush = vi.fn();
+    ui.editor = { flush, focus: () => {}, topLine: () => 0, scrollToLine: () => {} };
+    show('<ul><li><input type="checkbox" class="task-checkbox" data-task-line="2"> one</li></ul>', doc);
+    const event = click('input');
+    expect(event.defaultPrevented).toBe(true);
+    expect(flush).toHaveBeenCalled();
+    expect(doc.text).toBe('# T\n\n- [x] one');
+    expect(doc.dirty).toBe(true);
+  });
+
+  test('a line that is no longer a task shows the error toast', () => {
+    const doc = Document.fromText('t.md', 'plain');
+    show('<input type="checkbox" class="task-checkbox" data-task-line="0">', doc);
+    click('input');
+    expect(doc.text).toBe('plain');
+    expect(toastTexts()).toEqual(['error: That task couldn’t be updated.']);
+  });
+});
+
+describe('copy buttons', () => {
+  const block =
+    '<div class="code-block"><div class="code-toolbar"><button class="code-copy">Copy</button></div><pre><code>let x = 1;\n</code></pre></div>';
+
+  test('copy the block’s code and read "Copied" for 1500 ms', async () => {
+    vi.useFakeTimers();
+    show(block);
+    click('.code-copy');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(clipboard).toEqual(['let x = 1;\n']);
+    const button = article.querySelector('.code-copy')!;
+    expect(button.textContent).toBe('Copied');
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(button.textContent).toBe('Copy');
+  });
+
+  test('a refused clipboard shows the error toast and leaves the button', async () => {
+    clipboardRefuses = true;
+    show(block);
+    click('.code-copy');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(article.querySelector('.code-copy')!.textContent).toBe('Copy');
+    expect(toastTexts()).toEqual(['error: Couldn’t copy to the clipboard.']);
+  });
+});
+
+describe('local images', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  test('resolved images get their source, the others a placeholder, and the count is published', async () => {
+    assets['img/ok.png'] = 'blob:ok';
+    const doc = Document.fromText('a.md', '');
+    Object.defineProperty(doc, 'ref', { value: ref });
+    show('<p><img alt="ok" data-rel-src="img/ok.png"><img alt="Logo" data-rel-src="img/missing.png"><img alt="" data-rel-src="gone.png"></p>', doc);
+    await settle();
+    expect(article.querySelector('img')!.getAttribute('src')).toBe('blob:ok');
+    const placeholders = [...article.querySelectorAll<HTMLElement>('.img-placeholder')];
+    expect(placeholders.map((span) => [span.textContent, span.dataset.relSrc, span.dataset.alt, span.title])).toEqual([
+      ['Image: Logo', 'img/missing.png', 'Logo', 'img/missing.png'],
+      ['Image: gone.png', 'gone.png', '', 'gone.png'],
+    ]);
+    expect(ui.unresolvedImages).toBe(2);
+  });
+
+  test('a document without a file resolves nothing', async () => {
+    assets['x.png'] = 'blob:x';
+    show('<img alt="x" data-rel-src="x.png">');
+    await settle();
+    expect(article.querySelector('img')).toBeNull();
+    expect(ui.unresolvedImages).toBe(1);
+  });
+
+  test('a newer pass wins over a slow older one', async () => {
+    let answer!: (url: string | null) => void;
+    env.platform.resolveAsset = () => new Promise((resolve) => (answer = resolve));
+    const doc = Document.fromText('a.md', '');
+    Object.defineProperty(doc, 'ref', { value: ref });
+    show('<img alt="old" data-rel-src="old.png">', doc);
+    const first = answer;
+    show('<p>no images</p>', doc);
+    first('blob:old');
+    await settle();
+    expect(article.innerHTML).toBe('<p>no images</p>');
+    expect(ui.unresolvedImages).toBe(0);
+  });
+});
+
+describe('remote media and showing', () => {
+  const remote = '<p><img alt="Chart" data-remote-src="https://cdn.example.com/c.png"></p>';
+
+  test('the gate runs again when allowed, without placing the HTML again', () => {
+    const doc = Document.fromText('a.md', '');
+    const result = { ...emptyRenderResult(), html: remote };
+    reader.show({ doc, result, remoteImages: false });
+    expect(ui.remoteBlocked).toBe(1);
+    expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
+    const image = article.querySelector('img');
+    ui.allowRemote(doc.id);
+    reader.show({ doc, result, remoteImages: false });
+    expect(article.querySelector('img')).toBe(image);
+    expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
+    expect(ui.remoteBlocked).toBe(0);
+    expect(article.querySelector('.remote-placeholder')).toBeNull();
+  });
+
+  test('the setting shows remote media in every document', () => {
+    show(remote, Document.fromText('a.md', ''), true);
+    expect(ui.remoteBlocked).toBe(0);
+  });
+
+  test('content on screen is reported only for a document with HTML', () => {
+    show('', Document.fromText('a.md', ''));
+    show('  ', Document.fromText('b.md', ''));
+    show('<p>x</p>', null);
+    expect(env.documentOnScreen).not.toHaveBeenCalled();
+    show('<p>x</p>');
+    expect(env.documentOnScreen).toHaveBeenCalledOnce();
+  });
+
+  test('another document restores its own line; the same document keeps its place', () => {
+    const doc = Document.fromText('a.md', '');
+    doc.topLine = 12;
+    ui.topLine = 3;
+    show('<p>a</p>', doc);
+    expect(ui.topLine).toBe(12);
+    ui.topLine = 5;
+    show('<p>b</p>', doc);
+    expect(ui.topLine).toBe(5);
+  });
+});
+
+test('progress is 0 when nothing scrolls', () => {
+  expect(reader.progress()).toBe(0);
+});

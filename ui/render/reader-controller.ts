@@ -1,0 +1,279 @@
+import type { Document } from '../model/document.svelte';
+import { isSupported } from '../platform/file-types';
+import type { PlatformAdapter } from '../platform/types';
+import type { ReaderPane, ScrollOptions } from '../shell/panes';
+import { remoteKey, type UiState } from '../shell/ui-state.svelte';
+import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
+import { gateRemoteMedia } from './remote-media-gate';
+import type { RenderResult } from './render-result';
+import { slugify } from './slug';
+
+/** The reading mark sits this far below the top of the scroll area. */
+export const READING_MARK_PX = 24;
+const JUMP_MARGIN_PX = 20;
+const FLASH_MS = 1300;
+const COPIED_MS = 1500;
+
+/** Where the reader sends links that leave the document. */
+export interface ReaderLinks {
+  openLinkedFile(path: string, background: boolean): void;
+  openExternalLink(url: string): void;
+}
+
+export interface ReaderEnvironment {
+  ui: UiState;
+  platform: Pick<PlatformAdapter, 'hasAssetAccess' | 'resolveAsset'>;
+  links: ReaderLinks;
+  /** Told whenever a document with content has been placed on screen. */
+  documentOnScreen(): void;
+  prefersReducedMotion(): boolean;
+  writeClipboard(text: string): Promise<void>;
+  onScroll?(): void;
+}
+
+/** What the reader shows: a render result, the document it belongs to and the remote-media choice. */
+export interface ReaderContent {
+  doc: Document | null;
+  result: RenderResult;
+  remoteImages: boolean;
+}
+
+const externalLink = /^(?:https?:|mailto:|tel:|\/\/)/i;
+
+function decodeFragment(fragment: string): string {
+  try {
+    return decodeURIComponent(fragment);
+  } catch {
+    return fragment;
+  }
+}
+
+/**
+ * The reader's behaviour over its scroll container and article: placing and finishing the
+ * HTML, the line map behind every scroll position, and the clicks inside the document. It
+ * registers itself as the UI's reader pane while attached.
+ */
+export class ReaderController implements ReaderPane {
+  readonly #scroller: HTMLElement;
+  readonly #article: HTMLElement;
+  readonly #env: ReaderEnvironment;
+  #map: LinePoint[] | null = null;
+  #generation = 0;
+  #placed: RenderResult | null = null;
+  #shownDoc: Document | null = null;
+  #shownAny = false;
+  #framePending = false;
+
+  constructor(scroller: HTMLElement, article: HTMLElement, env: ReaderEnvironment) {
+    this.#scroller = scroller;
+    this.#article = article;
+    this.#env = env;
+  }
+
+  /** Registers the pane and starts listening; the returned function undoes all of it. */
+  attach(): () => void {
+    const { ui } = this.#env;
+    ui.reader = this;
+    const stale = () => this.markStale();
+    const scroll = () => this.#scrolled();
+    const click = (event: MouseEvent) => this.#clicked(event);
+    this.#scroller.addEventListener('scroll', scroll, { passive: true });
+    this.#article.addEventListener('click', click);
+    // Resource loads do not bubble, so the article hears them in the capture phase.
+    this.#article.addEventListener('load', stale, true);
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(stale) : null;
+    observer?.observe(this.#scroller);
+    observer?.observe(this.#article);
+    return () => {
+      this.#generation += 1;
+      observer?.disconnect();
+      this.#scroller.removeEventListener('scroll', scroll);
+      this.#article.removeEventListener('click', click);
+      this.#article.removeEventListener('load', stale, true);
+      if (ui.reader === this) ui.reader = null;
+    };
+  }
+
+  /** Places a new result (wholesale) and finishes it; with the same result only finishes again. */
+  show({ doc, result, remoteImages }: ReaderContent): void {
+    if (result !== this.#placed) {
+      this.#article.innerHTML = result.html;
+      this.#placed = result;
+    }
+    const { ui } = this.#env;
+    ui.remoteBlocked = gateRemoteMedia(this.#article, {
+      remoteImages,
+      remoteAllowed: ui.remoteAllowed,
+      documentKey: doc ? remoteKey(doc) : '',
+    });
+    this.markStale();
+    if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
+    void this.#resolveImages(doc);
+    if (doc !== this.#shownDoc || !this.#shownAny) {
+      this.#shownAny = true;
+      this.#shownDoc = doc;
+      const line = doc?.topLine ?? 0;
+      if (line > 0) this.scrollToLine(line);
+      else this.#scroller.scrollTop = 0;
+      ui.topLine = line;
+    }
+  }
+
+  markStale(): void {
+    this.#map = null;
+  }
+
+  topLine(): number {
+    return lineAtOffset(this.#lineMap(), this.#scroller.scrollTop + READING_MARK_PX);
+  }
+
+  scrollToLine(line: number, options: ScrollOptions = {}): void {
+    this.#scrollTo(offsetOfLine(this.#lineMap(), line) - READING_MARK_PX, options.smooth ?? false);
+  }
+
+  scrollToId(id: string): void {
+    const target = this.#findById(id);
+    if (target) this.#jumpTo(target);
+  }
+
+  element(): HTMLElement {
+    return this.#article;
+  }
+
+  progress(): number {
+    const scrollable = this.#scroller.scrollHeight - this.#scroller.clientHeight;
+    if (scrollable <= 0) return 0;
+    return Math.min(1, Math.max(0, this.#scroller.scrollTop / scrollable));
+  }
+
+  #lineMap(): LinePoint[] {
+    this.#map ??= buildLineMap(measureMarks(this.#scroller, this.#article));
+    return this.#map;
+  }
+
+  #scrollTo(top: number, smooth: boolean): void {
+    this.#scroller.scrollTo({
+      top: Math.max(0, top),
+      behavior: smooth && !this.#env.prefersReducedMotion() ? 'smooth' : 'auto',
+    });
+  }
+
+  #scrolled(): void {
+    this.#env.onScroll?.();
+    if (this.#framePending) return;
+    this.#framePending = true;
+    requestAnimationFrame(() => {
+      this.#framePending = false;
+      const { ui } = this.#env;
+      if (ui.primaryPane() !== this) return;
+      const line = this.topLine();
+      ui.topLine = line;
+      if (this.#shownDoc) this.#shownDoc.topLine = line;
+      ui.readProgress = this.progress();
+    });
+  }
+
+  #findById(id: string): HTMLElement | null {
+    for (const element of this.#article.querySelectorAll<HTMLElement>('[id]')) {
+      if (element.id === id) return element;
+    }
+    return null;
+  }
+
+  #jumpTo(target: HTMLElement): void {
+    const top = target.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top + this.#scroller.scrollTop;
+    this.#scrollTo(top - JUMP_MARGIN_PX, true);
+    target.classList.remove('flash-target');
+    void target.offsetWidth;
+    target.classList.add('flash-target');
+    setTimeout(() => target.classList.remove('flash-target'), FLASH_MS);
+  }
+
+  async #resolveImages(doc: Document | null): Promise<void> {
+    this.#generation += 1;
+    const generation = this.#generation;
+    const { ui, platform } = this.#env;
+    const images = [...this.#article.querySelectorAll<HTMLImageElement>('img[data-rel-src]:not([src])')];
+    let unresolved = 0;
+    for (const image of images) {
+      const path = image.dataset.relSrc ?? '';
+      const ref = doc?.ref ?? null;
+      const url = ref && platform.hasAssetAccess(ref) ? await platform.resolveAsset(ref, path).catch(() => null) : null;
+      if (generation !== this.#generation) return;
+      if (url) {
+        image.src = url;
+        continue;
+      }
+      unresolved += 1;
+      if (image.isConnected) image.replaceWith(this.#imagePlaceholder(path, image.alt));
+    }
+    ui.unresolvedImages = unresolved;
+  }
+
+  #imagePlaceholder(path: string, alt: string): HTMLSpanElement {
+    const placeholder = this.#article.ownerDocument.createElement('span');
+    placeholder.className = 'img-placeholder';
+    placeholder.dataset.relSrc = path;
+    placeholder.dataset.alt = alt;
+    placeholder.title = path;
+    placeholder.textContent = `Image: ${alt || path}`;
+    return placeholder;
+  }
+
+  #clicked(event: MouseEvent): void {
+    const target = event.target instanceof Element ? event.target : null;
+    if (!target) return;
+    const copy = target.closest('.code-copy');
+    if (copy instanceof HTMLElement) {
+      this.#copyCode(copy);
+      return;
+    }
+    if (target instanceof HTMLInputElement && target.classList.contains('task-checkbox')) {
+      event.preventDefault();
+      this.#toggleTask(target);
+      return;
+    }
+    const link = target.closest('a[href]');
+    if (link) {
+      event.preventDefault();
+      this.#followLink(link.getAttribute('href') ?? '', event.ctrlKey || event.metaKey);
+    }
+  }
+
+  #copyCode(button: HTMLElement): void {
+    const code = button.closest('.code-block')?.querySelector('pre code');
+    this.#env.writeClipboard(code?.textContent ?? '').then(
+      () => {
+        button.textContent = 'Copied';
+        setTimeout(() => (button.textContent = 'Copy'), COPIED_MS);
+      },
+      () => this.#env.ui.toast('Couldn’t copy to the clipboard.', 'error'),
+    );
+  }
+
+  #toggleTask(box: HTMLInputElement): void {
+    const { ui } = this.#env;
+    ui.editor?.flush();
+    const line = Number(box.dataset.taskLine);
+    if (!this.#shownDoc?.toggleTask(line)) ui.toast('That task couldn’t be updated.', 'error');
+  }
+
+  #followLink(href: string, background: boolean): void {
+    const { ui, links } = this.#env;
+    if (href.startsWith('#')) {
+      const fragment = decodeFragment(href.slice(1));
+      const target =
+        this.#findById(`h-${fragment}`) ?? this.#findById(fragment) ?? this.#findById(`h-${slugify(fragment)}`);
+      if (target) this.#jumpTo(target);
+      else ui.toast('That section doesn’t exist in this document.', 'info');
+      return;
+    }
+    if (externalLink.test(href)) {
+      links.openExternalLink(href);
+      return;
+    }
+    const path = href.split(/[?#]/, 1)[0];
+    if (isSupported(path)) links.openLinkedFile(path, background);
+    else ui.toast(`Nivra opens Markdown and JSON files, so “${path}” can’t be opened here.`, 'info', 5000);
+  }
+}
