@@ -1,0 +1,70 @@
+import { EditorView } from '@codemirror/view';
+
+const tint = (colour: string, percent: number) => `color-mix(in srgb, var(${colour}) ${percent}%, transparent)`;
+
+/**
+ * The editor drawn with the page's theme properties, so switching the palette on the root
+ * restyles it without touching the editor. The bottom padding lets the last line scroll up
+ * to the top.
+ */
+export const editorTheme = EditorView.theme({
+  '&': {
+    height: '100%',
+    color: 'var(--ink)',
+    backgroundColor: 'var(--paper)',
+    fontSize: 'var(--editor-size, 14.5px)',
+  },
+  '.cm-scroller': { fontFamily: 'var(--font-mono)', lineHeight: '1.65', overflow: 'auto' },
+  '.cm-content': {
+    padding: '28px 0 40vh',
+    maxWidth: 'var(--editor-measure, 88ch)',
+    margin: '0 auto',
+    caretColor: 'var(--accent)',
+  },
+  '.cm-line': { padding: '0 28px' },
+  '&.cm-focused': { outline: 'none' },
+  '.cm-cursor, .cm-dropCursor': { borderLeftWidth: '2px', borderLeftColor: 'var(--accent)' },
+  '&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground, .cm-content ::selection':
+    { backgroundColor: tint('--accent', 22) },
+  '.cm-activeLine': { backgroundColor: tint('--ink', 3.5) },
+  '.cm-gutters': { backgroundColor: 'var(--paper)', color: 'var(--ink-3)', border: 'none', paddingLeft: '8px' },
+  '.cm-activeLineGutter': { backgroundColor: 'transparent', color: 'var(--ink)' },
+  '.cm-selectionMatch': { backgroundColor: tint('--accent', 12) },
+  '.cm-searchMatch': { backgroundColor: 'var(--mark)', outline: `1px solid ${tint('--ink', 25)}` },
+  '.cm-searchMatch.cm-searchMatch-selected': { backgroundColor: tint('--accent', 35) },
+  '.cm-panels': {
+    backgroundColor: 'var(--raised)',
+    color: 'var(--ink)',
+    borderColor: 'var(--line)',
+    fontFamily: 'var(--font-ui)',
+  },
+  '.cm-panels.cm-panels-top': { borderBottom: '1px solid var(--line)' },
+  '.cm-panel.cm-search': {
+    padding: '8px 12px',
+    display: 'flex',
+    flexWrap: 'wrap',
+    alignItems: 'center',
+    gap: '6px',
+  },
+  '.cm-panel.cm-search label': { fontSize: '12.5px', display: 'inline-flex', alignItems: 'center', gap: '4px' },
+  '.cm-panel.cm-search input, .cm-panel.cm-search button, .cm-panel.cm-search label': { margin: '0' },
+  '.cm-textfield': {
+    backgroundColor: 'var(--paper)',
+    color: 'var(--ink)',
+    border: '1px solid var(--line-2)',
+    borderRadius: '6px',
+    padding: '4px 8px',
+    fontSize: '13px',
+  },
+  '.cm-button': {
+    backgroundImage: 'none',
+    backgroundColor: 'var(--raised)',
+    color: 'var(--ink)',
+    border: '1px solid var(--line-2)',
+    borderRadius: '6px',
+    padding: '3px 10px',
+    fontSize: '12.5px',
+  },
+  '.cm-panel.cm-search [name=close]': { color: 'var(--ink-2)', fontSize: '18px', right: '8px' },
+  '.cm-placeholder': { color: 'var(--ink-3)' },
+});

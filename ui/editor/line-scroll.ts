@@ -1,0 +1,51 @@
+import { EditorView } from '@codemirror/view';
+
+export interface ScrollOptions {
+  /** Glide there and stop a little above the line, so the eye finds it. */
+  smooth?: boolean;
+  /** Put the cursor at the line's start and focus the editor first. */
+  focus?: boolean;
+}
+
+const SMOOTH_MARGIN = 16;
+
+const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
+
+function prefersReducedMotion(): boolean {
+  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
+}
+
+/**
+ * The source line at the top of the visible area, zero-based, with the part of it that is
+ * scrolled out of view as the fraction: halfway down the third line reads 2.5.
+ */
+export function topLine(view: EditorView): number {
+  const height = Math.max(0, view.scrollDOM.getBoundingClientRect().top - view.documentTop);
+  const block = view.lineBlockAtHeight(height);
+  const line = view.state.doc.lineAt(block.from).number;
+  const fraction = block.height > 0 ? clamp((height - block.top) / block.height, 0, 1) : 0;
+  return line - 1 + fraction;
+}
+
+/** Brings the zero-based, possibly fractional source line to the top of the visible area. */
+export function scrollToLine(view: EditorView, line: number, options: ScrollOptions = {}): void {
+  const doc = view.state.doc;
+  const wanted = Number.isFinite(line) ? Math.max(0, line) : 0;
+  const index = Math.min(Math.floor(wanted), doc.lines - 1);
+  const fraction = index === Math.floor(wanted) ? wanted - index : 0;
+  const start = doc.line(index + 1).from;
+  if (options.focus) {
+    view.dispatch({ selection: { anchor: start } });
+    view.focus();
+  }
+  if (fraction === 0 && !options.smooth) {
+    view.dispatch({ effects: EditorView.scrollIntoView(start, { y: 'start', yMargin: 0 }) });
+    return;
+  }
+  const block = view.lineBlockAt(start);
+  const scroller = view.scrollDOM;
+  const documentOffset = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  const margin = options.smooth ? SMOOTH_MARGIN : 0;
+  const top = Math.max(0, documentOffset + block.top + fraction * block.height - margin);
+  scroller.scrollTo({ top, behavior: options.smooth && !prefersReducedMotion() ? 'smooth' : 'auto' });
+}
