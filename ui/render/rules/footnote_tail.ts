@@ -11,23 +11,26 @@ interface FootnoteEnv {
   footnotes?: { list?: FootnoteEntry[] };
 }
 
-// Takes the definitions' tokens out of the stream, keyed by label. A stack keeps a
-// definition nested in another one (inside a block quote, say) apart from its parent.
-function extractDefinitions(state: StateCore): Map<string, Token[]> {
+// Takes the definitions' tokens out of the stream, keyed by label, compacting the stream in
+// place. A stack keeps a definition nested in another one (inside a block quote, say) apart
+// from its parent.
+function extractDefinitions(tokens: Token[]): Map<string, Token[]> {
   const definitions = new Map<string, Token[]>();
-  const kept: Token[] = [];
   const open: { label: string; tokens: Token[] }[] = [];
-  for (const token of state.tokens) {
+  let kept = 0;
+  for (const token of tokens) {
     if (token.type === 'footnote_reference_open') {
       open.push({ label: String(token.meta?.label), tokens: [] });
     } else if (token.type === 'footnote_reference_close') {
       const done = open.pop();
       if (done) definitions.set(done.label, done.tokens);
+    } else if (open.length > 0) {
+      open[open.length - 1].tokens.push(token);
     } else {
-      (open.length > 0 ? open[open.length - 1].tokens : kept).push(token);
+      tokens[kept++] = token;
     }
   }
-  state.tokens = kept;
+  tokens.length = kept;
   return definitions;
 }
 
@@ -51,7 +54,7 @@ function inlineFootnoteBody(state: StateCore, entry: FootnoteEntry): Token[] {
 export function footnote_tail(state: StateCore): void {
   const env = state.env as FootnoteEnv;
   if (!env.footnotes) return;
-  const definitions = extractDefinitions(state);
+  const definitions = extractDefinitions(state.tokens);
   const list = env.footnotes.list;
   if (!list) return;
 
