@@ -73,6 +73,15 @@ describe.each([
     gateRemoteMedia(article, { remoteImages: false, remoteAllowed: new Set(), documentKey: 'hostile' });
     expect(problemsIn(article)).toEqual([]);
   });
+
+  // An attack that swallows the rest of its document would hide the ones after it.
+  it.each(cases)('%s renders harmless HTML block by block', (_file, text) => {
+    for (const block of text.split(/\n\s*\n/)) {
+      const article = parse(renderMarkdown(block, options).html);
+      expect(problemsIn(article), block).toEqual([]);
+      expect(problemsIn(parse(article.innerHTML)), block).toEqual([]);
+    }
+  });
 });
 
 it('gives KaTeX commands no links, images or data attributes', async () => {
