@@ -1,0 +1,56 @@
+import { expect, test } from 'vitest';
+import type { Lifecycle } from '../lifecycle/lifecycle';
+import { Document, type ViewMode } from '../model/document.svelte';
+import { TabStore } from '../model/tabs.svelte';
+import { basicShortcuts } from './basic-shortcuts';
+import { UiState } from './ui-state.svelte';
+
+function setup(mode: ViewMode, withDocument = true) {
+  const tabs = new TabStore();
+  const ui = new UiState(tabs);
+  if (withDocument) tabs.add(Document.fromText('a.md', ''));
+  ui.mode = mode;
+  const calls: string[] = [];
+  const record = (name: string) => (arg?: unknown) => void calls.push(arg === undefined ? name : `${name} ${arg}`);
+  const lifecycle = {
+    openFromDialog: record('open'),
+    newDocument: record('new'),
+    saveDocument: record('save'),
+    closeTab: record('close'),
+    setMode: record('mode'),
+  } as unknown as Lifecycle;
+  return { resolve: basicShortcuts(lifecycle, tabs, ui), calls };
+}
+
+test.each([
+  ['Ctrl+O', { key: 'o', ctrlKey: true }, 'read', 'open'],
+  ['Ctrl+N', { key: 'n', ctrlKey: true }, 'read', 'new'],
+  ['Ctrl+S', { key: 's', ctrlKey: true }, 'read', 'save'],
+  ['the command key with S', { key: 's', metaKey: true }, 'read', 'save'],
+  ['Ctrl+W', { key: 'w', ctrlKey: true }, 'read', 'close'],
+  ['Ctrl+E in read mode', { key: 'e', ctrlKey: true }, 'read', 'mode edit'],
+  ['Ctrl+E in edit mode', { key: 'e', ctrlKey: true }, 'edit', 'mode read'],
+  ['Ctrl+E in split mode', { key: 'e', ctrlKey: true }, 'split', 'mode read'],
+  ['Ctrl+Shift+E', { key: 'E', ctrlKey: true, shiftKey: true }, 'read', 'mode split'],
+] as const)('%s', (_name, init, mode, expected) => {
+  const { resolve, calls } = setup(mode);
+  const action = resolve(new KeyboardEvent('keydown', init));
+  expect(action?.enabled?.() ?? true).toBe(true);
+  action!.run();
+  expect(calls).toEqual([expected]);
+});
+
+test.each([
+  ['Ctrl+Alt+S', { key: 's', ctrlKey: true, altKey: true }],
+  ['Ctrl+Shift+W', { key: 'W', ctrlKey: true, shiftKey: true }],
+  ['S alone', { key: 's' }],
+  ['Ctrl+F', { key: 'f', ctrlKey: true }],
+])('%s maps to nothing', (_name, init) => {
+  expect(setup('read').resolve(new KeyboardEvent('keydown', init))).toBeNull();
+});
+
+test('document shortcuts are disabled while no document is open', () => {
+  const { resolve } = setup('read', false);
+  expect(resolve(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))?.enabled?.()).toBe(false);
+  expect(resolve(new KeyboardEvent('keydown', { key: 'o', ctrlKey: true }))?.enabled).toBeUndefined();
+});

@@ -1,0 +1,81 @@
+import { beforeEach, describe, expect, test, vi } from 'vitest';
+import { TabStore } from '../model/tabs.svelte';
+import { handleGlobalKey, type KeyAction } from './global-keys';
+import { UiState } from './ui-state.svelte';
+
+let ui: UiState;
+let action: KeyAction | null;
+let runs: number;
+
+beforeEach(() => {
+  ui = new UiState(new TabStore());
+  runs = 0;
+  action = null;
+});
+
+function press(init: KeyboardEventInit, prevented = false): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { cancelable: true, ...init });
+  if (prevented) event.preventDefault();
+  handleGlobalKey(event, { ui, resolve: () => action });
+  return event;
+}
+
+describe('the page never reloads', () => {
+  test.each([
+    ['F5', { key: 'F5' }],
+    ['the refresh key', { key: 'BrowserRefresh' }],
+    ['Ctrl+R', { key: 'r', code: 'KeyR', ctrlKey: true }],
+    ['Ctrl+Shift+R', { key: 'R', code: 'KeyR', ctrlKey: true, shiftKey: true }],
+    ['the command key with R', { key: 'r', code: 'KeyR', metaKey: true }],
+  ])('%s is swallowed, also with a dialog open', (_name, init) => {
+    void ui.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
+    expect(press(init).defaultPrevented).toBe(true);
+  });
+});
+
+describe('shortcuts', () => {
+  beforeEach(() => {
+    action = { run: () => (runs += 1) };
+  });
+
+  test('run, consume the key and close the menu', () => {
+    ui.menuOpen = true;
+    expect(press({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(runs).toBe(1);
+    expect(ui.menuOpen).toBe(false);
+  });
+
+  test('a disabled one leaves the key alone', () => {
+    action = { enabled: () => false, run: () => (runs += 1) };
+    expect(press({ key: 'p', ctrlKey: true }).defaultPrevented).toBe(false);
+    expect(runs).toBe(0);
+  });
+
+  test.each([
+    ['while a dialog is shown', true, false],
+    ['when the focused element handled the key', false, true],
+  ])('nothing runs %s', (_name, dialog, prevented) => {
+    if (dialog) void ui.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
+    press({ key: 's', ctrlKey: true }, prevented);
+    expect(runs).toBe(0);
+  });
+});
+
+describe('Escape', () => {
+  test.each([
+    ['the menu is open: overlays close, the drawer stays', { menuOpen: true, drawerOpen: true }, { menuOpen: false, drawerOpen: true }],
+    ['the settings panel is open', { settingsOpen: true, paletteOpen: true }, { settingsOpen: false, paletteOpen: false }],
+    ['only the drawer is open: it closes', { drawerOpen: true }, { drawerOpen: false }],
+    ['only the palette is open: left to the palette', { paletteOpen: true }, { paletteOpen: true }],
+  ])('%s', (_name, before, after) => {
+    Object.assign(ui, before);
+    press({ key: 'Escape' });
+    expect(Object.fromEntries(Object.keys(after).map((key) => [key, ui[key as keyof typeof after]]))).toEqual(after);
+  });
+});
+
+test('a key with no action does nothing', () => {
+  const spy = vi.spyOn(ui, 'closeOverlays');
+  expect(press({ key: 'x' }).defaultPrevented).toBe(false);
+  expect(spy).not.toHaveBeenCalled();
+});

@@ -1,0 +1,37 @@
+import { tick } from 'svelte';
+import type { LifecycleUi } from '../lifecycle/lifecycle-ui';
+import type { RecentFiles } from './recent-files.svelte';
+import type { UiState } from './ui-state.svelte';
+
+/** The shell as the document flows see it: notifications, questions, panes and the mode. */
+export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowTitle: () => void): LifecycleUi {
+  return {
+    toast: (message, tone, durationMs) => ui.toast(message, tone, durationMs),
+    ask: (request) => ui.ask(request),
+    get dialogOpen() {
+      return ui.dialog !== null;
+    },
+    get mode() {
+      return ui.mode;
+    },
+    setMode: (mode) => {
+      ui.mode = mode;
+    },
+    closeOverlays: () => ui.closeOverlays(),
+    documentActivated: () => {
+      ui.unresolvedImages = 0;
+      ui.remoteBlocked = 0;
+      ui.drawerOpen = false;
+    },
+    updateWindowTitle,
+    primaryPane: () => ui.primaryPane(),
+    flushEditor: () => ui.editor?.flush(),
+    focusEditor: () => ui.editor?.focus(),
+    afterUpdate: async () => {
+      await tick();
+      await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+    },
+    print: () => window.print(),
+    refreshRecent: () => void recent.refresh(),
+  };
+}
