@@ -68,16 +68,19 @@ export class MarkdownEditor {
   }
 
   setWrap(wrap: boolean): void {
+    if (wrap === this.opts.wrap) return;
     this.opts.wrap = wrap;
     this.view.dispatch({ effects: this.wrapConf.reconfigure(wrap ? EditorView.lineWrapping : []) });
   }
 
   setLineNumbers(show: boolean): void {
+    if (show === this.opts.lineNumbers) return;
     this.opts.lineNumbers = show;
     this.view.dispatch({ effects: this.gutterConf.reconfigure(show ? lineNumbers() : []) });
   }
 
   setDark(dark: boolean): void {
+    if (dark === this.#dark) return;
     this.#dark = dark;
     this.view.dispatch({ effects: this.themeConf.reconfigure(darkSlot(dark)) });
   }

@@ -1,0 +1,33 @@
+import type { EditorSession } from './editor-session';
+import type { ScrollOptions } from './line-scroll';
+
+export type { ScrollOptions };
+
+/**
+ * What the rest of the UI may do with the editor pane. Every operation is harmless while
+ * the editor is loading, failed to load or already gone.
+ */
+export interface EditorHandle {
+  /** First visible source line, zero-based and fractional; 0 without an editor. */
+  topLine(): number;
+  scrollToLine(line: number, options?: ScrollOptions): void;
+  /** Writes typing that is still waiting into its document; call before reading `text`. */
+  flush(): void;
+  focus(): void;
+  /** Replaces the whole text as one undoable edit that reaches the document like typing. */
+  replaceAll(text: string): void;
+  /** Selects anchor `from` to head `to` (default `from`), scrolls there and takes focus. */
+  select(from: number, to?: number): void;
+}
+
+/** A handle onto whatever session is current when an operation is called. */
+export function createEditorHandle(current: () => EditorSession | null): EditorHandle {
+  return {
+    topLine: () => current()?.editor.topLine() ?? 0,
+    scrollToLine: (line, options) => current()?.editor.scrollToLine(line, options),
+    flush: () => current()?.flush(),
+    focus: () => current()?.editor.focus(),
+    replaceAll: (text) => current()?.editor.replaceAll(text),
+    select: (from, to) => current()?.editor.select(from, to),
+  };
+}

@@ -1,0 +1,78 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { Document } from '../model/document.svelte';
+import { WriteBack } from './write-back';
+
+let editorText = '';
+const writeBack = () => new WriteBack(() => editorText);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  editorText = '';
+});
+afterEach(() => vi.useRealTimers());
+
+describe('write-back', () => {
+  test.each([
+    ['not before the pause is over', [0], 119, ''],
+    ['once the pause is over', [0], 120, 'typed'],
+    ['every keystroke restarts the wait', [0, 100], 219, ''],
+    ['and writes after the last one', [0, 100], 220, 'typed'],
+  ])('%s', (_name, keystrokes, elapsed, expected) => {
+    const doc = Document.fromText('a.md', '');
+    const back = writeBack();
+    let now = 0;
+    for (const at of keystrokes) {
+      vi.advanceTimersByTime(at - now);
+      now = at;
+      editorText = 'typed';
+      back.changed(doc);
+    }
+    vi.advanceTimersByTime(elapsed - now);
+    expect(doc.text).toBe(expected);
+  });
+
+  test('typing reaches the document without a new revision', () => {
+    const doc = Document.fromText('a.md', '');
+    const revision = doc.revision;
+    const back = writeBack();
+    editorText = 'x';
+    back.changed(doc);
+    vi.runAllTimers();
+    expect([doc.text, doc.revision, doc.dirty]).toEqual(['x', revision, true]);
+  });
+
+  test('flush writes at once and the timer then has nothing left to do', () => {
+    const doc = Document.fromText('a.md', '');
+    const back = writeBack();
+    editorText = 'saved';
+    back.changed(doc);
+    back.flush();
+    expect([doc.text, back.pending]).toEqual(['saved', null]);
+    const write = vi.spyOn(doc, 'setTextFromEditor');
+    vi.runAllTimers();
+    back.flush();
+    expect(write).not.toHaveBeenCalled();
+  });
+
+  test('the first document typed in stays the one written', () => {
+    const first = Document.fromText('a.md', '');
+    const second = Document.fromText('b.md', '');
+    const back = writeBack();
+    editorText = 'x';
+    back.changed(first);
+    back.changed(second);
+    vi.runAllTimers();
+    expect([first.text, second.text]).toEqual(['x', '']);
+  });
+
+  test('cancel drops waiting typing', () => {
+    const doc = Document.fromText('a.md', 'disk');
+    const back = writeBack();
+    editorText = 'typed';
+    back.changed(doc);
+    back.cancel();
+    vi.runAllTimers();
+    back.flush();
+    expect(doc.text).toBe('disk');
+  });
+});
