@@ -57,7 +57,12 @@ function open(name: string, text: string) {
   return doc;
 }
 
-function start(props: Partial<{ onCursor: (line: number, col: number) => void; onScroll: (source: 'editor') => void }> = {}) {
+interface Callbacks {
+  onCursor: (line: number, col: number) => void;
+  onScroll: (source: 'editor') => void;
+}
+
+function start(props: Partial<Callbacks> = {}) {
   host = mount(EditorHost, { target: document.body, props: { tabs, settings, ui, ...props } });
   flushSync();
 }

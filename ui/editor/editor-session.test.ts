@@ -44,7 +44,11 @@ function start(active: Document | null, options: Partial<EditorSessionOptions> =
 }
 
 function type(session: EditorSession, text: string, at = session.editor.view.state.doc.length) {
-  session.editor.view.dispatch({ changes: { from: at, insert: text }, selection: { anchor: at + text.length }, userEvent: 'input.type' });
+  session.editor.view.dispatch({
+    changes: { from: at, insert: text },
+    selection: { anchor: at + text.length },
+    userEvent: 'input.type',
+  });
 }
 
 const shown = (session: EditorSession) => session.editor.getText();
@@ -217,7 +221,11 @@ describe('changes from outside', () => {
 
   test.each([
     ['a reload replaces the text and the history', (a: Document) => a.replaceText('reloaded'), 'reloaded'],
-    ['a patch past the end of the editor’s text resets', (a: Document) => a.bump({ kind: 'patch', from: 40, to: 41, insert: 'x' }), 'abc'],
+    [
+      'a patch past the end of the editor’s text resets',
+      (a: Document) => a.bump({ kind: 'patch', from: 40, to: 41, insert: 'x' }),
+      'abc',
+    ],
     [
       'a patch that does not produce the document’s text resets',
       (a: Document) => a.bump({ kind: 'patch', from: 0, to: 1, insert: 'z' }),

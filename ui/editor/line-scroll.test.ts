@@ -24,7 +24,8 @@ function layout(scrolled: number, padding = 30) {
 }
 
 beforeEach(() => {
-  view = new EditorView({ doc: Array.from({ length: 10 }, (_, i) => `line ${i + 1}`).join('\n'), parent: document.body });
+  const doc = Array.from({ length: 10 }, (_, i) => `line ${i + 1}`).join('\n');
+  view = new EditorView({ doc, parent: document.body });
 });
 afterEach(() => {
   view.destroy();
@@ -68,8 +69,9 @@ describe('scrollToLine', () => {
   ])('%s puts that line’s start at the top, without margin', (_name, line, target) => {
     const { scrollTo, dispatch } = scrolls(line);
     expect(scrollTo).not.toHaveBeenCalled();
-    const effect = dispatch.mock.calls[0][0] as { effects: { value: { range: { head: number }; y: string; yMargin: number } } };
-    expect(effect.effects.value).toMatchObject({ range: { head: view.state.doc.line(target).from }, y: 'start', yMargin: 0 });
+    const { effects } = dispatch.mock.calls[0][0] as { effects: { value: object } };
+    const start = view.state.doc.line(target).from;
+    expect(effects.value).toMatchObject({ range: { head: start }, y: 'start', yMargin: 0 });
   });
 
   test.each([

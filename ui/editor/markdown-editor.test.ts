@@ -33,9 +33,8 @@ describe('configuration', () => {
   ] as const)('%s: labels, spell checking and placeholder', (language, label, spellcheck, placeholder) => {
     const editor = create({ language });
     const content = editor.view.contentDOM;
-    expect([content.getAttribute('aria-label'), content.getAttribute('spellcheck'), content.getAttribute('autocorrect')]).toEqual(
-      [label, spellcheck, 'off'],
-    );
+    const attributes = ['aria-label', 'spellcheck', 'autocorrect'].map((name) => content.getAttribute(name));
+    expect(attributes).toEqual([label, spellcheck, 'off']);
     expect(editor.view.dom.querySelector('.cm-placeholder')?.textContent).toBe(placeholder);
   });
 
@@ -103,7 +102,8 @@ describe('keys', () => {
 
   test('Ctrl+B with two selections is one undoable step', () => {
     const editor = create({ text: 'a b' });
-    editor.view.dispatch({ selection: EditorSelection.create([EditorSelection.range(0, 1), EditorSelection.range(2, 3)]) });
+    const ranges = [EditorSelection.range(0, 1), EditorSelection.range(2, 3)];
+    editor.view.dispatch({ selection: EditorSelection.create(ranges) });
     press(editor, 'b');
     expect(editor.getText()).toBe('**a** **b**');
     undo(editor.view);
