@@ -4,9 +4,14 @@ import App from './App.svelte';
 import { TabStore } from './model/tabs.svelte';
 import { createDesktopAdapter } from './platform/desktop-adapter';
 import { FakeBridge } from './platform/fake-bridge';
+import { renderScheduler } from './render/render-scheduler.svelte';
 import { SettingsStore } from './settings/settings.svelte';
+import { RecentFiles } from './shell/recent-files.svelte';
+import { UiState } from './shell/ui-state.svelte';
+import { WindowTitle } from './shell/window-title';
 
 let app: ReturnType<typeof mount> | null = null;
+
 afterEach(() => {
   if (app) unmount(app);
   app = null;
@@ -22,17 +27,26 @@ function launchAnswer(path: string, bytes: Uint8Array): ArrayBuffer {
   return answer.buffer;
 }
 
-test('launch files open through the adapter into documents listed on the start page', async () => {
+async function until(condition: () => boolean): Promise<void> {
+  for (let i = 0; i < 200 && !condition(); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    flushSync();
+  }
+  expect(condition()).toBe(true);
+}
+
+test('launch files open into tabs, render in the reader and save back in their own encoding', async () => {
   const files: Record<string, Uint8Array> = {
-    '/docs/notes.md': new Uint8Array([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62]),
+    '/docs/notes.md': new TextEncoder().encode('\ufeff# Notes\r\n\r\nSome words here\r\n'),
     '/docs/feed.xml': new Uint8Array([0xfe, 0xff, 0x00, 0x3c, 0x00, 0x61, 0x00, 0x2f, 0x00, 0x3e]),
   };
-  const bridge = new FakeBridge().on('read_launch_file', (args) => {
+  const bridge = new FakeBridge().on('window_close_guard', () => null).on('read_launch_file', (args) => {
     const path = (args as { path: string }).path;
     if (!files[path]) throw `NotAllowed|${path} wasn't opened in Nivra`;
     return launchAnswer(path, files[path]);
   });
   let paint: () => void = () => {};
+  const titles: string[] = [];
   const platform = createDesktopAdapter({
     bridge,
     launchList: ['/docs/notes.md', '/docs/feed.xml', '/docs/other.md', '/docs/photo.png'],
@@ -42,24 +56,41 @@ test('launch files open through the adapter into documents listed on the start p
     urls: { create: () => '', revoke: () => {} },
     now: Date.now,
     afterPaint: (callback) => void (paint = callback),
-    setDocumentTitle: () => {},
+    setDocumentTitle: (title) => titles.push(title),
   });
   const tabs = new TabStore();
+  const ui = new UiState(tabs);
+  const title = new WindowTitle((text) => platform.setWindowTitle(text));
   const target = document.body.appendChild(document.createElement('div'));
-  app = mount(App, { target, props: { platform, tabs, settings: new SettingsStore(null, null) } });
+  app = mount(App, {
+    target,
+    props: {
+      platform,
+      tabs,
+      settings: new SettingsStore(null, null),
+      ui,
+      scheduler: renderScheduler,
+      recent: new RecentFiles(async () => []),
+      updateWindowTitle: () => title.update(tabs.active),
+    },
+  });
   flushSync();
   paint();
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  flushSync();
-  expect(tabs.documents.map((doc) => [doc.name, doc.text, doc.eol, doc.bom, doc.encoding])).toEqual([
-    ['notes.md', 'a\nb', 'crlf', true, 'utf-8'],
-    ['feed.xml', '<a/>', 'lf', false, 'utf-16be'],
+  await until(() => target.querySelector('.markdown-body h1') !== null);
+
+  expect(tabs.documents.map((doc) => [doc.name, doc.eol, doc.bom, doc.encoding])).toEqual([
+    ['notes.md', 'crlf', true, 'utf-8'],
+    ['feed.xml', 'lf', false, 'utf-16be'],
   ]);
-  expect(tabs.active?.name).toBe('notes.md');
-  expect(target.querySelector('li[data-path="/docs/notes.md"]')?.textContent).toContain('notes.md — 3 characters');
-  expect([...target.querySelectorAll('[role=alert]')].map((alert) => alert.textContent)).toEqual([
-    'Skipped “photo.png”.',
-    'Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',
+  expect([...target.querySelectorAll('[role=tab]')].map((tab) => tab.getAttribute('aria-label'))).toEqual(['notes.md', 'feed.xml']);
+  expect(target.querySelector('.markdown-body h1')?.id).toBe('h-notes');
+  expect(target.querySelector('.status')?.textContent).toContain('4 words');
+  expect(titles.at(-1)).toBe('notes.md – Nivra');
+  expect(ui.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
+    [
+      'info',
+      'Skipped “photo.png”: Nivra opens Markdown (.md, .txt) and JSON files. Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',
+    ],
   ]);
   expect(document.documentElement.dataset.theme).toBe('light');
 
@@ -70,9 +101,18 @@ test('launch files open through the adapter into documents listed on the start p
     written[path] = body as Uint8Array;
     return { path, name: path.split('/').pop(), modified: 2, size: (body as Uint8Array).length };
   });
-  for (const button of target.querySelectorAll<HTMLButtonElement>('li button')) button.click();
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  flushSync();
-  expect(written).toEqual(files);
-  expect(tabs.documents.map((doc) => doc.lastModified)).toEqual([2, 2]);
+  const edits: Record<string, string> = { 'notes.md': '# Notes\n\nMore', 'feed.xml': '<b/>' };
+  for (const doc of [...tabs.documents]) {
+    tabs.activate(doc.id);
+    doc.setTextFromEditor(edits[doc.name]);
+    flushSync();
+    expect(titles.at(-1)).toBe(`• ${doc.name} – Nivra`);
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true, cancelable: true }));
+    await until(() => doc.lastModified === 2);
+    expect(titles.at(-1)).toBe(`${doc.name} – Nivra`);
+  }
+  expect(Object.fromEntries(Object.entries(written).map(([path, bytes]) => [path, [...bytes]]))).toEqual({
+    '/docs/notes.md': [...new TextEncoder().encode('\ufeff# Notes\r\n\r\nMore')],
+    '/docs/feed.xml': [0xfe, 0xff, 0x00, 0x3c, 0x00, 0x62, 0x00, 0x2f, 0x00, 0x3e],
+  });
 });

@@ -3,13 +3,34 @@ import { mount } from 'svelte';
 import App from './App.svelte';
 import { tabStore } from './model/tabs.svelte';
 import { platform } from './platform/adapter';
+import { renderScheduler } from './render/render-scheduler.svelte';
 import { settingsStore } from './settings/settings.svelte';
 import { launchTiming } from './shell/launch-timing';
+import { recentFiles } from './shell/recent-files.svelte';
+import { uiState } from './shell/ui-state.svelte';
+import { updateWindowTitle } from './shell/window-title';
 
 launchTiming.mark('app-code');
+
 const target = document.getElementById('app');
 if (!target) throw new Error('Missing #app element');
-mount(App, { target, props: { platform, tabs: tabStore, settings: settingsStore } });
+
+mount(App, {
+  target,
+  props: {
+    platform,
+    tabs: tabStore,
+    settings: settingsStore,
+    ui: uiState,
+    scheduler: renderScheduler,
+    recent: recentFiles,
+    updateWindowTitle,
+  },
+});
+void recentFiles.refresh();
+if (typeof requestIdleCallback === 'function') requestIdleCallback(() => renderScheduler.warmUp());
+else setTimeout(() => renderScheduler.warmUp(), 300);
+
 launchTiming.mark('ready');
 launchTiming.useProcessStart(() => platform.processStartMs());
 launchTiming.readyPainted();

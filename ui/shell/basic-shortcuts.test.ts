@@ -16,6 +16,8 @@ function setup(mode: ViewMode, withDocument = true) {
     openFromDialog: record('open'),
     newDocument: record('new'),
     saveDocument: record('save'),
+    saveDocumentAs: record('save as'),
+    printDocument: record('print'),
     closeTab: record('close'),
     setMode: record('mode'),
   } as unknown as Lifecycle;
@@ -27,6 +29,8 @@ test.each([
   ['Ctrl+N', { key: 'n', ctrlKey: true }, 'read', 'new'],
   ['Ctrl+S', { key: 's', ctrlKey: true }, 'read', 'save'],
   ['the command key with S', { key: 's', metaKey: true }, 'read', 'save'],
+  ['Ctrl+Shift+S', { key: 'S', ctrlKey: true, shiftKey: true }, 'read', 'save as'],
+  ['Ctrl+P', { key: 'p', ctrlKey: true }, 'read', 'print'],
   ['Ctrl+W', { key: 'w', ctrlKey: true }, 'read', 'close'],
   ['Ctrl+E in read mode', { key: 'e', ctrlKey: true }, 'read', 'mode edit'],
   ['Ctrl+E in edit mode', { key: 'e', ctrlKey: true }, 'edit', 'mode read'],
@@ -53,4 +57,11 @@ test('document shortcuts are disabled while no document is open', () => {
   const { resolve } = setup('read', false);
   expect(resolve(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))?.enabled?.()).toBe(false);
   expect(resolve(new KeyboardEvent('keydown', { key: 'o', ctrlKey: true }))?.enabled).toBeUndefined();
+});
+
+test('Ctrl+P is left to the web view unless a Markdown document is active', () => {
+  const tabs = new TabStore();
+  tabs.add(Document.fromText('data.json', '{}'));
+  const resolve = basicShortcuts({} as Lifecycle, tabs, new UiState(tabs));
+  expect(resolve(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true }))?.enabled?.()).toBe(false);
 });

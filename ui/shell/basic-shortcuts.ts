@@ -5,11 +5,12 @@ import type { UiState } from './ui-state.svelte';
 
 /**
  * The file and view shortcuts the shell offers until the command table takes over the
- * keyboard: Ctrl+O, Ctrl+N, Ctrl+S, Ctrl+W, Ctrl+E and Ctrl+Shift+E. Letters follow the
+ * keyboard: Ctrl+O, Ctrl+N, Ctrl+S, Ctrl+Shift+S, Ctrl+P, Ctrl+W, Ctrl+E and Ctrl+Shift+E. Letters follow the
  * keyboard layout; AltGr, which reports Ctrl+Alt, never counts.
  */
 export function basicShortcuts(lifecycle: Lifecycle, tabs: TabStore, ui: UiState) {
   const open = () => tabs.active !== null;
+  const markdown = () => tabs.active?.kind === 'markdown';
   return (event: KeyboardEvent): KeyAction | null => {
     if (event.getModifierState?.('AltGraph')) return null;
     if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
@@ -17,7 +18,8 @@ export function basicShortcuts(lifecycle: Lifecycle, tabs: TabStore, ui: UiState
     const shift = event.shiftKey;
     if (key === 'o' && !shift) return { run: () => void lifecycle.openFromDialog() };
     if (key === 'n' && !shift) return { run: () => lifecycle.newDocument() };
-    if (key === 's' && !shift) return { enabled: open, run: () => void lifecycle.saveDocument() };
+    if (key === 's') return { enabled: open, run: () => void (shift ? lifecycle.saveDocumentAs() : lifecycle.saveDocument()) };
+    if (key === 'p' && !shift) return { enabled: markdown, run: () => void lifecycle.printDocument() };
     if (key === 'w' && !shift && event.ctrlKey) return { enabled: open, run: () => void lifecycle.closeTab() };
     if (key === 'e' && shift) return { enabled: open, run: () => void lifecycle.setMode('split') };
     if (key === 'e') return { enabled: open, run: () => void lifecycle.setMode(ui.mode === 'read' ? 'edit' : 'read') };

@@ -26,8 +26,8 @@ beforeEach(() => {
   ui = new UiState(tabs);
   doc = Document.fromText('a.md', '');
   tabs.add(doc);
-  ui.reader = { topLine: () => readerLine, scrollToLine: (line: number) => moved.push(`reader ${line}`) } as ReaderPane;
-  ui.editor = { topLine: () => editorLine, scrollToLine: (line: number) => moved.push(`editor ${line}`) } as EditorHandle;
+  ui.reader = { topLine: () => readerLine, scrollToLine: (line: number) => void moved.push(`reader ${line}`) } as unknown as ReaderPane;
+  ui.editor = { topLine: () => editorLine, scrollToLine: (line: number) => void moved.push(`editor ${line}`) } as unknown as EditorHandle;
   follow = new ScrollFollow({ ui, activeDocument: () => tabs.active, now: () => now, nextFrame: (callback) => frames.push(callback) });
 });
 
