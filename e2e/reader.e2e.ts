@@ -1,0 +1,112 @@
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchApp, type RunningApp } from './app';
+
+/** The colour of one pixel of a PNG, as "#rrggbb". */
+function pixel(png: Buffer, x: number, y: number): string {
+  const file = join(mkdtempSync(join(tmpdir(), 'nivra-shot-')), 'shot.png');
+  writeFileSync(file, png);
+  const text = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-'], { encoding: 'utf8' });
+  const match = /#([0-9A-F]{6})/i.exec(text);
+  if (!match) throw new Error(`no colour in ${text}`);
+  return `#${match[1].toLowerCase()}`;
+}
+
+describe('reading a Markdown document', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-reader-'));
+  const welcome = join(folder, 'welcome.md');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
+    app = await launchApp({ files: [welcome] });
+    await app.session.run(`
+      for (let i = 0; i < 200 && !document.querySelector('.markdown-body h1'); i++) await new Promise((r) => setTimeout(r, 50));
+    `);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows the rendered headings with their ids, the tab, the word count and the title', async () => {
+    const seen = await app.session.run<{ headings: string[][]; tabs: (string | null)[]; words: string | undefined }>(`
+      return {
+        headings: [...document.querySelectorAll('.markdown-body :is(h1, h2, h3)')].map((h) => [h.localName, h.id, h.textContent]),
+        tabs: [...document.querySelectorAll('[role=tab]')].map((tab) => tab.getAttribute('aria-label')),
+        words: [...document.querySelectorAll('.status span')].map((span) => span.textContent.trim()).find((text) => / words?$/.test(text)),
+      };
+    `);
+    expect(seen.headings).toEqual([
+      ['h1', 'h-field-notes', 'Field notes'],
+      ['h2', 'h-reading-comfortably', 'Reading comfortably'],
+      ['h3', 'h-links-and-footnotes', 'Links and footnotes'],
+      ['h2', 'h-tables', 'Tables'],
+      ['h2', 'h-code', 'Code'],
+      ['h2', 'h-task-lists', 'Task lists'],
+      ['h2', 'h-images', 'Images'],
+    ]);
+    expect(seen.tabs).toEqual(['welcome.md']);
+    expect(seen.words).toBe('122 words');
+    expect(await app.session.title()).toBe('welcome.md – Nivra');
+  });
+
+  it('holds a remote image back with its placeholder and the banner, and shows a missing local one as a placeholder', async () => {
+    const seen = await app.session.run<{ placeholders: string[]; banner: string | undefined }>(`
+      for (let i = 0; i < 100 && !document.querySelector('.img-placeholder:not(.remote-placeholder)'); i++) await new Promise((r) => setTimeout(r, 50));
+      return {
+        placeholders: [...document.querySelectorAll('.markdown-body .img-placeholder')].map((span) => span.textContent),
+        banner: [...document.querySelectorAll('[role=status]')].map((banner) => banner.textContent.trim()).find((text) => text.includes('internet')),
+      };
+    `);
+    expect(seen.placeholders).toEqual(['Image from the internet: Team photo', 'Image: Diagram of the flow']);
+    expect(seen.banner).toContain('An image from the internet is hidden. Loading it lets that website know you opened this document.');
+  });
+
+  it('jumps to a section from an in-document link', async () => {
+    const flashed = await app.session.run<string | null>(`
+      document.querySelector('.markdown-body a[href="#tables"]').click();
+      return document.querySelector('.markdown-body .flash-target')?.id ?? null;
+    `);
+    expect(flashed).toBe('h-tables');
+  });
+
+  it('ticking a task box marks the document unsaved and re-renders the box', async () => {
+    const seen = await app.session.run<{ checked: boolean; tab: string | null }>(`
+      document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').click();
+      for (let i = 0; i < 100 && !document.title.startsWith('•'); i++) await new Promise((r) => setTimeout(r, 20));
+      await new Promise((r) => requestAnimationFrame(() => r()));
+      return {
+        checked: document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').checked,
+        tab: document.querySelector('[role=tab]').getAttribute('aria-label'),
+      };
+    `);
+    expect(seen).toEqual({ checked: true, tab: 'welcome.md, unsaved changes' });
+    expect(await app.session.title()).toBe('• welcome.md – Nivra');
+  });
+
+  it('takes the stored theme before the first paint', async () => {
+    await app.session.run(`
+      localStorage.setItem('nivra.settings.v1', JSON.stringify({ theme: 'dark' }));
+      window.__NIVRA_SHELL__ = undefined;
+      setTimeout(() => location.reload(), 50);
+    `);
+    let attribute: string | undefined;
+    // The page reloads under the script, which then fails; the next attempt runs on the new page.
+    for (let attempt = 0; attempt < 50 && attribute === undefined; attempt++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      attribute = await app.session
+        .run<string | undefined>(`
+          if (!window.__NIVRA_SHELL__ || document.readyState !== 'complete') return undefined;
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 100)));
+          return document.documentElement.dataset.theme;
+        `)
+        .catch(() => undefined);
+    }
+    expect(attribute).toBe('dark');
+    // The launch file opens again on the new page, on the dark palette's paper.
+    expect(pixel(await app.session.screenshot(), 60, 500)).toBe('#181c22');
+  });
+});
