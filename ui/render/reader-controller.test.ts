@@ -152,7 +152,7 @@ describe('task boxes', () => {
   test('a click toggles the task in the shown document without the default toggle', () => {
     const doc = Document.fromText('t.md', '# T\n\n- [ ] one');
     const flush = vi.fn();
-    ui.editor = { flush, focus: () => {}, topLine: () => 0, scrollToLine: () => {} };
+    ui.editor = { flush, focus: () => {}, topLine: () => 0, scrollToLine: () => {}, replaceAll: () => {}, select: () => {} };
     show('<ul><li><input type="checkbox" class="task-checkbox" data-task-line="2"> one</li></ul>', doc);
     const event = click('input');
     expect(event.defaultPrevented).toBe(true);

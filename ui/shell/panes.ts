@@ -20,12 +20,7 @@ export interface ReaderPane extends PaneHandle {
   progress(): number;
 }
 
-/** The source editor as the shell and the flows use it. */
-export interface EditorHandle extends PaneHandle {
-  /** Writes pending typing into the document at once. */
-  flush(): void;
-  focus(): void;
-}
+export type { EditorHandle } from '../editor/editor-handle';
 
 /** Which pane reported a scroll. */
 export type ScrollSource = 'reader' | 'editor';
