@@ -129,12 +129,16 @@ describe('opening', () => {
 
 describe('saving', () => {
   it('writes the BOM and line endings the file had and marks the written text saved', async () => {
-    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, lastModified: 2000, downloaded: false }));
+    const written: Uint8Array[] = [];
+    const save = vi.fn(async (fileRef: FileRef, bytes: Uint8Array) => {
+      written.push(bytes);
+      return { ref: fileRef, lastModified: 2000, downloaded: false };
+    });
     const { lifecycle, toasts } = setup({ save });
     const doc = await lifecycle.openDocument({ ...opened('/d/a.md', ''), bytes: Uint8Array.from([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a]) });
     doc.setTextFromEditor('a\nb\n');
     expect(await lifecycle.saveDocument()).toBe(true);
-    expect([...save.mock.calls[0][1]]).toEqual([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62, 0x0d, 0x0a]);
+    expect([...written[0]]).toEqual([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62, 0x0d, 0x0a]);
     expect(doc.dirty).toBe(false);
     expect(doc.lastModified).toBe(2000);
     expect(toasts.at(-1)).toEqual({ message: 'Saved “a.md”.', tone: 'success', duration: 2200 });
