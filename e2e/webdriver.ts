@@ -45,6 +45,21 @@ export class WebDriverSession {
     return Buffer.from(base64, 'base64');
   }
 
+  /** The first element matching a CSS selector, as the driver's element id. */
+  async findElement(selector: string): Promise<string> {
+    const value = (await this.call('POST', '/element', { using: 'css selector', value: selector })) as Record<string, string>;
+    return Object.values(value)[0];
+  }
+
+  /**
+   * Types into an element with real key events. Modifier keys (Keys.control, Keys.shift)
+   * stay down until Keys.release, as the protocol defines.
+   */
+  async sendKeys(selector: string, text: string): Promise<void> {
+    const element = await this.findElement(selector);
+    await this.call('POST', `/element/${element}/value`, { text });
+  }
+
   title(): Promise<string> {
     return this.call('GET', '/title') as Promise<string>;
   }
@@ -71,3 +86,14 @@ async function request(base: string, method: string, path: string, body?: Json):
   }
   return payload.value;
 }
+
+/** Special keys of the protocol, for `sendKeys`. */
+export const Keys = {
+  release: '\uE000',
+  shift: '\uE008',
+  control: '\uE009',
+  escape: '\uE00C',
+  end: '\uE010',
+  home: '\uE011',
+  enter: '\uE007',
+} as const;
