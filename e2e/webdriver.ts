@@ -53,7 +53,7 @@ export class WebDriverSession {
 
   /**
    * Types into an element with real key events. Modifier keys (Keys.control, Keys.shift)
-   * stay down until Keys.release, as the protocol defines.
+   * stay down to the end of the text; send a shortcut and plain text in separate calls.
    */
   async sendKeys(selector: string, text: string): Promise<void> {
     const element = await this.findElement(selector);

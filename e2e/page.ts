@@ -1,0 +1,30 @@
+// Small page-side helpers shared by the end-to-end tests, as source text for `session.run`.
+
+/** An expression that waits until `expression` (page-side JavaScript) is truthy and gives its value. */
+export function waitFor(expression: string, timeoutMs = 10000): string {
+  return `(await (async () => {
+    const deadline = performance.now() + ${timeoutMs};
+    for (;;) {
+      const value = (${expression});
+      if (value) return value;
+      if (performance.now() > deadline) throw new Error('timed out waiting for: ' + ${JSON.stringify(expression)});
+      await new Promise((r) => setTimeout(r, 25));
+    }
+  })())`;
+}
+
+/** Presses a shortcut the way the shell's window-level key handling sees it. */
+export function press(key: string, modifiers: { ctrl?: boolean; shift?: boolean } = {}): string {
+  return `window.dispatchEvent(new KeyboardEvent('keydown', { key: ${JSON.stringify(key)}, ctrlKey: ${!!modifiers.ctrl}, shiftKey: ${!!modifiers.shift}, bubbles: true, cancelable: true }));`;
+}
+
+/** The text of every toast on screen. */
+export const toastTexts = `[...document.querySelectorAll('.toast')].map((toast) => toast.textContent.trim())`;
+
+/** Clicks the button with this label in the question dialog. */
+export function answerDialog(label: string): string {
+  return `
+    ${waitFor(`document.querySelector('[role=alertdialog]')`)};
+    [...document.querySelectorAll('[role=alertdialog] button')].find((button) => button.textContent.trim() === ${JSON.stringify(label)}).click();
+  `;
+}
