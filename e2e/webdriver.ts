@@ -4,6 +4,14 @@ type Json = unknown;
 
 export class WebDriverError extends Error {}
 
+/** One input source of an action sequence: its ticks run in step with the other sources'. */
+export interface InputSource {
+  type: 'key' | 'pointer' | 'none';
+  id: string;
+  parameters?: { pointerType: 'mouse' | 'pen' | 'touch' };
+  actions: Record<string, Json>[];
+}
+
 export class WebDriverSession {
   constructor(
     private readonly base: string,
@@ -38,6 +46,29 @@ export class WebDriverSession {
     };
     if (!outcome.ok) throw new WebDriverError(outcome.error);
     return outcome.value as T;
+  }
+
+  /** Performs real input (keys, pointer) through the browser's event path, then releases everything held. */
+  async actions(sources: InputSource[]): Promise<void> {
+    await this.call('POST', '/actions', { actions: sources });
+    await this.call('DELETE', '/actions');
+  }
+
+  /** Presses the keys together, in order, and releases them in reverse: `chord(Keys.control, 'e')`. */
+  chord(...keys: string[]): Promise<void> {
+    const down = keys.map((value) => ({ type: 'keyDown', value }));
+    const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+    return this.actions([{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
+  }
+
+  /** Types the text one key at a time, `gapMs` apart. */
+  type(text: string, gapMs = 0): Promise<void> {
+    const actions = [...text].flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+      ...(gapMs > 0 ? [{ type: 'pause', duration: gapMs }] : []),
+    ]);
+    return this.actions([{ type: 'key', id: 'keyboard', actions }]);
   }
 
   async screenshot(): Promise<Buffer> {
