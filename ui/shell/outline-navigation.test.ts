@@ -1,0 +1,86 @@
+import { describe, expect, test } from 'vitest';
+import { Document, type ViewMode } from '../model/document.svelte';
+import { TabStore } from '../model/tabs.svelte';
+import { SettingsStore } from '../settings/settings.svelte';
+import { jumpToNextLine, jumpToOutlineEntry, nextLine, toggleContents } from './outline-navigation';
+import type { EditorHandle, ReaderPane, ScrollOptions } from './panes';
+import { UiState } from './ui-state.svelte';
+
+function setup(mode: ViewMode, { readerAt = 0, editorAt = 0 } = {}) {
+  const tabs = new TabStore();
+  tabs.add(Document.fromText('a.md', ''));
+  const ui = new UiState(tabs);
+  ui.mode = mode;
+  const calls: string[] = [];
+  const scroll = (pane: string) => (line: number, options?: ScrollOptions) =>
+    void calls.push(`${pane} line ${line}${options?.smooth ? ' smooth' : ''}${options?.focus ? ' focus' : ''}`);
+  ui.reader = {
+    topLine: () => readerAt,
+    scrollToLine: scroll('reader'),
+    scrollToId: (id: string) => void calls.push(`reader id ${id}`),
+    element: () => null,
+    progress: () => 0,
+  } satisfies ReaderPane;
+  ui.editor = { topLine: () => editorAt, scrollToLine: scroll('editor') } as unknown as EditorHandle;
+  return { ui, calls };
+}
+
+describe('jumping to an entry', () => {
+  test.each([
+    ['read', ['reader id h-setup']],
+    ['split', ['reader id h-setup', 'editor line 12 smooth']],
+    ['edit', ['editor line 12 smooth focus']],
+  ] as const)('in %s mode', (mode, expected) => {
+    const { ui, calls } = setup(mode);
+    ui.drawerOpen = true;
+    jumpToOutlineEntry(ui, { id: 'h-setup', line: 12 });
+    expect(calls).toEqual(expected);
+    expect(ui.drawerOpen).toBe(false);
+  });
+});
+
+describe('the next of a list of lines', () => {
+  test.each([
+    ['no lines', [], 5, null],
+    ['the first line past the position', [2, 8, 20], 5, 8],
+    ['a line within half a line of the position is passed over', [2, 8, 20], 7.6, 20],
+    ['a line just over half a line away is taken', [2, 8, 20], 7.4, 8],
+    ['past the last line it wraps to the first', [2, 8, 20], 20, 2],
+    ['from the very top the first line after the top', [0, 8], 0, 8],
+  ])('%s', (_name, lines, current, expected) => {
+    expect(nextLine(lines, current)).toBe(expected);
+  });
+
+  test.each([
+    ['read', { readerAt: 9, editorAt: 0 }, ['reader line 20 smooth']],
+    ['split', { readerAt: 9, editorAt: 0 }, ['reader line 20 smooth', 'editor line 20 smooth']],
+    ['edit', { readerAt: 0, editorAt: 9 }, ['editor line 20 smooth']],
+  ] as const)('in %s mode it starts from the primary pane and moves the visible ones', (mode, at, expected) => {
+    const { ui, calls } = setup(mode, at);
+    jumpToNextLine(ui, [3, 20]);
+    expect(calls).toEqual(expected);
+  });
+
+  test('an empty list moves nothing', () => {
+    const { ui, calls } = setup('split');
+    jumpToNextLine(ui, []);
+    expect(calls).toEqual([]);
+  });
+});
+
+describe('the contents command', () => {
+  test.each([
+    ['a wide window hides a shown pane', false, true, false, false, false],
+    ['a wide window shows a hidden pane', false, false, false, true, false],
+    ['a narrow window opens the drawer, leaving the setting', true, true, false, true, true],
+    ['a narrow window closes an open drawer', true, false, true, false, false],
+  ])('%s', (_name, narrow, visible, drawerOpen, expectedVisible, expectedDrawer) => {
+    const tabs = new TabStore();
+    const ui = new UiState(tabs);
+    const settings = new SettingsStore(null, null);
+    settings.update({ outlineVisible: visible });
+    ui.drawerOpen = drawerOpen;
+    toggleContents(ui, settings, narrow);
+    expect([settings.value.outlineVisible, ui.drawerOpen]).toEqual([expectedVisible, expectedDrawer]);
+  });
+});

@@ -1,0 +1,32 @@
+import type { OutlineEntry } from '../render/render-result';
+import type { SettingsStore } from '../settings/settings.svelte';
+import type { UiState } from './ui-state.svelte';
+
+type Panes = Pick<UiState, 'mode' | 'reader' | 'editor' | 'drawerOpen' | 'primaryPane'>;
+
+/** Shows an outline entry in every visible pane; the editor takes focus only when it is alone. */
+export function jumpToOutlineEntry(ui: Panes, entry: Pick<OutlineEntry, 'id' | 'line'>): void {
+  if (ui.mode !== 'edit') ui.reader?.scrollToId(entry.id);
+  if (ui.mode !== 'read') ui.editor?.scrollToLine(entry.line, { smooth: true, focus: ui.mode === 'edit' });
+  ui.drawerOpen = false;
+}
+
+/** The first line below the reading position, wrapping to the first one; null for no lines. */
+export function nextLine(lines: readonly number[], current: number): number | null {
+  if (lines.length === 0) return null;
+  return lines.find((line) => line > current + 0.5) ?? lines[0];
+}
+
+/** Scrolls the visible panes to the next of the lines, past the primary pane's position. */
+export function jumpToNextLine(ui: Panes, lines: readonly number[]): void {
+  const target = nextLine(lines, ui.primaryPane()?.topLine() ?? 0);
+  if (target === null) return;
+  if (ui.mode !== 'edit') ui.reader?.scrollToLine(target, { smooth: true });
+  if (ui.mode !== 'read') ui.editor?.scrollToLine(target, { smooth: true });
+}
+
+/** The contents command: the drawer in a narrow window, otherwise the remembered pane. */
+export function toggleContents(ui: Pick<UiState, 'drawerOpen'>, settings: Pick<SettingsStore, 'value' | 'update'>, narrow: boolean): void {
+  if (narrow) ui.drawerOpen = !ui.drawerOpen;
+  else settings.update({ outlineVisible: !settings.value.outlineVisible });
+}
