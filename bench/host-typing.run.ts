@@ -1,0 +1,196 @@
+// Typing into a 1 MB Markdown document in split view, through real key input: how soon
+// the editor paints each keystroke, and how long the reader takes to show the new text.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+//     npx vitest run --config bench/host.vitest.config.ts host-typing
+
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
+import { Keys } from '../e2e/webdriver';
+
+const bursts = 10;
+const keysPerBurst = 20;
+// About 110 words a minute: brisk typing, yet the editor's 120 ms write-back waits for the pause after a burst.
+const keyGapMs = 90;
+
+const words = 'reader editor scroll render window table column source marker heading paragraph list fence value'.split(' ');
+
+/** About 1 MB in 20,000 lines: headings, paragraphs, lists, code and tables, the same on every run. */
+function typingCorpus(): string {
+  let seed = 7;
+  const next = () => (seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32;
+  const phrase = (count: number) => Array.from({ length: count }, () => words[Math.floor(next() * words.length)]).join(' ');
+  const lines: string[] = [];
+  for (let n = 1; lines.length < 20000; n++) {
+    lines.push(`## Part ${n}: ${phrase(3)}`, '');
+    lines.push(`${phrase(18)} with **${phrase(2)}** and \`code ${n}\`, then ${phrase(16)}.`, `${phrase(20)}.`, '');
+    lines.push(`- ${phrase(8)}`, `- ${phrase(10)}`, `  - ${phrase(6)}`, '');
+    lines.push('```ts', `export function part${n}(value: number): number {`, `  return value * ${n} + ${phrase(1).length};`, '}', '```', '');
+    lines.push('| Name | Count | Note |', '|------|------:|------|');
+    for (let row = 0; row < 3; row++) lines.push(`| ${phrase(1)} | ${n * 10 + row} | ${phrase(4)} |`);
+    lines.push('', `> ${phrase(22)}.`, '');
+  }
+  return lines.join('\n');
+}
+
+let app: RunningApp;
+let size = 0;
+let lineCount = 0;
+
+beforeAll(async () => {
+  const text = typingCorpus();
+  size = Buffer.byteLength(text);
+  lineCount = text.split('\n').length;
+  const path = join(fixtureFolder({}), 'typing.md');
+  writeFileSync(path, text);
+  app = await launchApp({ files: [path] });
+  await app.session.setTimeouts(280000);
+  await app.session.run(`
+    for (let i = 0; i < 600 && !document.querySelector('.markdown-body h2'); i++) await new Promise((r) => setTimeout(r, 50));
+  `);
+  await app.session.chord(Keys.control, Keys.shift, 'e');
+  await app.session.run(`
+    for (let i = 0; i < 600 && !document.querySelector('.editor-pane .cm-line'); i++) await new Promise((r) => setTimeout(r, 50));
+  `);
+});
+afterAll(async () => {
+  await app?.close();
+});
+
+const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const ms = (value: number) => `${value.toFixed(1)} ms`;
+
+it('typing in split view', async () => {
+  // Put the caret at the end of a paragraph line in the middle of the document, with a real click.
+  const target = await app.session.run<{ x: number; y: number }>(`
+    const scroller = document.querySelector('.editor-pane .cm-scroller');
+    scroller.scrollTop = scroller.scrollHeight / 2;
+    for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(() => r()));
+    const box = scroller.getBoundingClientRect();
+    const line = [...scroller.querySelectorAll('.cm-line')].find((element) => {
+      const rect = element.getBoundingClientRect();
+      return rect.top > box.top + box.height / 3 && rect.bottom < box.bottom && /^[a-z]/.test(element.textContent) && element.textContent.length > 40;
+    });
+    const rect = line.getBoundingClientRect();
+    return { x: Math.round(box.right - 12), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
+  `);
+  await app.session.actions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await app.session.chord(Keys.end);
+
+  // Every keydown is stamped in the capture phase, before the editor sees it. The editor's
+  // answer is the first change to its content's DOM after that; the frame that carries the
+  // change is the next animation frame, and a message posted from that frame's callback is
+  // delivered only after the frame's style, layout and paint are done. So "key to painted
+  // frame" runs from the stamp to that message, for every key still waiting on the change.
+  // The compositor's own latency to the screen is not visible to the page and not included.
+  await app.session.run(`
+    const content = document.querySelector('.editor-pane .cm-content');
+    const article = document.querySelector('.markdown-body');
+    const probe = (window.__typingProbe = { keys: [], waiting: [], changed: [], lastKey: 0, stamps: [], renders: [], frames: [] });
+    // Resolves after the next frame has been painted: a message posted from the frame's callback.
+    const afterPaint = (callback) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => callback(performance.now());
+      channel.port2.postMessage(null);
+    });
+    let frameArmed = false;
+    window.addEventListener('keydown', (event) => {
+      if (event.key.length !== 1) return;
+      probe.lastKey = performance.now();
+      probe.waiting.push(probe.lastKey);
+      probe.stamps.push(probe.lastKey);
+    }, true);
+    new MutationObserver(() => {
+      if (probe.waiting.length === 0) return;
+      probe.changed.push(...probe.waiting.splice(0));
+      if (frameArmed) return;
+      frameArmed = true;
+      afterPaint((now) => {
+        frameArmed = false;
+        for (const start of probe.changed.splice(0)) probe.keys.push(now - start);
+      });
+    }).observe(content, { childList: true, subtree: true, characterData: true });
+    // The reader replaces its article's children wholesale when a new render arrives.
+    new MutationObserver(() => afterPaint((now) => probe.renders.push(now))).observe(article, { childList: true });
+    const tick = (now) => {
+      probe.frames.push(now);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  `);
+
+  const renders: number[] = [];
+  const longestFrames: number[] = [];
+  let extraRenders = 0;
+  const keyGaps: number[] = [];
+  for (let burst = 0; burst < bursts; burst++) {
+    const text = ` burst${String.fromCharCode(97 + burst)}${'typingword'.repeat(2)}`.slice(0, keysPerBurst);
+    await app.session.run(`
+      window.__typingProbe.renders = [];
+      window.__typingProbe.frames = [];
+      window.__typingProbe.stamps = [];
+    `);
+    await app.session.type(text, keyGapMs);
+    const figure = await app.session.run<{ keyGaps: number[]; render: number; renders: number; longestFrame: number; editor: boolean; reader: boolean }>(
+      `
+      const probe = window.__typingProbe;
+      // A slow key inside the burst may let an early render through; the burst's whole text is in
+      // the last render, once the reader has been quiet for longer than the render delay.
+      const quiet = () => performance.now() - Math.max(probe.lastKey, probe.renders.at(-1) ?? 0) > 4000;
+      for (let i = 0; i < 3000 && !quiet(); i++) await new Promise((r) => setTimeout(r, 10));
+      const shown = probe.renders.at(-1) ?? 0;
+      if (shown < probe.lastKey) throw new Error('the reader never showed the burst');
+      const frames = probe.frames.filter((time) => time >= probe.lastKey && time <= shown + 20);
+      const gaps = frames.slice(1).map((time, i) => time - frames[i]);
+      return {
+        keyGaps: probe.stamps.slice(1).map((time, i) => time - probe.stamps[i]),
+        render: shown - probe.lastKey,
+        renders: probe.renders.length,
+        longestFrame: Math.max(0, ...gaps),
+        editor: document.querySelector('.editor-pane .cm-content').textContent.includes(args[0]),
+        reader: document.querySelector('.markdown-body').textContent.includes(args[0]),
+      };
+    `,
+      text.trim(),
+    );
+    if (!figure.editor || !figure.reader) throw new Error(`“${text.trim()}” missing: editor ${figure.editor}, reader ${figure.reader}`);
+    extraRenders += figure.renders - 1;
+    keyGaps.push(...figure.keyGaps);
+    renders.push(figure.render);
+    longestFrames.push(figure.longestFrame);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
+
+  const keys = await app.session.run<number[]>(`return window.__typingProbe.keys;`);
+  const frame = await app.session.run<number>(`
+    const stamps = [];
+    for (let i = 0; i < 61; i++) stamps.push(await new Promise((r) => requestAnimationFrame(r)));
+    return (stamps[60] - stamps[0]) / 60;
+  `);
+  console.log(`document: ${(size / 1048576).toFixed(2)} MB, ${lineCount} lines, split view; ${bursts} bursts of ${keysPerBurst} keys, ${keyGapMs} ms apart`);
+  console.log(`time between keydowns as delivered: median ${ms(percentile(keyGaps, 0.5))}, worst ${ms(Math.max(...keyGaps))}`);
+  console.log(`frame interval when idle: ${ms(frame)}`);
+  console.log(
+    `key to painted editor frame (${keys.length} of ${bursts * keysPerBurst} keys): median ${ms(percentile(keys, 0.5))}, ` +
+      `90th percentile ${ms(percentile(keys, 0.9))}, worst ${ms(Math.max(...keys))}`,
+  );
+  console.log(
+    `last key of a burst to the reader's new render painted: median ${ms(percentile(renders, 0.5))}, worst ${ms(Math.max(...renders))} ` +
+      `(120 ms write-back and 700 ms render delay included)`,
+  );
+  console.log(`renders that reached the reader in the middle of a burst: ${extraRenders}`);
+  console.log(`longest frame between the last key and the new render on screen: median ${ms(percentile(longestFrames, 0.5))}, worst ${ms(Math.max(...longestFrames))}`);
+});
