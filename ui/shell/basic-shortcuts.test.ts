@@ -21,7 +21,7 @@ function setup(mode: ViewMode, withDocument = true) {
     closeTab: record('close'),
     setMode: record('mode'),
   } as unknown as Lifecycle;
-  return { resolve: basicShortcuts(lifecycle, tabs, ui), calls };
+  return { resolve: basicShortcuts(lifecycle, tabs, ui, record('contents')), calls };
 }
 
 test.each([
@@ -36,6 +36,8 @@ test.each([
   ['Ctrl+E in edit mode', { key: 'e', ctrlKey: true }, 'edit', 'mode read'],
   ['Ctrl+E in split mode', { key: 'e', ctrlKey: true }, 'split', 'mode read'],
   ['Ctrl+Shift+E', { key: 'E', ctrlKey: true, shiftKey: true }, 'read', 'mode split'],
+  ['Alt+O', { key: 'o', code: 'KeyO', altKey: true }, 'read', 'contents'],
+  ['Alt+O where the layout gives another character', { key: 'ø', code: 'KeyO', altKey: true }, 'edit', 'contents'],
 ] as const)('%s', (_name, init, mode, expected) => {
   const { resolve, calls } = setup(mode);
   const action = resolve(new KeyboardEvent('keydown', init));
@@ -49,6 +51,9 @@ test.each([
   ['Ctrl+Shift+W', { key: 'W', ctrlKey: true, shiftKey: true }],
   ['S alone', { key: 's' }],
   ['Ctrl+F', { key: 'f', ctrlKey: true }],
+  ['Ctrl+Alt+O', { key: 'o', code: 'KeyO', ctrlKey: true, altKey: true }],
+  ['Alt+Shift+O', { key: 'O', code: 'KeyO', altKey: true, shiftKey: true }],
+  ['Alt with another key that gives o', { key: 'o', code: 'KeyP', altKey: true }],
 ])('%s maps to nothing', (_name, init) => {
   expect(setup('read').resolve(new KeyboardEvent('keydown', init))).toBeNull();
 });
@@ -56,12 +61,13 @@ test.each([
 test('document shortcuts are disabled while no document is open', () => {
   const { resolve } = setup('read', false);
   expect(resolve(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))?.enabled?.()).toBe(false);
+  expect(resolve(new KeyboardEvent('keydown', { key: 'o', code: 'KeyO', altKey: true }))?.enabled?.()).toBe(false);
   expect(resolve(new KeyboardEvent('keydown', { key: 'o', ctrlKey: true }))?.enabled).toBeUndefined();
 });
 
 test('Ctrl+P is left to the web view unless a Markdown document is active', () => {
   const tabs = new TabStore();
   tabs.add(Document.fromText('data.json', '{}'));
-  const resolve = basicShortcuts({} as Lifecycle, tabs, new UiState(tabs));
+  const resolve = basicShortcuts({} as Lifecycle, tabs, new UiState(tabs), () => undefined);
   expect(resolve(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true }))?.enabled?.()).toBe(false);
 });

@@ -46,6 +46,7 @@ export const ICONS = {
   list: ['M9 6h11', 'M9 12h11', 'M9 18h11', 'M4.5 6h.01', 'M4.5 12h.01', 'M4.5 18h.01'],
   'check-square': ['M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z', 'M8 12l3 3 5-6'],
   minus: ['M5 12h14'],
+  chevron: ['M10 7l5 5-5 5'],
   plus: ['M12 5v14', 'M5 12h14'],
 } as const satisfies Record<string, readonly string[]>;
 

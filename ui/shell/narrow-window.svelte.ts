@@ -3,7 +3,8 @@ import type { UiState } from './ui-state.svelte';
 /** The media query of a narrow window: the outline then lives in a drawer. */
 export const NARROW_QUERY = '(max-width: 760px)';
 
-export type NarrowQuery = Pick<MediaQueryList, 'matches' | 'addEventListener' | 'removeEventListener'>;
+/** The narrow media query; null where media queries are unavailable, and the window counts as wide. */
+export type NarrowQuery = Pick<MediaQueryList, 'matches' | 'addEventListener' | 'removeEventListener'> | null;
 
 /** Whether the window is narrow, followed continuously once watched. */
 export class NarrowWindow {
@@ -15,7 +16,8 @@ export class NarrowWindow {
 
   /** Follows the query until the returned function is called; widening closes the drawer. */
   watch(query: NarrowQuery, ui: Pick<UiState, 'drawerOpen'>): () => void {
-    this.#narrow = query.matches;
+    this.#narrow = query?.matches ?? false;
+    if (!query) return () => {};
     const change = (event: { matches: boolean }) => {
       this.#narrow = event.matches;
       if (!event.matches) ui.drawerOpen = false;
@@ -23,6 +25,11 @@ export class NarrowWindow {
     query.addEventListener('change', change);
     return () => query.removeEventListener('change', change);
   }
+}
+
+/** The page's narrow query. */
+export function pageNarrowQuery(): NarrowQuery {
+  return typeof window.matchMedia === 'function' ? window.matchMedia(NARROW_QUERY) : null;
 }
 
 /** The UI's one narrow-window watcher. */

@@ -34,3 +34,10 @@ test('stopping the watch stops listening', () => {
   stop();
   expect(listening()).toBe(false);
 });
+
+test('without media queries the window is wide and nothing is watched', () => {
+  const watcher = new NarrowWindow();
+  const ui = { drawerOpen: true };
+  watcher.watch(null, ui)();
+  expect([watcher.narrow, ui.drawerOpen]).toEqual([false, true]);
+});
