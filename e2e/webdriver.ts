@@ -95,6 +95,11 @@ export class WebDriverSession {
     return this.call('GET', '/title') as Promise<string>;
   }
 
+  /** Resizes the program's window; the page sees the new viewport once the window manager agrees. */
+  async setWindowRect(rect: { width: number; height: number }): Promise<void> {
+    await this.call('POST', '/window/rect', rect);
+  }
+
   async setTimeouts(script: number): Promise<void> {
     await this.call('POST', '/timeouts', { script });
   }
@@ -123,6 +128,7 @@ export const Keys = {
   release: '\uE000',
   shift: '\uE008',
   control: '\uE009',
+  alt: '\uE00A',
   escape: '\uE00C',
   end: '\uE010',
   home: '\uE011',
