@@ -61,21 +61,23 @@ describe('scrollToLine', () => {
     return { scrollTo, dispatch };
   }
 
+  // The editor itself scrolls, after laying the line out: estimated heights of lines it
+  // has not measured would otherwise put a far target hundreds of pixels off.
   test.each([
-    ['a whole line', 3, 4],
-    ['past the end', 40, 10],
-    ['before the start', -2, 1],
-    ['not a number', Number.NaN, 1],
-  ])('%s puts that line’s start at the top, without margin', (_name, line, target) => {
+    ['a whole line', 3, 4, 0],
+    ['past the end', 40, 10, 0],
+    ['before the start', -2, 1, 0],
+    ['not a number', Number.NaN, 1, 0],
+    ['a fractional line, its scrolled-out part above the edge', 2.5, 3, -0.5 * LINE],
+  ])('%s is brought to the top by the editor', (_name, line, target, yMargin) => {
     const { scrollTo, dispatch } = scrolls(line);
     expect(scrollTo).not.toHaveBeenCalled();
     const { effects } = dispatch.mock.calls[0][0] as { effects: { value: object } };
     const start = view.state.doc.line(target).from;
-    expect(effects.value).toMatchObject({ range: { head: start }, y: 'start', yMargin: 0 });
+    expect(effects.value).toMatchObject({ range: { head: start }, y: 'start', yMargin });
   });
 
   test.each([
-    ['a fractional line lands exactly there', 2.5, {}, 30 + 2.5 * LINE, 'auto'],
     ['smoothly, 16 px above the line', 2, { smooth: true }, 30 + 2 * LINE - 16, 'smooth'],
     ['smoothly to the first line', 0, { smooth: true }, 30 - 16, 'smooth'],
     ['never above the top', 0, { smooth: true }, 0, 'smooth', 5],

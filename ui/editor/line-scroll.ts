@@ -38,11 +38,15 @@ export function scrollToLine(view: EditorView, line: number, options: ScrollOpti
     view.dispatch({ selection: { anchor: start } });
     view.focus();
   }
-  if (fraction === 0 && !options.smooth) {
-    view.dispatch({ effects: EditorView.scrollIntoView(start, { y: 'start', yMargin: 0 }) });
+  const block = view.lineBlockAt(start);
+  if (!options.smooth) {
+    // The editor lays the target out before it scrolls, so far-away lines land exactly;
+    // a pixel offset computed now would rest on estimated heights of unmeasured lines.
+    // The negative margin moves the fraction of the line above the top edge.
+    const yMargin = fraction > 0 ? -fraction * block.height : 0;
+    view.dispatch({ effects: EditorView.scrollIntoView(start, { y: 'start', yMargin }) });
     return;
   }
-  const block = view.lineBlockAt(start);
   const scroller = view.scrollDOM;
   const documentOffset = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
   const margin = options.smooth ? SMOOTH_MARGIN : 0;
