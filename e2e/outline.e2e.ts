@@ -80,6 +80,25 @@ describe('the outline pane and the narrow-window drawer', () => {
     expect(seen).toEqual({ open: false, flashed: 'h-code' });
   });
 
+  it('Escape first clears the drawer’s filter, then closes the drawer', async () => {
+    await app.session.chord(Keys.alt, 'o');
+    await app.session.run(`${waitFor(`document.activeElement?.matches('${drawer} input')`)};`);
+    await app.session.type('link');
+    const filtered = await app.session.run<string[]>(`
+      ${waitFor(`document.querySelectorAll('${drawer} [role=treeitem]').length === 3`)};
+      return ${rows(drawer)};
+    `);
+    expect(filtered).toEqual(['1 Field notes', '2 Reading comfortably', '3 Links and footnotes']);
+    await app.session.chord(Keys.escape);
+    const cleared = await app.session.run<{ filter: string; rows: number }>(`
+      ${waitFor(`document.querySelectorAll('${drawer} [role=treeitem]').length === 7`)};
+      return { filter: document.querySelector('${drawer} input').value, rows: document.querySelectorAll('${drawer} [role=treeitem]').length };
+    `);
+    expect(cleared).toEqual({ filter: '', rows: 7 });
+    await app.session.chord(Keys.escape);
+    expect(await app.session.run<boolean>(`${waitFor(`!document.querySelector('${drawer}')`)}; return true;`)).toBe(true);
+  });
+
   it('closes the drawer when the window widens, and shows the pane again', async () => {
     await app.session.chord(Keys.alt, 'o');
     await app.session.run(`${waitFor(`document.querySelector('${drawer}')`)};`);
