@@ -50,7 +50,7 @@ describe('the outline pane and the narrow-window drawer', () => {
     const seen = await app.session.run<{ flashed: string; current: string; section: string; scrolled: boolean }>(`
       ${clickRow(pane, 'Tables')}
       const flashed = ${waitFor(`document.querySelector('.markdown-body .flash-target')?.id`)};
-      const current = ${waitFor(`document.querySelector('${pane} [aria-current=location] .text')?.textContent`)};
+      const current = ${waitFor(`document.querySelector('${pane} [aria-current=location] .text')?.textContent === 'Tables' && 'Tables'`)};
       return {
         flashed,
         current,

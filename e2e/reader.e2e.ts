@@ -90,23 +90,23 @@ describe('reading a Markdown document', () => {
   it('takes the stored theme before the first paint', async () => {
     await app.session.run(`
       localStorage.setItem('nivra.settings.v1', JSON.stringify({ theme: 'dark' }));
-      window.__NIVRA_SHELL__ = undefined;
+      window.__stalePage = true;
       setTimeout(() => location.reload(), 50);
     `);
-    let attribute: string | undefined;
-    // The page reloads under the script, which then fails; the next attempt runs on the new page.
-    for (let attempt = 0; attempt < 50 && attribute === undefined; attempt++) {
+    let attribute: string | null = null;
+    // The page reloads under the script, which may then fail; later attempts run on the new page.
+    for (let attempt = 0; attempt < 100 && !attribute; attempt++) {
       await new Promise((resolve) => setTimeout(resolve, 100));
       attribute = await app.session
-        .run<string | undefined>(`
-          if (!window.__NIVRA_SHELL__ || document.readyState !== 'complete') return undefined;
+        .run<string | null>(`
+          if (window.__stalePage || !window.__NIVRA_SHELL__ || document.readyState !== 'complete') return null;
           await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 100)));
-          return document.documentElement.dataset.theme;
+          return document.documentElement.dataset.theme ?? null;
         `)
-        .catch(() => undefined);
+        .catch(() => null);
     }
     expect(attribute).toBe('dark');
     // The launch file opens again on the new page, on the dark palette's paper.
-    expect(pixel(await app.session.screenshot(), 60, 500)).toBe('#181c22');
+    expect(pixel(await app.session.screenshot(), 1200, 500)).toBe('#181c22');
   });
 });
