@@ -1,4 +1,5 @@
 import './styles/themes.css';
+import './styles/controls.css';
 import { mount } from 'svelte';
 import App from './App.svelte';
 import { tabStore } from './model/tabs.svelte';
