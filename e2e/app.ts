@@ -1,7 +1,7 @@
 // Starts the real program under WebKitWebDriver and gives tests a session on its page.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -12,6 +12,8 @@ export const binary = resolve(__dirname, '../build/nivra');
 export interface LaunchOptions {
   files?: string[];
   args?: string[];
+  /** The program's data, configuration and cache folders; fresh ones when absent. */
+  folders?: NodeJS.ProcessEnv;
 }
 
 export interface RunningApp {
@@ -43,9 +45,27 @@ async function waitForDriver(base: string, driver: ChildProcess): Promise<void> 
   throw new Error('WebKitWebDriver did not start');
 }
 
+/**
+ * Each launch gets data, configuration and cache folders of its own (through the driver,
+ * whose environment the program inherits), so known files, drafts and stored settings of
+ * one test never reach another.
+ */
+export function freshFolders(): NodeJS.ProcessEnv {
+  const root = mkdtempSync(join(tmpdir(), 'nivra-app-'));
+  const folder = (name: string) => {
+    const path = join(root, name);
+    mkdirSync(path);
+    return path;
+  };
+  return { XDG_DATA_HOME: folder('data'), XDG_CONFIG_HOME: folder('config'), XDG_CACHE_HOME: folder('cache') };
+}
+
 export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+    env: { ...process.env, ...(options.folders ?? freshFolders()) },
+  });
   const base = `http://127.0.0.1:${port}`;
   try {
     await waitForDriver(base, driver);

@@ -73,12 +73,12 @@ export async function closeTab(flow: FlowContext, target?: Document | null): Pro
 }
 
 /** Asked before the window closes; clears the drafts when it may. */
-export async function confirmWindowClose(flow: FlowContext): Promise<boolean> {
+export async function confirmWindowClose(flow: FlowContext, clearDrafts: () => Promise<void>): Promise<boolean> {
   if (flow.ui.dialogOpen) return false;
   try {
     flow.ui.closeOverlays();
     if (!(await confirmDiscardMany(flow, flow.tabs.documents, 'Nivra is closing.'))) return false;
-    await flow.platform.saveDrafts([]);
+    await clearDrafts();
     return true;
   } catch (error) {
     console.error(error);

@@ -2,6 +2,7 @@ import type { Document, ViewMode } from '../model/document.svelte';
 import type { OpenBatch, OpenedFile } from '../platform/types';
 import { closeTab, closeTabs, confirmClose, confirmDiscardMany, confirmWindowClose } from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
+import { createDrafts } from './drafts';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
@@ -11,7 +12,11 @@ import { changeTextSize, printDocument, setMode } from './view-flows';
 /** Every flow that connects documents to files, bound to one context. */
 export function createLifecycle(context: LifecycleContext) {
   const flow = createFlowContext(context);
+  const drafts = createDrafts(flow);
   return {
+    scheduleDrafts: drafts.scheduleDrafts,
+    writeDrafts: drafts.writeDrafts,
+    offerRecovery: drafts.offerRecovery,
     openDocument: (opened: OpenedFile, activate?: boolean, after?: Document | null) =>
       open.openDocument(flow, opened, activate, after),
     openBatch: (batch: OpenBatch) => open.openBatch(flow, batch),
@@ -34,7 +39,7 @@ export function createLifecycle(context: LifecycleContext) {
     confirmDiscardMany: (documents: readonly Document[], reason: string) => confirmDiscardMany(flow, documents, reason),
     closeTab: (doc?: Document | null) => closeTab(flow, doc),
     closeTabs: (documents: readonly Document[]) => closeTabs(flow, documents),
-    confirmWindowClose: () => confirmWindowClose(flow),
+    confirmWindowClose: () => confirmWindowClose(flow, drafts.clearDrafts),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
     changeTextSize: (step: 1 | -1) => changeTextSize(flow, step),
