@@ -1,0 +1,111 @@
+import { describe, expect, test } from 'vitest';
+import { BackgroundJsonParser, parseJsonInBackground, type JsonWorkerPort } from './background-parse';
+import { parseJson } from './parse';
+import { answerJsonRequest, type JsonWorkerAnswer, type JsonWorkerRequest } from './worker-protocol';
+
+/** A worker double: requests wait until the test answers them, in any order. */
+class FakeWorker implements JsonWorkerPort {
+  onmessage: ((event: MessageEvent<JsonWorkerAnswer>) => void) | null = null;
+  onerror: ((event: ErrorEvent) => void) | null = null;
+  readonly requests: JsonWorkerRequest[] = [];
+  terminated = false;
+  refusePosts = false;
+
+  postMessage(request: JsonWorkerRequest): void {
+    if (this.refusePosts) throw new Error('the worker refuses the message');
+    this.requests.push(request);
+  }
+
+  terminate(): void {
+    this.terminated = true;
+  }
+
+  answer(id: number): void {
+    const { answer, transfer } = answerJsonRequest(this.requests.find((request) => request.id === id)!);
+    this.onmessage!(new MessageEvent('message', { data: structuredClone(answer, { transfer }) }));
+  }
+
+  fail(): ErrorEvent {
+    const event = new ErrorEvent('error', { cancelable: true });
+    this.onerror!(event);
+    return event;
+  }
+}
+
+/** A parse as it arrives through a message: typed arrays made by the cloning side. */
+const cloned = (text: string) => structuredClone(parseJson(text));
+
+function parserWith(worker: FakeWorker | null) {
+  let created = 0;
+  const parser = new BackgroundJsonParser(() => {
+    created++;
+    if (!worker) throw new Error('workers are unavailable');
+    return worker;
+  });
+  return { parser, created: () => created };
+}
+
+describe('BackgroundJsonParser', () => {
+  test('answers resolve their own requests, in whatever order they come', async () => {
+    const worker = new FakeWorker();
+    const { parser, created } = parserWith(worker);
+    const first = parser.parse('[1, 2]');
+    const second = parser.parse('{"a": tru}');
+    expect(worker.requests).toEqual([
+      { id: 1, text: '[1, 2]' },
+      { id: 2, text: '{"a": tru}' },
+    ]);
+    worker.answer(2);
+    worker.answer(1);
+    expect(await second).toEqual(cloned('{"a": tru}'));
+    expect(await first).toEqual(cloned('[1, 2]'));
+    expect(created()).toBe(1);
+  });
+
+  test('an answer nobody waits for is ignored', async () => {
+    const worker = new FakeWorker();
+    const { parser } = parserWith(worker);
+    const pending = parser.parse('[]');
+    worker.answer(1);
+    worker.answer(1);
+    expect(await pending).toEqual(cloned('[]'));
+  });
+
+  test.each([
+    {
+      how: 'the worker cannot start',
+      worker: null,
+      breakIt: () => undefined,
+    },
+    {
+      how: 'the worker reports an error',
+      worker: new FakeWorker(),
+      breakIt: (worker: FakeWorker | null) => {
+        expect(worker!.fail().defaultPrevented).toBe(true);
+      },
+    },
+    {
+      how: 'the worker refuses a message',
+      worker: new FakeWorker(),
+      breakIt: (worker: FakeWorker | null) => {
+        worker!.refusePosts = true;
+      },
+    },
+  ])('when $how, outstanding and later parses run on the calling thread', async ({ worker, breakIt }) => {
+    const { parser, created } = parserWith(worker);
+    const outstanding = parser.parse('{"a": 1}');
+    breakIt(worker);
+    const refused = parser.parse('[1 2]');
+    const later = parser.parse('null');
+
+    expect(await outstanding).toEqual(parseJson('{"a": 1}'));
+    expect(await refused).toEqual(parseJson('[1 2]'));
+    expect(await later).toEqual(parseJson('null'));
+    expect(created()).toBe(1);
+    if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
+  });
+});
+
+test('parseJsonInBackground falls back to the calling thread where workers do not exist', async () => {
+  expect(await parseJsonInBackground('{"a": [true]}')).toEqual(parseJson('{"a": [true]}'));
+});
