@@ -1,41 +1,41 @@
 #include "worker_pool.h"
 
+#include <thread>
+
 namespace nivra {
 
-WorkerPool::WorkerPool(size_t threads) {
-  threads_.reserve(threads);
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+WorkerPool::WorkerPool(size_t threads) : queue_(std::make_shared<Queue>()) {
+  for (size_t i = 0; i < threads; ++i) std::thread([queue = queue_] { run(queue); }).detach();
 }
 
 WorkerPool::~WorkerPool() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    queue_.clear();
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopping = true;
+    queue_->tasks.clear();
   }
-  wake_.notify_all();
-  for (auto& thread : threads_) thread.join();
+  queue_->wake.notify_all();
 }
 
 bool WorkerPool::post(std::function<void()> task) {
   {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    queue_.push_back(std::move(task));
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->stopping) return false;
+    queue_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  queue_->wake.notify_one();
   return true;
 }
 
-void WorkerPool::run() {
+void WorkerPool::run(const std::shared_ptr<Queue>& queue) {
   for (;;) {
     std::function<void()> task;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      std::unique_lock lock(queue->mutex);
+      queue->wake.wait(lock, [&] { return queue->stopping || !queue->tasks.empty(); });
+      if (queue->stopping) return;
+      task = std::move(queue->tasks.front());
+      queue->tasks.pop_front();
     }
     task();
   }

@@ -4,16 +4,17 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace nivra {
 
 class WorkerPool {
  public:
   explicit WorkerPool(size_t threads);
-  // Finishes the tasks already running; queued ones are dropped.
+  // Queued tasks are dropped. Running ones are not waited for: a worker may be blocked on
+  // a dialog that the ended main loop will never answer, so the threads are let go and
+  // end with the process.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -22,13 +23,15 @@ class WorkerPool {
   bool post(std::function<void()> task);
 
  private:
-  void run();
+  struct Queue {
+    std::mutex mutex;  // guards tasks and stopping
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+  };
+  static void run(const std::shared_ptr<Queue>& queue);
 
-  std::mutex mutex_;  // guards the queue and stopping_
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::shared_ptr<Queue> queue_;
 };
 
 }  // namespace nivra

@@ -52,6 +52,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) { self->forget_widgets(); }), this);
 
@@ -99,7 +100,9 @@ void MainWindow::close() {
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  if (self->close_guard_ && !self->closing_) {
+  // A page that cannot answer must not keep the window open.
+  const bool page_answers = self->view_ != nullptr && webkit_web_view_get_is_web_process_responsive(self->view_);
+  if (self->close_guard_ && !self->closing_ && page_answers) {
     self->events_.emit("nivra://close-requested", nullptr);
     return TRUE;
   }
@@ -121,6 +124,17 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                           gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->events_.page_gone();
+  self->close_guard_ = false;
+  // After a crash the page starts again; its drafts are offered back once it has settled.
+  if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    webkit_web_view_load_uri(view, kStartPage);
+  }
 }
 
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

@@ -47,6 +47,8 @@ class MainWindow {
   void forget_widgets();
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
 
   GtkWindow* window_ = nullptr;     // owned by the application while open
   WebKitWebView* view_ = nullptr;   // owned by the window
