@@ -2,10 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import type { DraftRecord, FileRef, OpenedFile, PlatformAdapter } from '../platform/types';
-import type { QuestionRequest } from '../text/xml-bytes';
 import { DRAFT_DELAY_MS } from './drafts';
 import { createLifecycle } from './lifecycle';
-import type { LifecycleUi } from './lifecycle-ui';
+import { fakeUi } from './fake-ui';
 
 const encoder = new TextEncoder();
 
@@ -21,8 +20,6 @@ function draft(name: string, text: string, extra: Partial<DraftRecord> = {}): Dr
 function setup(stored: DraftRecord[] = [], answer?: string, files: Record<string, OpenedFile> = {}) {
   const tabs = new TabStore();
   const saved: DraftRecord[][] = [];
-  const toasts: string[] = [];
-  const questions: QuestionRequest[] = [];
   const platform = {
     platform: 'desktop',
     canSaveInPlace: true,
@@ -33,25 +30,9 @@ function setup(stored: DraftRecord[] = [], answer?: string, files: Record<string
     draftFileOf: (ref: FileRef | null) => ref?.native ?? undefined,
     openDraftFile: async (path: unknown) => (typeof path === 'string' ? (files[path] ?? null) : null),
   } as unknown as PlatformAdapter;
-  const ui = {
-    mode: 'read',
-    dialogOpen: false,
-    toast: (message: string) => toasts.push(message),
-    ask: async (question: QuestionRequest) => {
-      questions.push(question);
-      return answer ?? question.cancelValue;
-    },
-    setMode: () => undefined,
-    closeOverlays: () => undefined,
-    documentActivated: () => undefined,
-    updateWindowTitle: () => undefined,
-    primaryPane: () => null,
-    flushEditor: () => undefined,
-    focusEditor: () => undefined,
-    afterUpdate: async () => undefined,
-    print: () => undefined,
-    refreshRecent: () => undefined,
-  } as LifecycleUi;
+  const { ui, questions } = fakeUi(answer === undefined ? [] : [answer]);
+  const toasts: string[] = [];
+  ui.toast = (message) => void toasts.push(message);
   const lifecycle = createLifecycle({ ui, platform, tabs, settings: { value: { fontSize: 17 }, update: () => undefined } as never });
   return { lifecycle, tabs, saved, toasts, questions };
 }

@@ -3,9 +3,8 @@ import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
 import type { FileRef, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
-import type { QuestionRequest } from '../text/xml-bytes';
+import { fakeUi } from './fake-ui';
 import { createLifecycle } from './lifecycle';
-import type { LifecycleUi } from './lifecycle-ui';
 import { quotedNames } from './names';
 
 const encoder = new TextEncoder();
@@ -31,33 +30,6 @@ function fakePlatform(overrides: Partial<PlatformAdapter> = {}): PlatformAdapter
     saveDrafts: async () => undefined,
     ...overrides,
   } as PlatformAdapter;
-}
-
-function fakeUi(answers: string[] = []) {
-  const toasts: { message: string; tone: string; duration?: number }[] = [];
-  const questions: QuestionRequest[] = [];
-  const ui: LifecycleUi & { mode: 'read' | 'edit' | 'split' } = {
-    mode: 'read',
-    dialogOpen: false,
-    toast: (message, tone, duration) => toasts.push({ message, tone, duration }),
-    ask: async (question) => {
-      questions.push(question);
-      return answers.shift() ?? question.cancelValue;
-    },
-    setMode(mode) {
-      this.mode = mode;
-    },
-    closeOverlays: () => undefined,
-    documentActivated: () => undefined,
-    updateWindowTitle: () => undefined,
-    primaryPane: () => null,
-    flushEditor: () => undefined,
-    focusEditor: () => undefined,
-    afterUpdate: async () => undefined,
-    print: () => undefined,
-    refreshRecent: () => undefined,
-  };
-  return { ui, toasts, questions };
 }
 
 function setup(platform: Partial<PlatformAdapter> = {}, answers: string[] = []) {

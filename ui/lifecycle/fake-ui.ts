@@ -1,0 +1,33 @@
+import type { QuestionRequest } from '../text/xml-bytes';
+import type { LifecycleUi } from './lifecycle-ui';
+
+/**
+ * A shell stand-in for flow tests: it records toasts and questions, and answers the
+ * questions from `answers` in order, then with each question's cancel value.
+ */
+export function fakeUi(answers: string[] = []) {
+  const toasts: { message: string; tone: string; duration?: number }[] = [];
+  const questions: QuestionRequest[] = [];
+  const ui: LifecycleUi & { mode: 'read' | 'edit' | 'split' } = {
+    mode: 'read',
+    dialogOpen: false,
+    toast: (message, tone, duration) => toasts.push({ message, tone, duration }),
+    ask: async (question) => {
+      questions.push(question);
+      return answers.shift() ?? question.cancelValue;
+    },
+    setMode(mode) {
+      this.mode = mode;
+    },
+    closeOverlays: () => undefined,
+    documentActivated: () => undefined,
+    updateWindowTitle: () => undefined,
+    primaryPane: () => null,
+    flushEditor: () => undefined,
+    focusEditor: () => undefined,
+    afterUpdate: async () => undefined,
+    print: () => undefined,
+    refreshRecent: () => undefined,
+  };
+  return { ui, toasts, questions };
+}
