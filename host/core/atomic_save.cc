@@ -1,12 +1,15 @@
 #include "atomic_save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "paths.h"
@@ -15,37 +18,44 @@ namespace nivra {
 
 namespace {
 
+// The targets being saved now, and how many saves wait for each.
+struct SaveRegistry {
+  std::mutex mutex;  // guards busy and waiting
+  std::condition_variable released;
+  std::set<std::string> busy;
+  std::map<std::string, size_t> waiting;
+
+  static SaveRegistry& instance() {
+    static SaveRegistry registry;
+    return registry;
+  }
+
+  void acquire(const std::string& target) {
+    std::unique_lock lock(mutex);
+    ++waiting[target];
+    released.wait(lock, [&] { return !busy.contains(target); });
+    if (--waiting[target] == 0) waiting.erase(target);
+    busy.insert(target);
+  }
+
+  void release(const std::string& target) {
+    {
+      std::lock_guard lock(mutex);
+      busy.erase(target);
+    }
+    released.notify_all();
+  }
+};
+
 // Holds one target path for the length of a save; a second save of the same target waits.
 class TargetGuard {
  public:
-  explicit TargetGuard(std::string target) : target_(std::move(target)) {
-    std::unique_lock lock(mutex());
-    released().wait(lock, [&] { return !busy().contains(target_); });
-    busy().insert(target_);
-  }
-  ~TargetGuard() {
-    {
-      std::lock_guard lock(mutex());
-      busy().erase(target_);
-    }
-    released().notify_all();
-  }
+  explicit TargetGuard(std::string target) : target_(std::move(target)) { SaveRegistry::instance().acquire(target_); }
+  ~TargetGuard() { SaveRegistry::instance().release(target_); }
   TargetGuard(const TargetGuard&) = delete;
   TargetGuard& operator=(const TargetGuard&) = delete;
 
  private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  static std::condition_variable& released() {
-    static std::condition_variable c;
-    return c;
-  }
-  static std::set<std::string>& busy() {
-    static std::set<std::string> s;
-    return s;
-  }
   std::string target_;
 };
 
@@ -104,13 +114,15 @@ bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // Writes through a temporary file and renames it over the target. 0 or the first errno.
 int save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
-                           const struct stat* existing) {
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+                           const struct stat* existing, FileAccess access) {
+  const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (file.get() < 0) return errno;
   if (int error = write_all(file.get(), bytes)) return error;
   if (int error = sync_file(file.get())) return error;
   if (existing != nullptr) {
-    if (::fchmod(file.get(), existing->st_mode & 07777) != 0) return errno;
+    const mode_t kept = access == FileAccess::kPrivate ? 0600 : existing->st_mode & 07777;
+    if (::fchmod(file.get(), kept) != 0) return errno;
     // Ownership only changes for a privileged process; otherwise the new file is ours.
     if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
       (void)::fchown(file.get(), existing->st_uid, existing->st_gid);
@@ -143,18 +155,46 @@ int write_at_start(int fd, std::string_view bytes) {
   return sync_file(fd);
 }
 
-// The in-place fallback. Returns {open error, write error}; both 0 on success.
-std::pair<int, int> save_in_place(const std::string& target, std::string_view bytes) {
-  FileDescriptor file(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (file.get() < 0) return {errno, 0};
+struct InPlaceOutcome {
+  int open_error = 0;
+  int write_error = 0;
+  int restore_error = 0;  // putting the old bytes back after a failed write
+};
+
+// The in-place fallback; every error 0 on success.
+InPlaceOutcome save_in_place(const std::string& target, std::string_view bytes, FileAccess access) {
+  const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
+  FileDescriptor file(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, mode));
+  if (file.get() < 0) return {errno};
   std::string previous;
   if (!read_all(file.get(), previous)) return {0, errno};
-  if (int error = write_at_start(file.get(), bytes)) {
-    write_at_start(file.get(), previous);
-    return {0, error};
-  }
+  if (int error = write_at_start(file.get(), bytes)) return {0, error, write_at_start(file.get(), previous)};
   if (int error = file.close()) return {0, error};
-  return {0, 0};
+  return {};
+}
+
+// Temporaries of this target left by processes that no longer run: a crash of one run
+// must not leave its temporary for ever, since the next run has another process id.
+void remove_orphaned_temporaries(const std::string& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".nivra-";
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name(entry->d_name);
+    if (!entry_name.starts_with(prefix) || !entry_name.ends_with(".tmp")) continue;
+    const std::string_view digits = entry_name.substr(prefix.size(), entry_name.size() - prefix.size() - 4);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
+CommandError with_failed_restore(CommandError error, int restore_error) {
+  if (restore_error == 0) return error;
+  error.message += "; the old content could not be put back either: " + system_description(restore_error);
+  return error;
 }
 
 }  // namespace
@@ -163,7 +203,7 @@ std::string temporary_path_for(const std::string& target) {
   return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(::getpid()) + ".tmp");
 }
 
-Status atomic_save(const std::string& path, std::string_view bytes) {
+Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access) {
   std::string target;
   int resolve_error = 0;
   if (auto resolved = canonical(path, &resolve_error)) {
@@ -173,24 +213,25 @@ Status atomic_save(const std::string& path, std::string_view bytes) {
   } else {
     return system_error(path_text(path), resolve_error);
   }
-
-  struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists) {
-    if (!S_ISREG(info.st_mode)) return own_file_error(path_text(path), OwnFileError::kNotARegularFile);
-    if (is_read_only(info)) return own_file_error(path_text(path), OwnFileError::kReadOnly);
-  }
   if (parent_of(target).empty()) return own_file_error(path_text(path), OwnFileError::kNoFolder);
   const std::string name = file_name_of(target);
   if (name.empty() || name == "." || target.back() == '/') {
     return own_file_error(path_text(path), OwnFileError::kNoFileName);
   }
 
+  // What the target is now is read only once no other save of it is running.
   TargetGuard guard(target);
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists) {
+    if (!S_ISREG(info.st_mode)) return own_file_error(path_text(path), OwnFileError::kNotARegularFile);
+    if (is_read_only(info)) return own_file_error(path_text(path), OwnFileError::kReadOnly);
+  }
   const std::string temporary = temporary_path_for(target);
   ::unlink(temporary.c_str());
+  remove_orphaned_temporaries(parent_of(target), name);
 
-  const int first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr);
+  const int first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr, access);
   if (first == 0) {
     sync_folder(parent_of(target));
     return ok_status();
@@ -201,13 +242,28 @@ Status atomic_save(const std::string& path, std::string_view bytes) {
   if (is_space_error(first)) return system_error(path_text(path), first);
   if (!exists && !is_permission_error(first)) return system_error(path_text(path), first);
 
-  const auto [open_error, write_error] = save_in_place(target, bytes);
-  if (open_error != 0) {
-    const bool locked = is_lock_error(first) || is_lock_error(open_error);
-    return system_error(path_text(path), locked ? open_error : first);
+  const InPlaceOutcome in_place = save_in_place(target, bytes, access);
+  if (in_place.open_error != 0) {
+    const bool locked = is_lock_error(first) || is_lock_error(in_place.open_error);
+    return system_error(path_text(path), locked ? in_place.open_error : first);
   }
-  if (write_error != 0) return system_error(path_text(path), write_error);
+  if (in_place.write_error != 0) {
+    return with_failed_restore(system_error(path_text(path), in_place.write_error), in_place.restore_error);
+  }
   return ok_status();
+}
+
+SaveHoldForTesting::SaveHoldForTesting(std::string target) : target_(std::move(target)) {
+  SaveRegistry::instance().acquire(target_);
+}
+
+SaveHoldForTesting::~SaveHoldForTesting() { SaveRegistry::instance().release(target_); }
+
+size_t SaveHoldForTesting::waiting() const {
+  auto& registry = SaveRegistry::instance();
+  std::lock_guard lock(registry.mutex);
+  const auto found = registry.waiting.find(target_);
+  return found == registry.waiting.end() ? 0 : found->second;
 }
 
 }  // namespace nivra

@@ -4,8 +4,8 @@
 // which is flushed to the disk and renamed over the target, so a crash leaves either the
 // old or the new file, never a mix. Only when that path fails for an existing file, or
 // for lack of permission, is the target written in place; that fallback keeps the old
-// bytes and puts them back if the new ones cannot be written, and it is never taken when
-// the disk is full. Saves of one target are serialised within the process, so two saves
+// bytes and puts them back if the new ones cannot be written (a failure to put them back
+// is reported with the write's), and it is never taken when the disk is full. Saves of one target are serialised within the process, so two saves
 // never share the temporary file. Safe to call from any thread.
 #pragma once
 
@@ -16,9 +16,30 @@
 
 namespace nivra {
 
-Status atomic_save(const std::string& path, std::string_view bytes);
+// Who may read the file. Private files (the known-files list, drafts) are created, and
+// repaired when replaced, readable by their owner only; shared ones keep the mode the
+// target had, or get the default for a new file.
+enum class FileAccess { kShared, kPrivate };
 
-// ".{name}.nivra-{pid}.tmp" in the folder of `target`.
+Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::kShared);
+
+// ".{name}.nivra-{pid}.tmp" in the folder of `target`. Temporaries of the same target
+// left by processes that no longer run are removed by the next save.
 std::string temporary_path_for(const std::string& target);
+
+// Holds saves of `target` (a canonical path) as a running save would, for tests that
+// change the file while a save waits.
+class SaveHoldForTesting {
+ public:
+  explicit SaveHoldForTesting(std::string target);
+  ~SaveHoldForTesting();
+  SaveHoldForTesting(const SaveHoldForTesting&) = delete;
+  SaveHoldForTesting& operator=(const SaveHoldForTesting&) = delete;
+  // Saves of the target waiting now.
+  size_t waiting() const;
+
+ private:
+  std::string target_;
+};
 
 }  // namespace nivra

@@ -47,12 +47,12 @@ ErrorKind kind_of_errno(int error_number) {
 
 }  // namespace
 
+std::string system_description(int error_number) {
+  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
+}
+
 CommandError system_error(std::string_view path, int error_number) {
-  std::string message(path);
-  message += ": ";
-  message += std::strerror(error_number);
-  message += " (os error " + std::to_string(error_number) + ")";
-  return CommandError{kind_of_errno(error_number), std::move(message)};
+  return CommandError{kind_of_errno(error_number), std::string(path) + ": " + system_description(error_number)};
 }
 
 CommandError own_file_error(std::string_view path, OwnFileError error) {

@@ -37,6 +37,8 @@ struct CommandError {
 // not-found, permission, already-exists and busy (the closest POSIX has to a sharing
 // violation) keep their own kinds; everything else is Other.
 CommandError system_error(std::string_view path, int error_number);
+// The description part alone: "{system message} (os error {code})".
+std::string system_description(int error_number);
 
 // The host's own file-operation failures, worded like system errors.
 enum class OwnFileError { kNotARegularFile, kReadOnly, kNoFolder, kNoFileName };

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "commands.h"
 #include "paths.h"
 #include "save_name.h"
@@ -34,7 +36,7 @@ ShellError bad_filters(const std::string& command) {
 }  // namespace
 
 void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialogs& dialogs) {
-  dispatcher.add_blocking("pick_files", [&host, &dialogs](const CommandRequest& request) -> CommandAnswer {
+  dispatcher.add_dialog("pick_files", [&host, &dialogs](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto title = args.string("title");
     if (args.failed()) return args.error();
@@ -49,11 +51,11 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
     return answer;
   });
 
-  dispatcher.add_blocking("pick_save", [&host, &dialogs](const CommandRequest& request) -> CommandAnswer {
+  dispatcher.add_dialog("pick_save", [&host, &dialogs](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto title = args.string("title");
-    const auto suggested = args.string("suggested");
-    const auto near = args.optional_string("near");
+    const auto suggested = args.path("suggested");
+    const auto near = args.optional_path("near");
     const auto purpose = args.string("purpose");
     if (args.failed()) return args.error();
     const auto filters = read_filters(args);
@@ -62,9 +64,18 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
 
     std::optional<std::string> folder;
     if (near && !parent_of(*near).empty()) folder = parent_of(*near);
-    const auto chosen = dialogs.pick_save(*title, *suggested, folder, *filters);
-    if (!chosen || chosen->empty()) return nlohmann::ordered_json(nullptr);
-    const std::string path = fix_save_extension(*chosen, *suggested, *purpose);
+    std::string name = *suggested;
+    std::string path;
+    for (;;) {
+      const auto chosen = dialogs.pick_save(*title, name, folder, *filters);
+      if (!chosen || chosen->empty()) return nlohmann::ordered_json(nullptr);
+      path = fix_save_extension(*chosen, *suggested, *purpose);
+      // The dialog asked about the name typed; the name saved under may be another file.
+      struct stat info {};
+      if (path == *chosen || ::lstat(path.c_str(), &info) != 0 || dialogs.confirm_replace(path)) break;
+      folder = parent_of(*chosen);
+      name = file_name_of(*chosen);
+    }
     host.known_files.remember({path});
     return nlohmann::ordered_json(path_text(path));
   });

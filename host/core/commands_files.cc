@@ -60,7 +60,7 @@ CommandAnswer write_file(HostState& host, const CommandRequest& request) {
 void register_file_commands(Dispatcher& dispatcher, HostState& host) {
   dispatcher.add("stat_file", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
-    const auto path = args.string("path");
+    const auto path = args.path("path");
     if (args.failed()) return args.error();
     if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
     return stat_json(stat_file(*path));
@@ -68,7 +68,7 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
 
   dispatcher.add("read_file", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
-    const auto path = args.string("path");
+    const auto path = args.path("path");
     if (args.failed()) return args.error();
     if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
     auto bytes = bounded_read(*path, kDocumentReadLimit);
@@ -78,7 +78,7 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
 
   dispatcher.add_blocking("read_launch_file", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
-    const auto path = args.string("path");
+    const auto path = args.path("path");
     if (args.failed()) return args.error();
     return read_launch_file(host, *path);
   });

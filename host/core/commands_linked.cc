@@ -6,8 +6,8 @@ namespace nivra {
 void register_linked_commands(Dispatcher& dispatcher, HostState& host) {
   dispatcher.add("read_asset", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
-    const auto doc_path = args.string("docPath");
-    const auto relative = args.string("relative");
+    const auto doc_path = args.path("docPath");
+    const auto relative = args.path("relative");
     if (args.failed()) return args.error();
     auto bytes = read_linked_image(host.known_files, *doc_path, *relative);
     if (!bytes) return bytes.error();
@@ -16,8 +16,8 @@ void register_linked_commands(Dispatcher& dispatcher, HostState& host) {
 
   dispatcher.add("resolve_linked", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
-    const auto doc_path = args.string("docPath");
-    const auto relative = args.string("relative");
+    const auto doc_path = args.path("docPath");
+    const auto relative = args.path("relative");
     if (args.failed()) return args.error();
     auto path = resolve_linked_document(host.known_files, *doc_path, *relative);
     if (!path) return path.error();

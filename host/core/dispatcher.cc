@@ -42,6 +42,18 @@ std::optional<std::string> Arguments::optional_string(std::string_view key) {
   return value->get<std::string>();
 }
 
+std::optional<std::string> Arguments::refuse_nul(std::optional<std::string> path) {
+  if (!path || path->find('\0') == std::string::npos) return path;
+  if (!error_) error_ = make_error(ErrorKind::kBadRequest, "invalid path");
+  return std::nullopt;
+}
+
+std::optional<std::string> Arguments::path(std::string_view key) { return refuse_nul(string(key)); }
+
+std::optional<std::string> Arguments::optional_path(std::string_view key) {
+  return refuse_nul(optional_string(key));
+}
+
 std::optional<bool> Arguments::boolean(std::string_view key) {
   const auto* value = find(key);
   if (value == nullptr || !value->is_boolean()) {
@@ -61,15 +73,19 @@ const nlohmann::json* Arguments::array(std::string_view key) {
 }
 
 void Dispatcher::add(std::string name, Handler handler) {
-  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, false};
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, nullptr};
 }
 
 void Dispatcher::add_blocking(std::string name, Handler handler) {
-  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, true};
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, workers_.get()};
+}
+
+void Dispatcher::add_dialog(std::string name, Handler handler) {
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, dialogs_.get()};
 }
 
 void Dispatcher::add_async(std::string name, AsyncHandler handler) {
-  handlers_[std::move(name)] = Entry{nullptr, std::move(handler), false};
+  handlers_[std::move(name)] = Entry{nullptr, std::move(handler), nullptr};
 }
 
 namespace {
@@ -101,11 +117,11 @@ void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
     }
     return;
   }
-  if (!entry.blocking) {
+  if (entry.pool == nullptr) {
     reply(run_guarded(entry.handler, request));
     return;
   }
-  const bool queued = workers_->post([handler = entry.handler, request = std::move(request), reply]() mutable {
+  const bool queued = entry.pool->post([handler = entry.handler, request = std::move(request), reply]() mutable {
     reply(run_guarded(handler, request));
   });
   if (!queued) reply(make_error(ErrorKind::kOther, "the background task could not be started"));

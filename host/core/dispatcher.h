@@ -46,19 +46,25 @@ class Arguments {
  public:
   explicit Arguments(const CommandRequest& request) : request_(request) {}
   std::optional<std::string> string(std::string_view key);
+  // A string that names a file. One holding a NUL byte is "BadRequest|invalid path": the
+  // system would read only the text before it, which is not the path that was checked.
+  std::optional<std::string> path(std::string_view key);
+  // `path`, absent or null allowed.
+  std::optional<std::string> optional_path(std::string_view key);
   // Absent or null gives an empty optional without an error.
   std::optional<std::string> optional_string(std::string_view key);
   std::optional<bool> boolean(std::string_view key);
   const nlohmann::json* array(std::string_view key);
   bool failed() const { return error_.has_value(); }
-  ShellError error() const { return *error_; }
+  CommandAnswer error() const { return *error_; }
 
  private:
   const nlohmann::json* find(std::string_view key);
   void fail(std::string_view key, std::string_view expected);
+  std::optional<std::string> refuse_nul(std::optional<std::string> path);
 
   const CommandRequest& request_;
-  std::optional<ShellError> error_;
+  std::optional<CommandAnswer> error_;
 };
 
 class Dispatcher {
@@ -66,12 +72,17 @@ class Dispatcher {
   using Reply = std::function<void(CommandAnswer)>;
   using Handler = std::function<CommandAnswer(const CommandRequest&)>;
 
-  explicit Dispatcher(std::shared_ptr<WorkerPool> workers) : workers_(std::move(workers)) {}
+  // `workers` serve the blocking file commands; `dialogs` serve the dialog commands,
+  // whose calls wait for the user, so that open dialogs never hold a worker a read needs.
+  Dispatcher(std::shared_ptr<WorkerPool> workers, std::shared_ptr<WorkerPool> dialogs)
+      : workers_(std::move(workers)), dialogs_(std::move(dialogs)) {}
 
   // Runs to completion on the calling thread.
   void add(std::string name, Handler handler);
   // Runs on the worker pool; the reply comes from a worker thread.
   void add_blocking(std::string name, Handler handler);
+  // Runs on the dialog pool; the reply comes from its thread.
+  void add_dialog(std::string name, Handler handler);
   // Starts on the calling thread and answers later through the reply it is given.
   using AsyncHandler = std::function<void(const CommandRequest&, Reply)>;
   void add_async(std::string name, AsyncHandler handler);
@@ -85,10 +96,11 @@ class Dispatcher {
   struct Entry {
     Handler handler;
     AsyncHandler async;
-    bool blocking = false;
+    WorkerPool* pool = nullptr;  // borrowed from the members below; none: the calling thread
   };
   std::map<std::string, Entry, std::less<>> handlers_;
   std::shared_ptr<WorkerPool> workers_;
+  std::shared_ptr<WorkerPool> dialogs_;
 };
 
 }  // namespace nivra

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "atomic_save.h"
 #include "file_access.h"
@@ -14,10 +13,10 @@ namespace nivra {
 
 Result<std::string> DraftStore::location() const {
   if (!data_folder_) return make_error(ErrorKind::kOther, "no app data folder: the user data folder is unknown");
+  // Drafts hold the user's unsaved text: no other local user may read them.
+  if (int error = create_private_folder(*data_folder_)) return system_error(path_text(*data_folder_), error);
   const std::string folder = join_path(*data_folder_, "recovery");
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return system_error(path_text(folder), error.value());
+  if (int error = create_private_folder(folder)) return system_error(path_text(folder), error);
   return join_path(folder, "unsaved-drafts.json");
 }
 
@@ -25,7 +24,7 @@ Status DraftStore::write(const std::string& payload) const {
   if (payload.size() > kDraftLimit) return make_error(ErrorKind::kTooLarge, "recovery data is too large");
   auto file = location();
   if (!file) return file.error();
-  return atomic_save(file.value(), payload);
+  return atomic_save(file.value(), payload, FileAccess::kPrivate);
 }
 
 Result<std::string> DraftStore::read() const {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "paths.h"
@@ -90,6 +91,13 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   bytes.resize(filled);
   if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
   return bytes;
+}
+
+int create_private_folder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return error.value();
+  return ::chmod(folder.c_str(), 0700) == 0 ? 0 : errno;
 }
 
 nlohmann::ordered_json file_stat_object(const FileStat& stat) {

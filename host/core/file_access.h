@@ -34,6 +34,11 @@ Result<FileStat> stat_file(const std::string& path);
 // The whole file, refused as TooLarge when it is larger than `limit` bytes.
 Result<std::string> bounded_read(const std::string& path, uint64_t limit);
 
+// Creates `folder` and its missing parents, and makes `folder` itself (which the host
+// owns) reachable by its owner only, repairing one created before with a wider mode.
+// 0 or the errno.
+int create_private_folder(const std::string& folder);
+
 // The JSON object with the keys in the order path, name, modified, size.
 nlohmann::ordered_json file_stat_object(const FileStat& stat);
 // The same, compact.

@@ -1,7 +1,6 @@
 #include "file_dialogs.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace nivra {
@@ -15,18 +14,22 @@ ScriptedDialogs::ScriptedDialogs(const std::string& answers_file) {
   for (const auto& answer : answers) answers_.push_back(answer.dump());
 }
 
-std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const std::vector<FileFilter>&) {
-  std::string next;
+std::optional<nlohmann::json> ScriptedDialogs::next() {
+  std::string answer;
   {
     std::lock_guard lock(mutex_);
-    if (answers_.empty()) return {};
-    next = std::move(answers_.front());
+    if (answers_.empty()) return std::nullopt;
+    answer = std::move(answers_.front());
     answers_.pop_front();
   }
-  const auto answer = nlohmann::json::parse(next);
+  return nlohmann::json::parse(answer);
+}
+
+std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const std::vector<FileFilter>&) {
+  const auto answer = next();
   std::vector<std::string> paths;
-  if (!answer.is_array()) return paths;
-  for (const auto& path : answer) {
+  if (!answer || !answer->is_array()) return paths;
+  for (const auto& path : *answer) {
     if (path.is_string()) paths.push_back(path.get<std::string>());
   }
   return paths;
@@ -35,16 +38,14 @@ std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const s
 std::optional<std::string> ScriptedDialogs::pick_save(const std::string&, const std::string&,
                                                       const std::optional<std::string>&,
                                                       const std::vector<FileFilter>&) {
-  std::string next;
-  {
-    std::lock_guard lock(mutex_);
-    if (answers_.empty()) return std::nullopt;
-    next = std::move(answers_.front());
-    answers_.pop_front();
-  }
-  const auto answer = nlohmann::json::parse(next);
-  if (!answer.is_string()) return std::nullopt;
-  return answer.get<std::string>();
+  const auto answer = next();
+  if (!answer || !answer->is_string()) return std::nullopt;
+  return answer->get<std::string>();
+}
+
+bool ScriptedDialogs::confirm_replace(const std::string&) {
+  const auto answer = next();
+  return answer && answer->is_boolean() && answer->get<bool>();
 }
 
 }  // namespace nivra

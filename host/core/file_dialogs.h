@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace nivra {
 
 struct FileFilter {
@@ -24,11 +26,14 @@ class FileDialogs {
   virtual std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                                const std::optional<std::string>& folder,
                                                const std::vector<FileFilter>& filters) = 0;
+  // Asks whether the existing file at `path` may be replaced; false keeps it.
+  virtual bool confirm_replace(const std::string& path) = 0;
 };
 
 // Answers from a list written beforehand, for tests that cannot click a dialog: a JSON
-// array consumed in order, each element an array of paths (Open), a path (Save) or null
-// (cancelled). An exhausted or unreadable list cancels. Thread-safe.
+// array consumed in order, each element an array of paths (Open), a path (Save), true
+// (replace the existing file) or null (cancelled, or keep the file). An exhausted or
+// unreadable list cancels. Thread-safe.
 class ScriptedDialogs : public FileDialogs {
  public:
   explicit ScriptedDialogs(const std::string& answers_file);
@@ -36,8 +41,11 @@ class ScriptedDialogs : public FileDialogs {
   std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                        const std::optional<std::string>& folder,
                                        const std::vector<FileFilter>& filters) override;
+  bool confirm_replace(const std::string& path) override;
 
  private:
+  std::optional<nlohmann::json> next();
+
   std::mutex mutex_;  // guards answers_
   std::deque<std::string> answers_;  // each answer as JSON text
 };

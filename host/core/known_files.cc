@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "atomic_save.h"
@@ -60,8 +59,7 @@ Status KnownFiles::check(const std::string& path) const {
 }
 
 void KnownFiles::load(const std::string& data_folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(data_folder, ignored);
+  (void)create_private_folder(data_folder);
   const std::string file = join_path(data_folder, kFileName);
   const std::vector<std::string> stored = read_key_file(file);
   {
@@ -95,7 +93,8 @@ void KnownFiles::write_snapshot() {
   std::lock_guard write_lock(write_mutex_);
   // A later remember may already have written a newer snapshot; never put an older one back.
   if (generation <= written_generation_ && written_generation_ != 0) return;
-  if (atomic_save(file, nlohmann::json(snapshot).dump())) written_generation_ = generation;
+  // The list names the user's files: it is theirs alone to read.
+  if (atomic_save(file, nlohmann::json(snapshot).dump(), FileAccess::kPrivate)) written_generation_ = generation;
 }
 
 }  // namespace nivra

@@ -34,17 +34,19 @@ bool contains_path(std::string_view mount_point, std::string_view path) {
 }  // namespace
 
 bool MountInfo::is_network() const {
-  constexpr std::array<std::string_view, 16> kNetwork = {
-      "nfs",  "nfs4", "cifs",      "smb3",       "smbfs",          "ncpfs",      "afs",         "9p",
-      "ceph", "coda", "glusterfs", "fuse.sshfs", "fuse.glusterfs", "fuse.davfs", "fuse.rclone", "lustre"};
+  constexpr std::array<std::string_view, 30> kNetwork = {
+      "nfs",         "nfs4",           "cifs",           "smb3",         "smbfs",       "ncpfs",
+      "afs",         "9p",             "ceph",           "coda",         "glusterfs",   "lustre",
+      "autofs",      "davfs",          "sshfs",          "afpfs",        "fuse.sshfs",  "fuse.glusterfs",
+      "fuse.davfs",  "fuse.rclone",    "fuse.gvfsd-fuse", "fuse.afpfs",  "fuse.afpfs-ng", "fuse.smbnetfs",
+      "fuse.s3fs",   "fuse.curlftpfs", "fuse.ceph",      "fuse.cephfs",  "fuse.gcsfuse", "fuse.goofys"};
   for (std::string_view network : kNetwork) {
     if (type == network) return true;
   }
-  return type == "sshfs" || type == "davfs";
+  return false;
 }
 
-std::optional<MountInfo> mount_of(std::string_view canonical_path, std::string_view mountinfo) {
-  std::optional<MountInfo> best;
+MountTable::MountTable(std::string_view mountinfo) {
   std::istringstream lines{std::string(mountinfo)};
   std::string line;
   while (std::getline(lines, line)) {
@@ -55,19 +57,34 @@ std::optional<MountInfo> mount_of(std::string_view canonical_path, std::string_v
     size_t separator = 0;
     while (separator < parts.size() && parts[separator] != "-") ++separator;
     if (parts.size() < 5 || separator + 1 >= parts.size()) continue;
-    MountInfo mount{std::atoi(parts[0].c_str()), unescape_octal(parts[4]), parts[separator + 1]};
-    if (!contains_path(mount.mount_point, canonical_path)) continue;
-    // Later lines stack on earlier ones at the same point, so ">=" keeps the visible one.
-    if (!best || mount.mount_point.size() >= best->mount_point.size()) best = std::move(mount);
+    mounts_.push_back(MountInfo{std::atoi(parts[0].c_str()), unescape_octal(parts[4]), parts[separator + 1]});
   }
-  return best;
 }
 
-std::optional<MountInfo> mount_of(const std::string& canonical_path) {
+MountTable MountTable::current() {
   std::ifstream in("/proc/self/mountinfo");
   std::stringstream text;
   text << in.rdbuf();
-  return mount_of(canonical_path, text.str());
+  return MountTable(text.str());
+}
+
+std::optional<MountInfo> MountTable::mount_of(std::string_view absolute_path) const {
+  const MountInfo* best = nullptr;
+  for (const auto& mount : mounts_) {
+    if (!contains_path(mount.mount_point, absolute_path)) continue;
+    // Later lines stack on earlier ones at the same point, so ">=" keeps the visible one.
+    if (best == nullptr || mount.mount_point.size() >= best->mount_point.size()) best = &mount;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+std::optional<MountInfo> mount_of(std::string_view canonical_path, std::string_view mountinfo) {
+  return MountTable(mountinfo).mount_of(canonical_path);
+}
+
+std::optional<MountInfo> mount_of(const std::string& canonical_path) {
+  return MountTable::current().mount_of(canonical_path);
 }
 
 }  // namespace nivra

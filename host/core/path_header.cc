@@ -32,6 +32,8 @@ Result<std::string> decode_path_header(const std::string* value) {
     bytes.push_back(static_cast<char>(high * 16 + low));
   }
   if (!is_valid_utf8(bytes)) return invalid;
+  // The system would stop at a NUL: "a.txt\0.md" passes as a document and writes a.txt.
+  if (bytes.find('\0') != std::string::npos) return make_error(ErrorKind::kBadRequest, "invalid path");
   return bytes;
 }
 

@@ -8,7 +8,8 @@
 namespace nivra {
 
 // "BadRequest|missing path" when absent or holding a byte outside tab and space.."~";
-// "BadRequest|invalid path encoding" for an odd length, a bad pair or non-UTF-8 bytes.
+// "BadRequest|invalid path encoding" for an odd length, a bad pair or non-UTF-8 bytes;
+// "BadRequest|invalid path" for a NUL byte.
 Result<std::string> decode_path_header(const std::string* value);
 
 }  // namespace nivra

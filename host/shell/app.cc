@@ -23,13 +23,18 @@ namespace {
 
 constexpr size_t kWorkerThreads = 4;
 
+void report_failure(const std::string& description) {
+  std::cerr << "error while running Nivra: " << description << "\n";
+}
+
 class Application {
  public:
   Application(HostState& host, std::string launch_script, ShellOptions options)
       : host_(host),
         launch_script_(std::move(launch_script)),
         options_(std::move(options)),
-        dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads)) {
+        // One dialog at a time, on a thread of its own.
+        dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads), std::make_shared<WorkerPool>(1)) {
     if (options_.automation && options_.dialog_answers) {
       dialogs_ = std::make_unique<ScriptedDialogs>(*options_.dialog_answers);
     } else {
@@ -44,16 +49,23 @@ class Application {
   }
 
   int run(int argc, char** argv) {
+    // GTK would end the process on its own words when there is no display to open.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      report_failure("cannot open the display");
+      return 1;
+    }
     app_ = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
-    g_signal_connect_swapped(app_, "startup", G_CALLBACK(+[](Application* self) { self->setup(); }), this);
+    g_signal_connect_swapped(app_, "startup", G_CALLBACK(+[](Application* self) { self->setup_or_quit(); }), this);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
     g_signal_connect_swapped(app_, "shutdown", G_CALLBACK(+[](Application* self) { self->shut_down(); }), this);
     const int status = g_application_run(G_APPLICATION(app_), argc, argv);
     g_object_unref(app_);
-    return status;
+    return failed_ ? 1 : status;
   }
 
  private:
+  // Nothing thrown may cross GTK's C frames: a failed setup ends the run with a message.
+  void setup_or_quit();
   void setup();
   void build_window();
   void shut_down();
@@ -71,7 +83,18 @@ class Application {
   GtkApplication* app_ = nullptr;        // owned
   WebKitWebContext* context_ = nullptr;  // owned
   std::unique_ptr<MainWindow> window_;
+  bool failed_ = false;
 };
+
+void Application::setup_or_quit() {
+  try {
+    setup();
+  } catch (const std::exception& failure) {
+    report_failure(failure.what());
+    failed_ = true;
+    g_application_quit(G_APPLICATION(app_));
+  }
+}
 
 void Application::setup() {
   host_.steps.record("setup");
@@ -209,7 +232,7 @@ void Application::register_shell_commands() {
 
   dispatcher_.add_async("reveal_path", [answered](const CommandRequest& request, Dispatcher::Reply reply) {
     Arguments args(request);
-    const auto path = args.string("path");
+    const auto path = args.path("path");
     if (args.failed()) return reply(args.error());
     if (!is_absolute_path(*path)) return reply(make_error(ErrorKind::kBadRequest, "path must be absolute"));
     reveal_path(*path, answered(reply));
@@ -219,8 +242,13 @@ void Application::register_shell_commands() {
 }  // namespace
 
 int run_application(HostState& host, std::string launch_script, ShellOptions options, int argc, char** argv) {
-  Application application(host, std::move(launch_script), std::move(options));
-  return application.run(argc, argv);
+  try {
+    Application application(host, std::move(launch_script), std::move(options));
+    return application.run(argc, argv);
+  } catch (const std::exception& failure) {
+    report_failure(failure.what());
+    return 1;
+  }
 }
 
 }  // namespace nivra

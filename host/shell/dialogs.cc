@@ -84,7 +84,49 @@ std::vector<std::string> run_on_main_thread(std::unique_ptr<DialogRequest> reque
   return chosen.get();
 }
 
+struct ReplaceQuestion {
+  std::string path;
+  std::function<GtkWindow*()> parent;  // asked on the main thread
+  std::promise<bool> answer;
+};
+
+// The same question GTK asks about the name typed into its Save dialog.
+gboolean ask_replace(gpointer data) {
+  std::unique_ptr<ReplaceQuestion> question(static_cast<ReplaceQuestion*>(data));
+  gchar* name = g_path_get_basename(question->path.c_str());
+  gchar* folder_path = g_path_get_dirname(question->path.c_str());
+  gchar* folder = g_path_get_basename(folder_path);
+  GtkWidget* dialog = gtk_message_dialog_new(question->parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                             "A file named “%s” already exists. Do you want to replace it?", name);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "The file already exists in “%s”. Replacing it will overwrite its contents.",
+                                           folder);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_free(name);
+  g_free(folder);
+  g_free(folder_path);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, gint response, gpointer waiting) {
+                     static_cast<std::promise<bool>*>(waiting)->set_value(response == GTK_RESPONSE_ACCEPT);
+                     delete static_cast<std::promise<bool>*>(waiting);
+                     gtk_widget_destroy(GTK_WIDGET(shown));
+                   }),
+                   new std::promise<bool>(std::move(question->answer)));
+  gtk_widget_show_all(dialog);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+bool NativeDialogs::confirm_replace(const std::string& path) {
+  auto question = std::make_unique<ReplaceQuestion>();
+  question->path = path;
+  question->parent = parent_;
+  auto answer = question->answer.get_future();
+  g_main_context_invoke(nullptr, ask_replace, question.release());
+  return answer.get();
+}
 
 std::vector<std::string> NativeDialogs::pick_files(const std::string& title, const std::vector<FileFilter>& filters) {
   auto request = std::make_unique<DialogRequest>();

@@ -20,6 +20,7 @@ class NativeDialogs : public FileDialogs {
   std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                        const std::optional<std::string>& folder,
                                        const std::vector<FileFilter>& filters) override;
+  bool confirm_replace(const std::string& path) override;
 
  private:
   std::function<GtkWindow*()> parent_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app.h"
+#include "command_line.h"
 #include "host_state.h"
 #include "launch.h"
 #include "paths.h"
@@ -24,35 +25,14 @@ std::string working_folder() {
   return buffer.data();
 }
 
-// Takes the shell's own switches out of the arguments; the rest may name files.
-nivra::ShellOptions take_shell_options(std::vector<std::string>& arguments) {
-  nivra::ShellOptions options;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--automation") {
-      options.automation = true;
-    } else if (argument == "--dialog-answers" && i + 1 < arguments.size()) {
-      options.dialog_answers = arguments[++i];
-    } else if (argument.starts_with("--dialog-answers=")) {
-      options.dialog_answers = argument.substr(std::string("--dialog-answers=").size());
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  if (!options.automation) options.dialog_answers.reset();
-  arguments = std::move(rest);
-  return options;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const nivra::ProcessStart start = nivra::ProcessStart::now();
 
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  nivra::ShellOptions options = take_shell_options(arguments);
-  std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(arguments, working_folder());
+  const nivra::CommandLine line = nivra::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + argc});
+  nivra::ShellOptions options{line.automation, line.dialog_answers};
+  std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(line.rest, working_folder());
 
   auto* host = new nivra::HostState(start, launch_paths);  // lives as long as the process
   host->known_files.remember(launch_paths);

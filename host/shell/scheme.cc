@@ -1,8 +1,12 @@
 #include "scheme.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "file_access.h"
+#include "request_body.h"
 #include "ui_assets.h"
 
 namespace nivra {
@@ -43,18 +47,34 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
   g_bytes_unref(bytes);
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
-  char buffer[65536];
-  for (;;) {
-    const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (got <= 0) break;
-    body.append(buffer, static_cast<size_t>(got));
-  }
+  if (stream == nullptr) return std::string();
+  auto body = read_request_body([stream](char* buffer, size_t size, std::string& failure) -> std::ptrdiff_t {
+    GError* error = nullptr;
+    const gssize got = g_input_stream_read(stream, buffer, size, nullptr, &error);
+    if (got < 0) {
+      failure = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+    }
+    return got;
+  });
   g_object_unref(stream);
   return body;
+}
+
+// The benchmarks' plain load: N zero bytes, N at most the document read limit, so the
+// page cannot make the host allocate whatever it asks.
+void serve_zeros(WebKitURISchemeRequest* request) {
+  const char* query = std::strstr(webkit_uri_scheme_request_get_uri(request), "?size=");
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long size = query != nullptr ? std::strtoull(query + 6, &end, 10) : 0;
+  if (query == nullptr || end == query + 6 || *end != '\0' || size > kDocumentReadLimit || errno == ERANGE) {
+    finish(request, 400, "text/plain; charset=utf-8", "BadRequest|size must be a number of bytes up to the document read limit");
+    return;
+  }
+  finish(request, 200, "application/octet-stream", std::string(size, '\0'));
 }
 
 std::map<std::string, std::string> lower_case_headers(WebKitURISchemeRequest* request) {
@@ -120,9 +140,7 @@ void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   if (self->automation_ && file_path == "/__automation/zeros") {
-    const char* uri_text = webkit_uri_scheme_request_get_uri(request);
-    const char* size = std::strstr(uri_text, "size=");
-    finish(request, 200, "application/octet-stream", std::string(size ? std::strtoull(size + 5, nullptr, 10) : 0, '\0'));
+    serve_zeros(request);
     return;
   }
   self->serve_file(request, file_path == "/" ? "/index.html" : file_path);
@@ -162,7 +180,12 @@ void AppScheme::serve_command(WebKitURISchemeRequest* request, const std::string
 
   CommandRequest command;
   command.name = name;
-  std::string body = read_body(request);
+  auto read = read_body(request);
+  if (!read) {
+    finish(request, 400, "text/plain; charset=utf-8", read.error().text());
+    return;
+  }
+  std::string body = read.take();
   const auto type = headers.find("content-type");
   if (type != headers.end() && type->second.starts_with("application/json")) {
     auto arguments = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);

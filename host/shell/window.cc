@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "bridge_script.h"
+#include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
 #include "scheme.h"
@@ -9,8 +10,9 @@ namespace nivra {
 
 namespace {
 
-constexpr int kMinWidth = 480;
-constexpr int kMinHeight = 360;
+constexpr const char* kCrashNotice =
+    "The page stopped unexpectedly twice within a minute, so Nivra started it again without the files it was "
+    "opened with. Open them again from the recent list or with Open.";
 
 WebKitSettings* view_settings() {
   WebKitSettings* settings = webkit_settings_new();
@@ -26,7 +28,7 @@ WebKitSettings* view_settings() {
   return settings;
 }
 
-WebKitUserContentManager* content_with_scripts(const std::string& launch_script);
+void add_scripts(WebKitUserContentManager* content, const std::string& launch_script);
 
 }  // namespace
 
@@ -35,11 +37,12 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
     : state_(join_path(app_config_folder(), "window-state.json")) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, "Nivra");
-  gtk_widget_set_size_request(GTK_WIDGET(window_), kMinWidth, kMinHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), WindowGeometry::kMinWidth, WindowGeometry::kMinHeight);
   state_.restore_and_track(window_);
 
   WebKitSettings* settings = view_settings();
-  WebKitUserContentManager* content = content_with_scripts(options.launch_script);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_scripts(content, options.launch_script);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                        "user-content-manager", content, "is-controlled-by-automation",
                                        options.automation ? TRUE : FALSE, nullptr));
@@ -56,17 +59,27 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) { self->forget_widgets(); }), this);
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  notice_ = gtk_info_bar_new();
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(notice_), GTK_MESSAGE_WARNING);
+  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(notice_), TRUE);
+  g_signal_connect(notice_, "response", G_CALLBACK(+[](GtkWidget* bar, gint) { gtk_widget_hide(bar); }), nullptr);
+  notice_text_ = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(notice_text_), TRUE);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(notice_))), notice_text_);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), notice_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
   webkit_web_view_load_uri(view_, kStartPage);
   gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_widget_hide(notice_);
 }
 
 MainWindow::~MainWindow() = default;
 
 namespace {
 
-WebKitUserContentManager* content_with_scripts(const std::string& launch_script) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+void add_scripts(WebKitUserContentManager* content, const std::string& launch_script) {
   for (const char* source : {kBridgeScript, launch_script.c_str()}) {
     WebKitUserScript* script =
         webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
@@ -74,7 +87,6 @@ WebKitUserContentManager* content_with_scripts(const std::string& launch_script)
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  return content;
 }
 
 }  // namespace
@@ -89,6 +101,8 @@ void MainWindow::forget_widgets() {
   events_.attach(nullptr);
   window_ = nullptr;
   view_ = nullptr;
+  notice_ = nullptr;
+  notice_text_ = nullptr;
 }
 
 void MainWindow::close() {
@@ -132,9 +146,17 @@ void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcess
   self->events_.page_gone();
   self->close_guard_ = false;
   // After a crash the page starts again; its drafts are offered back once it has settled.
-  if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
-    webkit_web_view_load_uri(view, kStartPage);
-  }
+  if (reason != WEBKIT_WEB_PROCESS_CRASHED && reason != WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) return;
+  if (self->crashes_.record(PageCrashes::Clock::now())) self->start_without_launch_files();
+  webkit_web_view_load_uri(view, kStartPage);
+}
+
+void MainWindow::start_without_launch_files() {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  webkit_user_content_manager_remove_all_scripts(content);
+  add_scripts(content, launch_script({}));
+  gtk_label_set_text(GTK_LABEL(notice_text_), kCrashNotice);
+  gtk_widget_show_all(notice_);
 }
 
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

@@ -9,6 +9,7 @@
 
 #include "drops.h"
 #include "events.h"
+#include "page_crashes.h"
 #include "window_state.h"
 
 namespace nivra {
@@ -45,6 +46,8 @@ class MainWindow {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   void forget_widgets();
+  // The next loads get an empty launch list, and the notice says why.
+  void start_without_launch_files();
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -52,6 +55,9 @@ class MainWindow {
 
   GtkWindow* window_ = nullptr;     // owned by the application while open
   WebKitWebView* view_ = nullptr;   // owned by the window
+  GtkWidget* notice_ = nullptr;       // owned by the window
+  GtkWidget* notice_text_ = nullptr;  // owned by the notice
+  PageCrashes crashes_;
   EventSink events_;
   WindowState state_;
   std::unique_ptr<DropTarget> drops_;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "window_geometry.h"
+
 namespace nivra {
 
 class WindowState {
@@ -22,12 +24,7 @@ class WindowState {
   static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
   std::string file_;
-  int width_ = 1280;
-  int height_ = 840;
-  int x_ = -1;
-  int y_ = -1;
-  bool has_position_ = false;
-  bool maximized_ = false;
+  WindowGeometry geometry_;
 };
 
 }  // namespace nivra

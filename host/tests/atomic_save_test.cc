@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -149,6 +152,76 @@ TEST(AtomicSave, FailedInPlaceWriteKeepsTheOldContent) {
       path);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(read_whole(path), old_content);
+}
+
+TEST(AtomicSave, AFailedRestoreIsReportedWithTheWriteError) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  // Longer than the child may write, so putting it back fails as the new bytes did.
+  const std::string path = locked_folder_with_file(dir, std::string(100000, 'o'));
+  const int code = testing::run_as_nobody(
+      [](const std::string& target) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto saved = atomic_save(target, std::string(1 << 20, 'n'));
+        const bool both = !saved.ok() && saved.error().message.find("File too large (os error 27); the old content "
+                                                                      "could not be put back either: File too large "
+                                                                      "(os error 27)") != std::string::npos;
+        ::_exit(both ? 0 : 1);
+      },
+      path);
+  EXPECT_EQ(code, 0);
+}
+
+TEST(AtomicSave, ReadsTheTargetOnlyAfterWaitingForAnotherSave) {
+  TempDir dir;
+  const std::string path = dir.file("new.md");
+  std::optional<SaveHoldForTesting> hold(std::in_place, path);
+  std::thread saver([&] { EXPECT_TRUE(atomic_save(path, "second").ok()); });
+  while (hold->waiting() == 0) std::this_thread::yield();
+  // Meanwhile the first save created the file, private to its owner.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  hold.reset();
+  saver.join();
+  EXPECT_EQ(read_whole(path), "second");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(AtomicSave, PrivateFilesAreTheOwnersAlone) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  const std::string fresh = dir.file("fresh.json");
+  const std::string widened = dir.write("widened.json", "old");
+  ASSERT_EQ(::chmod(widened.c_str(), 0644), 0);
+  for (const auto& path : {fresh, widened}) {
+    ASSERT_TRUE(atomic_save(path, "[]", FileAccess::kPrivate).ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << path;
+  }
+  ::umask(mask);
+}
+
+TEST(AtomicSave, RemovesTemporariesOfProcessesThatNoLongerRun) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "old");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string orphan = ".notes.md.nivra-" + std::to_string(gone) + ".tmp";
+  const std::string living = ".notes.md.nivra-1.tmp";  // init runs for as long as the system
+  const std::string other = ".other.md.nivra-" + std::to_string(gone) + ".tmp";
+  for (const auto& name : {orphan, living, other}) dir.write(name, "left behind");
+  ASSERT_TRUE(atomic_save(path, "new").ok());
+  EXPECT_FALSE(fs::exists(dir.file(orphan)));
+  EXPECT_TRUE(fs::exists(dir.file(living)));
+  EXPECT_TRUE(fs::exists(dir.file(other)));
 }
 
 }  // namespace

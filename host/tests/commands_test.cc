@@ -25,7 +25,9 @@ std::string hex(const std::string& text) {
 
 class Commands : public ::testing::Test {
  protected:
-  Commands() : host_(ProcessStart::now(), {}), dispatcher_(std::make_shared<WorkerPool>(2)) {
+  Commands()
+      : host_(ProcessStart::now(), {}),
+        dispatcher_(std::make_shared<WorkerPool>(2), std::make_shared<WorkerPool>(1)) {
     register_file_commands(dispatcher_, host_);
     register_process_commands(dispatcher_, host_);
   }
@@ -81,6 +83,21 @@ TEST_F(Commands, WriteFileChecksRunInOrder) {
   EXPECT_EQ(error_of(write(cases[5].header, "x")), "NotAllowed|Nivra only saves documents, not " + known_exe);
   EXPECT_EQ(read_whole(known_exe), "binary");
   EXPECT_EQ(error_of(call_json("write_file", {{"path", unknown}})), "BadRequest|expected file contents");
+}
+
+TEST_F(Commands, APathWithANulByteTouchesNothing) {
+  const std::string text = dir_.write("notes.txt", "keep me");
+  const std::string markdown = dir_.write("notes.md", "keep me too");
+  host_.known_files.remember({text, markdown});
+  const std::string hidden = text + std::string(1, '\0') + ".md";
+
+  EXPECT_EQ(error_of(write(hex(hidden), "overwritten")), "BadRequest|invalid path");
+  EXPECT_EQ(read_whole(text), "keep me");
+  for (const char* command : {"stat_file", "read_file", "read_launch_file"}) {
+    EXPECT_EQ(error_of(call_json(command, {{"path", hidden}})), "BadRequest|invalid path") << command;
+    EXPECT_EQ(error_of(call_json(command, {{"path", markdown + std::string(1, '\0')}})), "BadRequest|invalid path")
+        << command;
+  }
 }
 
 TEST_F(Commands, WriteFileSavesKnownDocumentsAndExports) {
@@ -163,6 +180,97 @@ TEST_F(Commands, ProcessTimings) {
 TEST_F(Commands, AHandlerThatThrowsAnswersOther) {
   dispatcher_.add("explode", [](const CommandRequest&) -> CommandAnswer { throw std::runtime_error("boom"); });
   EXPECT_EQ(error_of(call_json("explode")), "Other|boom");
+}
+
+// Save answers in order; records what each dialog was shown and each question asked.
+class RecordingDialogs : public FileDialogs {
+ public:
+  std::vector<std::optional<std::string>> saves;
+  std::vector<bool> replies;
+  std::vector<std::string> shown_names, shown_folders, questions;
+  std::promise<void> open_dialogs_close;
+  std::shared_future<void> closed = open_dialogs_close.get_future().share();
+
+  std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override {
+    const auto until = closed;  // the fixture may be gone once it is released
+    until.wait();
+    return {};
+  }
+  std::optional<std::string> pick_save(const std::string&, const std::string& suggested,
+                                       const std::optional<std::string>& folder, const std::vector<FileFilter>&) override {
+    shown_names.push_back(suggested);
+    shown_folders.push_back(folder.value_or(""));
+    if (saves.empty()) return std::nullopt;
+    auto next = saves.front();
+    saves.erase(saves.begin());
+    return next;
+  }
+  bool confirm_replace(const std::string& path) override {
+    questions.push_back(path);
+    if (replies.empty()) return false;
+    const bool reply = replies.front();
+    replies.erase(replies.begin());
+    return reply;
+  }
+};
+
+class DialogCommands : public Commands {
+ protected:
+  DialogCommands() { register_dialog_commands(dispatcher_, host_, dialogs_); }
+  ~DialogCommands() override { dialogs_.open_dialogs_close.set_value(); }
+
+  CommandAnswer save_as(const std::string& suggested) {
+    return call_json("pick_save", {{"title", "Save"}, {"suggested", suggested}, {"near", dir_.file("doc.md")},
+                                   {"filters", nlohmann::json::array()}, {"purpose", "save"}});
+  }
+
+  RecordingDialogs dialogs_;
+};
+
+TEST_F(DialogCommands, AnAppendedExtensionThatNamesAnExistingFileAsksFirst) {
+  const std::string existing = dir_.write("notes.md", "keep me");
+  // Typed "notes": the host would save notes.md. The user keeps it, then types "fresh".
+  dialogs_.saves = {dir_.file("notes"), dir_.file("fresh")};
+  dialogs_.replies = {false};
+  auto answer = save_as("doc.md");
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(answer)) << error_of(answer);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(answer), dir_.file("fresh.md"));
+  EXPECT_EQ(dialogs_.questions, std::vector<std::string>{existing});
+  // The dialog came back in the same folder with the name the user had typed.
+  EXPECT_EQ(dialogs_.shown_names, (std::vector<std::string>{"doc.md", "notes"}));
+  EXPECT_EQ(dialogs_.shown_folders, (std::vector<std::string>{dir_.path(), dir_.path()}));
+  EXPECT_FALSE(host_.known_files.check(existing).ok());
+
+  dialogs_.saves = {dir_.file("notes")};
+  dialogs_.replies = {true};
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(save_as("doc.md")), existing);
+  EXPECT_TRUE(host_.known_files.check(existing).ok());
+
+  // Names the dialog itself asked about, and new names, ask nothing more.
+  dialogs_.questions.clear();
+  dialogs_.saves = {existing, dir_.file("other")};
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(save_as("doc.md")), existing);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(save_as("doc.md")), dir_.file("other.md"));
+  EXPECT_TRUE(dialogs_.questions.empty());
+}
+
+TEST_F(DialogCommands, OpenDialogsNeverHoldTheWorkersOfFileCommands) {
+  const std::string notes = dir_.write("notes.md", "still served");
+  host_.known_files.remember({notes});
+  for (int i = 0; i < 6; ++i) {
+    dispatcher_.dispatch(CommandRequest{"pick_files", nlohmann::json{{"title", "Open"}, {"filters", nlohmann::json::array()}},
+                                        std::nullopt, {}},
+                         [](CommandAnswer) {});
+  }
+  std::promise<CommandAnswer> answered;
+  dispatcher_.dispatch(CommandRequest{"read_launch_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
+                       [&](CommandAnswer answer) { answered.set_value(std::move(answer)); });
+  auto future = answered.get_future();
+  // A generous bound: without a lane of their own the dialogs would hold it for ever.
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const auto answer = future.get();
+  ASSERT_TRUE(std::holds_alternative<RawBytes>(answer)) << error_of(answer);
+  EXPECT_TRUE(std::get<RawBytes>(answer).bytes.ends_with("still served"));
 }
 
 TEST(ProcessStartRecord, BeforeTheEpochIsNull) {

@@ -114,6 +114,36 @@ TEST_F(Linked, LinksResolveToACanonicalRememberedDocument) {
   EXPECT_EQ(error_of_link("gone.md").rfind("NotFound|" + dir_.file("docs/gone.md") + ": ", 0), 0u);
 }
 
+// "docs/share" is a desktop share mount and "net" an automounter map, as far as the
+// mount table says; "net/server" does not exist, so any touch would answer NotFound.
+TEST_F(Linked, NetworkPlacesAreJudgedByTheirTextBeforeAnythingIsTouched) {
+  fs::create_directories(dir_.file("docs/share"));
+  dir_.write("docs/share/pic.png", "remote picture");
+  const std::string inside = dir_.write("docs/share/inside.md", "on the share");
+  known_.remember({inside});
+  fs::create_symlink(dir_.file("net/server/secret.png"), dir_.file("docs/via-link.png"));
+  fs::create_symlink(dir_.file("docs/share"), dir_.file("docs/shortcut"));
+  const MountTable mounts("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                          "2 1 0:50 / " + dir_.file("docs/share") + " rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+                          "3 1 0:51 / " + dir_.file("net") + " rw - autofs auto.net rw\n");
+  const auto image = [&](const std::string& doc, const std::string& relative) {
+    auto result = read_linked_image(known_, doc, relative, mounts);
+    return result.ok() ? "read " + result.value() : result.error().text();
+  };
+  const auto remote = [](const std::string& target) { return "Blocked|" + target + " is on another computer"; };
+
+  EXPECT_EQ(image(doc_, "share/pic.png"), remote(dir_.file("docs/share/pic.png")));
+  EXPECT_EQ(image(doc_, "shortcut/pic.png"), remote(dir_.file("docs/shortcut/pic.png")));
+  EXPECT_EQ(image(doc_, "via-link.png"), remote(dir_.file("docs/via-link.png")));
+  EXPECT_EQ(image(doc_, "../net/server/a.png"), remote(dir_.file("docs/../net/server/a.png")));
+  EXPECT_EQ(image(doc_, dir_.file("net/server/a.png")), remote(dir_.file("net/server/a.png")));
+  EXPECT_EQ(image(inside, "pic.png"), "read remote picture");  // the document's own share
+
+  auto link = resolve_linked_document(known_, doc_, "../net/server/notes.md", mounts);
+  ASSERT_FALSE(link.ok());
+  EXPECT_EQ(link.error().text(), remote(dir_.file("docs/../net/server/notes.md")));
+}
+
 TEST(ResolveReference, NeedsAFolderAndAReference) {
   EXPECT_FALSE(resolve_reference("notes.md", "a.png").has_value());
   EXPECT_FALSE(resolve_reference("/docs/notes.md", " \t").has_value());

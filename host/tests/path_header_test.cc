@@ -20,6 +20,8 @@ TEST(PathHeader, DecodesOrNamesTheFault) {
       {"2f\x7f", nullptr, "BadRequest|missing path"},
       {"2f\xc3\xa9", nullptr, "BadRequest|missing path"},
       {"2f 61", nullptr, "BadRequest|invalid path encoding"},
+      {"2f612e747874002e6d64", nullptr, "BadRequest|invalid path"},  // "/a.txt", NUL, ".md"
+      {"00", nullptr, "BadRequest|invalid path"},
       {nullptr, nullptr, "BadRequest|missing path"},
   };
   for (const auto& c : cases) {

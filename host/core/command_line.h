@@ -1,0 +1,23 @@
+// The program's own switches among its arguments; everything else may name files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nivra {
+
+struct CommandLine {
+  // Started by a WebDriver session.
+  bool automation = false;
+  // Scripted answers for the file dialogs: "--dialog-answers FILE" or "--dialog-answers=FILE".
+  std::optional<std::string> dialog_answers;
+  // The arguments left for launch paths, in order.
+  std::vector<std::string> rest;
+};
+
+// "--dialog-answers" is a switch only together with "--automation"; otherwise it is an
+// ordinary flag and the argument after it stays in `rest`, so a file of that name still opens.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+}  // namespace nivra
