@@ -27,8 +27,8 @@ const damages: Damage[] = [
   {
     name: 'huge',
     windowState: '{"width":900}' + ' '.repeat(5 << 20),
-    knownFiles: '[' + '"/tmp/a.md",'.repeat(300000) + '"/tmp/b.md"]',
-    drafts: '[' + '{"name":1},'.repeat(200000) + '{}]',
+    knownFiles: '["/tmp/a.md"' + ' '.repeat(3 << 20) + ']',
+    drafts: JSON.stringify('x'.repeat(5 << 20)),
   },
   {
     name: 'not UTF-8',
