@@ -210,6 +210,30 @@ describe('external changes', () => {
   });
 });
 
+describe('typing while the external check waits on the host', () => {
+  it.each(['stat', 'read'] as const)(
+    'keys that reach the editor during the %s are kept, and the banner offers their version',
+    async (step) => {
+      let pending: string | null = null;
+      const typeDuring = (which: typeof step) => {
+        if (which === step) pending = 'old and typed';
+      };
+      const { lifecycle, ui } = setup({
+        lastModified: async () => (typeDuring('stat'), 3000),
+        read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), lastModified: 3000 }),
+      });
+      const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
+      ui.flushEditor = () => {
+        if (pending !== null) doc.setTextFromEditor(pending);
+        pending = null;
+      };
+      await lifecycle.checkExternalChanges();
+      expect(doc.text).toBe('old and typed');
+      expect(doc.externalChangePending).toBe(true);
+    },
+  );
+});
+
 describe('closing', () => {
   it.each([
     ['discard', true, 0],
