@@ -74,6 +74,24 @@ describe('writing drafts', () => {
   });
 });
 
+describe('closing the window', () => {
+  it('after the user lets the window close, blur and hidden-page writes store nothing again', async () => {
+    const { lifecycle, tabs, saved, questions } = setup([], 'discard');
+    await lifecycle.offerRecovery();
+    const doc = Document.fromText('a.md', 'saved');
+    tabs.add(doc);
+    doc.setTextFromEditor('edited');
+    lifecycle.scheduleDrafts();
+    expect(await lifecycle.confirmWindowClose()).toBe(true);
+    expect(questions.map((question) => question.title)).toEqual(['Save changes to “a.md”?']);
+    expect(saved.at(-1)).toEqual([]);
+    await lifecycle.writeDrafts();
+    lifecycle.scheduleDrafts();
+    await vi.advanceTimersByTimeAsync(DRAFT_DELAY_MS * 2);
+    expect(saved.at(-1)).toEqual([]);
+  });
+});
+
 describe('recovery', () => {
   it('discarding clears the store; Escape recovers', async () => {
     const discarding = setup([draft('a.md', 'x')], 'discard');

@@ -16,6 +16,9 @@ export const DRAFT_DELAY_MS = 2000;
 export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   let draftsReady = false;
   let storeEmpty = false;
+  // Set once the window may close: blur and hidden-page events during teardown must not
+  // bring back copies of documents the user chose not to keep.
+  let closing = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
   // Writes go out one after another, so the set stored last is the newest one sent.
   let queue: Promise<void> = Promise.resolve();
@@ -50,7 +53,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
 
   async function writeDrafts(): Promise<void> {
     cancelTimer();
-    if (!draftsReady) return;
+    if (!draftsReady || closing) return;
     flow.ui.flushEditor();
     const set = records();
     if (set.length === 0 && storeEmpty) return;
@@ -59,7 +62,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   }
 
   function scheduleDrafts(): void {
-    if (!draftsReady) return;
+    if (!draftsReady || closing) return;
     cancelTimer();
     timer = setTimeout(() => void writeDrafts(), DRAFT_DELAY_MS);
   }
@@ -68,6 +71,12 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
     cancelTimer();
     storeEmpty = true;
     await store([], 'Couldn’t delete recovery copies');
+  }
+
+  /** Clears the store for a window that is allowed to close; nothing is written after it. */
+  async function clearForClose(): Promise<void> {
+    closing = true;
+    await clearDrafts();
   }
 
   async function restore(draft: DraftRecord, activate: boolean): Promise<Document> {
@@ -131,7 +140,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
     }
   }
 
-  return { scheduleDrafts, writeDrafts, clearDrafts, offerRecovery };
+  return { scheduleDrafts, writeDrafts, clearDrafts, clearForClose, offerRecovery };
 }
 
 export type Drafts = ReturnType<typeof createDrafts>;
