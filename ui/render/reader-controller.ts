@@ -274,6 +274,6 @@ export class ReaderController implements ReaderPane {
     }
     const path = href.split(/[?#]/, 1)[0];
     if (isSupported(path)) links.openLinkedFile(path, background);
-    else ui.toast(`Nivra opens Markdown and JSON files, so “${path}” can’t be opened here.`, 'info', 5000);
+    else ui.toast(`Nivra opens Markdown, JSON and XML files, so “${path}” can’t be opened here.`, 'info', 5000);
   }
 }

@@ -126,7 +126,7 @@ export class RenderScheduler {
         return;
       }
       this.#loadEngine().then(again, () =>
-        this.#env.toast('The document viewer could not be loaded. Check your connection and reload the page.', 'error'),
+        this.#env.toast('The document viewer could not be loaded. Restart Nivra to try again.', 'error'),
       );
       return;
     }
@@ -158,7 +158,7 @@ export class RenderScheduler {
       engine.loadSanitizer().then(again, () => {
         if (this.#latest !== request) return;
         this.#env.toast(
-          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
           'error',
           9000,
         );

@@ -167,7 +167,7 @@ test('an engine that fails to load is reported and tried again on the next run',
   scheduler.schedule(request(doc));
   await settle();
   expect(toasts).toEqual([
-    ['The document viewer could not be loaded. Check your connection and reload the page.', 'error', undefined],
+    ['The document viewer could not be loaded. Restart Nivra to try again.', 'error', undefined],
   ]);
   failEngineLoad = false;
   scheduler.schedule(request(doc));
@@ -218,7 +218,7 @@ describe('sanitizer', () => {
     expect(scheduler.resultDoc).toBe(doc);
     expect(toasts).toEqual([
       [
-        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
         'error',
         9000,
       ],
