@@ -217,6 +217,14 @@ export class RenderScheduler {
     this.#result = result;
   }
 
+  /** Drops the cached renders of documents that are no longer open, so closed tabs free their place. */
+  keepOnly(open: readonly Document[]): void {
+    const kept = this.#recent.filter((doc) => open.includes(doc));
+    if (kept.length === this.#recent.length) return;
+    for (const doc of this.#recent) if (!kept.includes(doc)) doc.renderCache = null;
+    this.#recent = kept;
+  }
+
   #touch(doc: Document): void {
     this.#recent = [...this.#recent.filter((other) => other !== doc), doc];
   }

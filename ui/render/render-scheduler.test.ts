@@ -151,6 +151,17 @@ describe('cache', () => {
     expect(docs[2].renderCache).toBeNull();
     expect(docs[1].renderCache).not.toBeNull();
   });
+
+  test('closed documents give up their place: eight open ones stay cached', async () => {
+    await loaded();
+    const closed = Document.fromText('closed.md', 'gone');
+    scheduler.schedule(request(closed));
+    const docs = Array.from({ length: 8 }, (_, i) => Document.fromText(`${i}.md`, `doc ${i}`));
+    scheduler.keepOnly(docs);
+    expect(closed.renderCache).toBeNull();
+    for (const doc of docs) scheduler.schedule(request(doc));
+    expect(docs.every((doc) => doc.renderCache !== null)).toBe(true);
+  });
 });
 
 test('an empty document publishes the empty result before the engine has loaded', () => {
