@@ -276,6 +276,20 @@ describe('closing', () => {
   });
 });
 
+describe('recent list', () => {
+  it('a failed removal shows the error and still refreshes the list', async () => {
+    const { lifecycle, ui, toasts } = setup({ removeRecent: async () => Promise.reject(new Error('storage full')) });
+    const refreshed = vi.fn();
+    ui.refreshRecent = refreshed;
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await lifecycle.removeRecentFile('x');
+    expect(toasts).toEqual([
+      { message: 'Couldn’t remove the file from the recent list. storage full', tone: 'error', duration: undefined },
+    ]);
+    expect(refreshed).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('printing', () => {
   it.each(['read', 'edit', 'split'] as const)('in %s mode the last keystrokes are in the document before the dialog opens', async (mode) => {
     const { lifecycle, ui } = setup();

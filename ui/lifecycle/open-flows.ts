@@ -107,8 +107,13 @@ export async function openRecentFile(flow: FlowContext, id: string): Promise<voi
 }
 
 export async function removeRecentFile(flow: FlowContext, id: string): Promise<void> {
-  await flow.platform.removeRecent(id);
-  flow.ui.refreshRecent();
+  try {
+    await flow.platform.removeRecent(id);
+  } catch (error) {
+    reportError(flow.ui, error, 'Couldn’t remove the file from the recent list.');
+  } finally {
+    flow.ui.refreshRecent();
+  }
 }
 
 /** A relative link in the active document to another document the reader found supported. */
