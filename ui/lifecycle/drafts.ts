@@ -20,12 +20,20 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   // bring back copies of documents the user chose not to keep.
   let closing = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // Restarting the timer on every change alone would put the write off for as long as the
+  // user keeps typing, and a crash would then lose all of it: the wait never runs past
+  // 2000 ms from the first change not yet written.
+  let deadline: number | null = null;
   // Writes go out one after another, so the set stored last is the newest one sent.
   let queue: Promise<void> = Promise.resolve();
 
   const cancelTimer = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
+  };
+  const writeStarted = () => {
+    cancelTimer();
+    deadline = null;
   };
 
   const store = (records: DraftRecord[], failure: string) => {
@@ -52,7 +60,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
       });
 
   async function writeDrafts(): Promise<void> {
-    cancelTimer();
+    writeStarted();
     if (!draftsReady || closing) return;
     flow.ui.flushEditor();
     const set = records();
@@ -64,11 +72,13 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   function scheduleDrafts(): void {
     if (!draftsReady || closing) return;
     cancelTimer();
-    timer = setTimeout(() => void writeDrafts(), DRAFT_DELAY_MS);
+    const at = now();
+    deadline ??= at + DRAFT_DELAY_MS;
+    timer = setTimeout(() => void writeDrafts(), Math.max(0, deadline - at));
   }
 
   async function clearDrafts(): Promise<void> {
-    cancelTimer();
+    writeStarted();
     storeEmpty = true;
     await store([], 'Couldn’t delete recovery copies');
   }
