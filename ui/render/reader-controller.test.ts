@@ -56,8 +56,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false) {
-  reader.show({ doc, result: { ...emptyRenderResult(), html }, remoteImages });
+function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false, source = doc?.text ?? '') {
+  reader.show({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
 }
 
 function click(selector: string, init: MouseEventInit = {}): MouseEvent {
@@ -159,6 +159,33 @@ describe('task boxes', () => {
     expect(flush).toHaveBeenCalled();
     expect(doc.text).toBe('# T\n\n- [x] one');
     expect(doc.dirty).toBe(true);
+  });
+
+  test.each([
+    ['a task typed above it moved it down', '# T\n\n- [ ] one', '# T\n\n- [ ] zero\n- [ ] one', 2, 'info'],
+    ['the task is gone', '# T\n\n- [ ] one', '# T\n\nplain', 2, 'info'],
+  ])('when %s before the render caught up, nothing else is ticked and the user is told', (_, shown, typed, line, tone) => {
+    const doc = Document.fromText('t.md', shown);
+    ui.editor = {
+      flush: () => doc.setTextFromEditor(typed),
+      focus: () => {},
+      topLine: () => 0,
+      scrollToLine: () => {},
+      replaceAll: () => {},
+      select: () => {},
+    };
+    show(`<input type="checkbox" class="task-checkbox" data-task-line="${line}">`, doc, false, shown);
+    click('input');
+    expect(doc.text).toBe(typed);
+    expect(toastTexts()).toEqual([`${tone}: The document changed before that task was shown again. Tick it once more.`]);
+  });
+
+  test('typing elsewhere that left the task’s line in place still ticks it', () => {
+    const doc = Document.fromText('t.md', '- [ ] one\nend');
+    ui.editor = { flush: () => doc.setTextFromEditor('- [ ] one\nend, longer'), focus: () => {}, topLine: () => 0, scrollToLine: () => {}, replaceAll: () => {}, select: () => {} };
+    show('<input type="checkbox" class="task-checkbox" data-task-line="0">', doc, false, '- [ ] one\nend');
+    click('input');
+    expect(doc.text).toBe('- [x] one\nend, longer');
   });
 
   test('a line that is no longer a task shows the error toast', () => {

@@ -62,6 +62,7 @@ export class RenderScheduler {
   readonly #env: SchedulerEnvironment;
   #result = $state.raw<RenderResult>(emptyRenderResult());
   #resultDoc = $state.raw<Document | null>(null);
+  #resultText = '';
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
@@ -81,6 +82,11 @@ export class RenderScheduler {
   }
 
   /** The document the published result belongs to. */
+  /** The text the published result was rendered from. */
+  get resultText(): string {
+    return this.#resultText;
+  }
+
   get resultDoc(): Document | null {
     return this.#resultDoc;
   }
@@ -114,7 +120,7 @@ export class RenderScheduler {
 
     const cached = cacheOf(doc);
     if (doc && cached && cached.text === text && cached.boldAsHeadings === boldAsHeadings && cached.math === math) {
-      this.#publish(doc, cached.result);
+      this.#publish(doc, cached.text, cached.result);
       this.#touch(doc);
       return;
     }
@@ -122,7 +128,7 @@ export class RenderScheduler {
     const engine = this.#engine;
     if (!engine) {
       if (text === '') {
-        this.#publish(doc, emptyRenderResult());
+        this.#publish(doc, '', emptyRenderResult());
         return;
       }
       this.#loadEngine().then(again, () =>
@@ -162,12 +168,12 @@ export class RenderScheduler {
           'error',
           9000,
         );
-        this.#publish(doc, result);
+        this.#publish(doc, text, result);
       });
       return;
     }
 
-    this.#publish(doc, result);
+    this.#publish(doc, text, result);
     this.#env.mark('rendered');
     // After a failed math load the formulas stay source text for the run, so such a result is final.
     const awaitsMath = result.needsMath && !this.#mathFailed;
@@ -212,7 +218,8 @@ export class RenderScheduler {
     return this.#engineLoad;
   }
 
-  #publish(doc: Document | null, result: RenderResult): void {
+  #publish(doc: Document | null, text: string, result: RenderResult): void {
+    this.#resultText = text;
     this.#resultDoc = doc;
     this.#result = result;
   }
