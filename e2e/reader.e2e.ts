@@ -24,9 +24,7 @@ describe('reading a Markdown document', () => {
   beforeAll(async () => {
     copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
     app = await launchApp({ files: [welcome] });
-    await app.session.run(`
-      for (let i = 0; i < 200 && !document.querySelector('.markdown-body h1'); i++) await new Promise((r) => setTimeout(r, 50));
-    `);
+    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
   });
   afterAll(async () => {
     await app?.close();
