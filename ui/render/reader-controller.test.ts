@@ -270,12 +270,12 @@ describe('remote media and showing', () => {
   test('the gate runs again when allowed, without placing the HTML again', () => {
     const doc = Document.fromText('a.md', '');
     const result = { ...emptyRenderResult(), html: remote };
-    reader.show({ doc, result, remoteImages: false });
+    reader.show({ doc, source: doc.text, result, remoteImages: false });
     expect(ui.remoteBlocked).toBe(1);
     expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
     const image = article.querySelector('img');
     ui.allowRemote(doc.id);
-    reader.show({ doc, result, remoteImages: false });
+    reader.show({ doc, source: doc.text, result, remoteImages: false });
     expect(article.querySelector('img')).toBe(image);
     expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
     expect(ui.remoteBlocked).toBe(0);
