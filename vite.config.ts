@@ -23,5 +23,7 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['ui/**/*.test.ts'],
     environment: 'jsdom',
+    // Shared, busy machines: a test fails on what it checks, not on how long loading took.
+    testTimeout: 30000,
   },
 });

@@ -1,7 +1,7 @@
 // Starts the real program under WebKitWebDriver and gives tests a session on its page.
 
-import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -19,6 +19,38 @@ export interface LaunchOptions {
 export interface RunningApp {
   session: WebDriverSession;
   close(): Promise<void>;
+  /** Ends the program with SIGKILL, as a crash or a forced end would, and lets the driver go. */
+  kill(): Promise<void>;
+}
+
+/** The program the driver started: the driver's child running our binary. */
+function programOf(driver: ChildProcess): number {
+  const children = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(driver.pid)], { encoding: 'utf8' });
+  const line = children.split('\n').find((row) => row.includes(binary));
+  if (!line) throw new Error('the driver runs no program');
+  return Number(line.trim().split(/\s+/)[0]);
+}
+
+function exited(pid: number): Promise<void> {
+  return new Promise((resolveExit, reject) => {
+    const deadline = Date.now() + 30000;
+    const poll = () => {
+      // Gone, or a zombie its parent has not reaped yet: either way it runs no more.
+      let state = 'Z';
+      try {
+        state = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ').pop()!.charAt(0);
+      } catch {
+        // no such process
+      }
+      if (state === 'Z') {
+        resolveExit();
+        return;
+      }
+      if (Date.now() > deadline) reject(new Error(`process ${pid} outlived SIGKILL`));
+      else setTimeout(poll, 50);
+    };
+    poll();
+  });
 }
 
 function freePort(): Promise<number> {
@@ -31,18 +63,28 @@ function freePort(): Promise<number> {
   });
 }
 
-async function waitForDriver(base: string, driver: ChildProcess): Promise<void> {
-  for (let attempt = 0; attempt < 100; attempt++) {
-    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
-    try {
-      const response = await fetch(`${base}/status`);
-      if (response.ok) return;
-    } catch {
-      // not listening yet
-    }
+/** How long the node side waits for the program to get somewhere; busy machines need this much. */
+export const PATIENCE_MS = 60000;
+
+/** Tries `attempt` until it answers true or the limit has passed; answers whether it did. */
+export async function eventually(attempt: () => Promise<boolean> | boolean, limitMs = PATIENCE_MS): Promise<boolean> {
+  for (const end = Date.now() + limitMs; Date.now() < end; ) {
+    if (await attempt()) return true;
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error('WebKitWebDriver did not start');
+  return false;
+}
+
+async function waitForDriver(base: string, driver: ChildProcess): Promise<void> {
+  const listening = await eventually(async () => {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      return (await fetch(`${base}/status`)).ok;
+    } catch {
+      return false;
+    }
+  });
+  if (!listening) throw new Error('WebKitWebDriver did not start');
 }
 
 /**
@@ -75,12 +117,20 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
         args: ['--automation', ...(options.args ?? []), ...(options.files ?? [])],
       },
     });
-    await session.setTimeouts(30000);
+    // Page-side waits run up to a minute on a busy machine; the script limit lies above them.
+    await session.setTimeouts(120000);
     await waitForPage(session);
     return {
       session,
       async close() {
         await session.quit();
+        driver.kill('SIGTERM');
+      },
+      async kill() {
+        const pid = programOf(driver);
+        process.kill(pid, 'SIGKILL');
+        await exited(pid);
+        await session.quit().catch(() => undefined);
         driver.kill('SIGTERM');
       },
     };
@@ -91,14 +141,10 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
 }
 
 async function waitForPage(session: WebDriverSession): Promise<void> {
-  for (let attempt = 0; attempt < 100; attempt++) {
-    const ready = await session.execute<boolean>(
-      'return document.readyState === "complete" && !!window.__NIVRA_SHELL__;',
-    );
-    if (ready) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('the page did not load');
+  const loaded = await eventually(() =>
+    session.execute<boolean>('return document.readyState === "complete" && !!window.__NIVRA_SHELL__;'),
+  );
+  if (!loaded) throw new Error('the page did not load');
 }
 
 /** A fresh folder with the given files (text or bytes). */

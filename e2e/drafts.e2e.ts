@@ -1,7 +1,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { fixtureFolder, freshFolders, launchApp } from './app';
+import { eventually, fixtureFolder, freshFolders, launchApp } from './app';
 import { answerDialog, press, waitFor } from './page';
 
 describe('unsaved edits after a crash', () => {
@@ -21,9 +21,7 @@ describe('unsaved edits after a crash', () => {
       await first.session.run(waitFor(`document.title.startsWith('• ')`));
       // The drafts are written 2000 ms after the last change.
       const draftFile = join(folders.XDG_DATA_HOME!, 'app.nivra.Nivra/recovery/unsaved-drafts.json');
-      for (let attempt = 0; attempt < 100 && !existsSync(draftFile); attempt++) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
+      await eventually(() => existsSync(draftFile));
       const stored = readFileSync(draftFile, 'utf8');
       expect(JSON.parse(stored)).toEqual([
         expect.objectContaining({ name: 'notes.md', text: 'Unsaved line # Notes\n', file: notes }),

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fixtureFolder, launchApp, type RunningApp } from './app';
+import { eventually, fixtureFolder, launchApp, type RunningApp } from './app';
 import { press, toastTexts, waitFor } from './page';
 import { Keys } from './webdriver';
 
@@ -85,10 +85,7 @@ describe('a file the user never chose', () => {
       window.__stalePage = true;
       location.reload();
     `).catch(() => undefined);
-    for (let attempt = 0; attempt < 100; attempt++) {
-      if (await app.session.run<boolean>(`return !window.__stalePage && !!window.__NIVRA_SHELL__`).catch(() => false)) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
+    await eventually(() => app.session.run<boolean>(`return !window.__stalePage && !!window.__NIVRA_SHELL__`).catch(() => false));
     const toasts = await app.session.run<string[]>(`
       const row = ${waitFor(`document.querySelector('.recent .row')`)};
       row.click();

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, secondLaunch, type RunningApp } from './app';
+import { waitFor } from './page';
 
 const hex = (text: string) => Buffer.from(text, 'utf8').toString('hex');
 
@@ -88,7 +89,7 @@ describe('host foundation', () => {
     `);
     expect(await secondLaunch(['--flag', 'second.md', 'missing.md'], folder)).toBe(0);
     const opened = await app.session.run<string[][]>(`
-      for (let i = 0; i < 100 && window.__opened.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+      ${waitFor(`window.__opened.length > 0`)};
       return window.__opened;
     `);
     expect(opened).toEqual([[join(folder, 'second.md')]]);
@@ -100,7 +101,7 @@ describe('host foundation', () => {
 
   it('shows the start page with the launched file read through the command channel', async () => {
     const text = await app.session.run<string>(`
-      for (let i = 0; i < 100 && !document.body.innerText.includes('notes.md'); i++) await new Promise((r) => setTimeout(r, 50));
+      ${waitFor(`document.body.innerText.includes('notes.md')`)};
       return document.body.innerText;
     `);
     expect(text).toContain('notes.md');

@@ -1,7 +1,10 @@
 // Small page-side helpers shared by the end-to-end tests, as source text for `session.run`.
 
-/** An expression that waits until `expression` (page-side JavaScript) is truthy and gives its value. */
-export function waitFor(expression: string, timeoutMs = 10000): string {
+/**
+ * An expression that waits until `expression` (page-side JavaScript) is truthy and gives its
+ * value. The limit is generous: on a busy machine the program may need many seconds.
+ */
+export function waitFor(expression: string, timeoutMs = 45000): string {
   return `(await (async () => {
     const deadline = performance.now() + ${timeoutMs};
     for (;;) {

@@ -3,7 +3,8 @@ import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchApp, type RunningApp } from './app';
+import { eventually, launchApp, type RunningApp } from './app';
+import { waitFor } from './page';
 
 /** The colour of one pixel of a PNG, as "#rrggbb". */
 function pixel(png: Buffer, x: number, y: number): string {
@@ -23,9 +24,7 @@ describe('reading a Markdown document', () => {
   beforeAll(async () => {
     copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
     app = await launchApp({ files: [welcome] });
-    await app.session.run(`
-      for (let i = 0; i < 200 && !document.querySelector('.markdown-body h1'); i++) await new Promise((r) => setTimeout(r, 50));
-    `);
+    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
   });
   afterAll(async () => {
     await app?.close();
@@ -55,7 +54,7 @@ describe('reading a Markdown document', () => {
 
   it('holds a remote image back with its placeholder and the banner, and shows a missing local one as a placeholder', async () => {
     const seen = await app.session.run<{ placeholders: string[]; banner: string | undefined }>(`
-      for (let i = 0; i < 100 && !document.querySelector('.img-placeholder:not(.remote-placeholder)'); i++) await new Promise((r) => setTimeout(r, 50));
+      ${waitFor(`document.querySelector('.img-placeholder:not(.remote-placeholder)')`)};
       return {
         placeholders: [...document.querySelectorAll('.markdown-body .img-placeholder')].map((span) => span.textContent),
         banner: [...document.querySelectorAll('[role=status]')].map((banner) => banner.textContent.trim()).find((text) => text.includes('internet')),
@@ -76,7 +75,7 @@ describe('reading a Markdown document', () => {
   it('ticking a task box marks the document unsaved and re-renders the box', async () => {
     const seen = await app.session.run<{ checked: boolean; tab: string | null }>(`
       document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').click();
-      for (let i = 0; i < 100 && !document.title.startsWith('•'); i++) await new Promise((r) => setTimeout(r, 20));
+      ${waitFor(`document.title.startsWith('•')`)};
       await new Promise((r) => requestAnimationFrame(() => r()));
       return {
         checked: document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').checked,
@@ -95,8 +94,7 @@ describe('reading a Markdown document', () => {
     `);
     let attribute: string | null = null;
     // The page reloads under the script, which may then fail; later attempts run on the new page.
-    for (let attempt = 0; attempt < 100 && !attribute; attempt++) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
+    await eventually(async () => {
       attribute = await app.session
         .run<string | null>(`
           if (window.__stalePage || !window.__NIVRA_SHELL__ || document.readyState !== 'complete') return null;
@@ -104,7 +102,8 @@ describe('reading a Markdown document', () => {
           return document.documentElement.dataset.theme ?? null;
         `)
         .catch(() => null);
-    }
+      return attribute !== null;
+    });
     expect(attribute).toBe('dark');
     // The launch file opens again on the new page, on the dark palette's paper.
     expect(pixel(await app.session.screenshot(), 1200, 500)).toBe('#181c22');

@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
+import { waitFor } from './page';
 import { Keys } from './webdriver';
 
 // Sections of unequal height, so the editor's and the reader's pixel positions of a line
@@ -58,8 +59,9 @@ describe('split view', () => {
 
   /**
    * Scrolls one pane by hand so that the heading of section `n` sits `offset` px below its
-   * top edge, then reports, for every frame over 600 ms, where that heading sits in each
-   * pane (px below the pane's top edge; null while the pane does not draw it).
+   * top edge, then reports, frame by frame, where that heading sits in each pane (px below
+   * the pane's top edge; null while the pane does not draw it) until the other pane has
+   * arrived within 2 px and both held still for a while, or a generous limit has passed.
    */
   const scrollPane = (pane: 'editor' | 'reader', n: number, offset: number) =>
     app.session.run<Positions[]>(
@@ -72,8 +74,32 @@ describe('split view', () => {
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
       const scroller = pane === 'editor' ? editor : reader;
       const find = pane === 'editor' ? inEditor : inReader;
+      const below = (element, pane) => (element ? element.getBoundingClientRect().top - pane.getBoundingClientRect().top : null);
+      const positions = () => ({ editor: below(inEditor(), editor), reader: below(inReader(), reader) });
+      const same = (a, b) => a.editor === b.editor && a.reader === b.reader;
+      // Both panes hold still for this many frames in a row (and at least this long).
+      const STILL_FRAMES = 12;
+      const STILL_MS = 400;
+      const LIMIT_MS = 30000;
+      const settle = async (arrived) => {
+        const frames = [positions()];
+        let stillSince = performance.now();
+        let still = 0;
+        for (const end = performance.now() + LIMIT_MS; performance.now() < end; ) {
+          await frame();
+          const now = positions();
+          if (same(now, frames[frames.length - 1]) && arrived(now)) still += 1;
+          else {
+            still = 0;
+            stillSince = performance.now();
+          }
+          frames.push(now);
+          if (still >= STILL_FRAMES && performance.now() - stillSince >= STILL_MS) break;
+        }
+        return frames;
+      };
       // The editor draws only the lines near its viewport: walk there by the headings it does draw.
-      for (let attempt = 0; attempt < 40 && !find(); attempt++) {
+      for (let attempt = 0; attempt < 200 && !find(); attempt++) {
         const drawn = [...editor.querySelectorAll('.cm-line')]
           .map((element) => /^## Section (\d+)$/.exec(element.textContent))
           .filter(Boolean)
@@ -84,28 +110,24 @@ describe('split view', () => {
         await frame();
       }
       if (!find()) throw new Error('section ' + n + ' never came into view');
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      // Let the walk's own following finish before the measured scroll.
+      await settle(() => true);
       scroller.scrollTop += find().getBoundingClientRect().top - scroller.getBoundingClientRect().top - offset;
-      const below = (element, pane) => (element ? element.getBoundingClientRect().top - pane.getBoundingClientRect().top : null);
-      const frames = [];
-      for (const end = performance.now() + 600; performance.now() < end; ) {
-        await frame();
-        frames.push({ editor: below(inEditor(), editor), reader: below(inReader(), reader) });
-      }
-      return frames;
+      const follower = pane === 'editor' ? 'reader' : 'editor';
+      const target = follower === 'reader' ? args[4] : 0;
+      return settle((now) => now[follower] !== null && Math.abs(now[follower] - target) < 2);
     `,
       pane,
       lineOf(`## Section ${n}`),
       n,
       offset,
+      READING_MARK_PX,
     );
 
   beforeAll(async () => {
     writeFileSync(path, lines.join('\n'));
     app = await launchApp({ files: [path] });
-    await app.session.run(`
-      for (let i = 0; i < 200 && !document.querySelector('.markdown-body h2'); i++) await new Promise((r) => setTimeout(r, 50));
-    `);
+    await app.session.run(waitFor(`document.querySelector('.markdown-body h2')`));
   });
   afterAll(async () => {
     await app?.close();
@@ -123,9 +145,7 @@ describe('split view', () => {
     expect(await mode()).toEqual({ panes: 'mode-read', editor: false, reader: true });
     await app.session.chord(Keys.control, Keys.shift, 'e');
     expect(await mode()).toEqual({ panes: 'mode-split', editor: true, reader: true });
-    await app.session.run(`
-      for (let i = 0; i < 200 && !document.querySelector('.editor-pane .cm-line'); i++) await new Promise((r) => setTimeout(r, 50));
-    `);
+    await app.session.run(waitFor(`document.querySelector('.editor-pane .cm-line')`));
   });
 
   it('scrolling the editor brings the same source line to the reader’s reading mark, and the editor stays put', async () => {

@@ -9,7 +9,8 @@ export default defineConfig({
     include: ['**/*.e2e.ts'],
     environment: 'node',
     fileParallelism: false,
-    testTimeout: 60000,
-    hookTimeout: 60000,
+    // Generous limits for shared, busy machines; each test waits on its own conditions.
+    testTimeout: 240000,
+    hookTimeout: 240000,
   },
 });

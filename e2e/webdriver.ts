@@ -132,5 +132,6 @@ export const Keys = {
   escape: '\uE00C',
   end: '\uE010',
   home: '\uE011',
+  pageDown: '\uE00F',
   enter: '\uE007',
 } as const;

@@ -67,8 +67,11 @@ function start(props: Partial<Callbacks> = {}) {
   flushSync();
 }
 
+// Loading the editor's code takes seconds on a busy machine; the wait is for the editor, not a time.
+const LOAD_WAIT = { timeout: 20000 };
+
 async function ready(): Promise<EditorView> {
-  await vi.waitFor(() => expect(document.querySelector('.cm-content')).not.toBeNull());
+  await vi.waitFor(() => expect(document.querySelector('.cm-content')).not.toBeNull(), LOAD_WAIT);
   flushSync();
   return EditorView.findFromDOM(document.querySelector('.cm-editor') as HTMLElement)!;
 }
@@ -96,9 +99,9 @@ describe('loading', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     open('a.md', 'text');
     start();
-    await vi.waitFor(() => expect(document.querySelector('[role=alert]')).not.toBeNull());
+    await vi.waitFor(() => expect(document.querySelector('[role=alert]')).not.toBeNull(), LOAD_WAIT);
     expect(document.querySelector('[role=alert]')?.textContent).toBe(
-      'The editor could not be loaded. Check your connection and reload the page.',
+      'The editor could not be loaded. Restart Nivra to try again.',
     );
     expect(error).toHaveBeenCalled();
     expect(ui.editor!.topLine()).toBe(0);

@@ -86,6 +86,20 @@ describe('scrollToLine', () => {
     expect(scrollTo).toHaveBeenCalledWith({ top, behavior });
   });
 
+  test.each([
+    ['a whole line whose text sits 2 px below its box', 3, 30 + 3 * LINE + 2, -2],
+    ['a fractional line', 2.5, 30 + 2.5 * LINE - 3, 3],
+    ['a line already in place', 3, 30 + 3 * LINE, 0],
+  ])('once laid out, %s is put with its box at the edge', (_name, line, landed, correction) => {
+    let frame: FrameRequestCallback = () => undefined;
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => ((frame = callback), 1));
+    scrolls(line);
+    vi.unstubAllGlobals();
+    layout(landed);
+    frame(0);
+    expect(view.scrollDOM.scrollTop).toBeCloseTo(landed + correction);
+  });
+
   test('reduced motion jumps instead of gliding', () => {
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduced-motion') }));
     const { scrollTo } = scrolls(1, { smooth: true });

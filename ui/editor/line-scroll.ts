@@ -45,6 +45,9 @@ export function scrollToLine(view: EditorView, line: number, options: ScrollOpti
     // The negative margin moves the fraction of the line above the top edge.
     const yMargin = fraction > 0 ? -fraction * block.height : 0;
     view.dispatch({ effects: EditorView.scrollIntoView(start, { y: 'start', yMargin }) });
+    // The editor brings the line's first character to the edge, and that sits below the top
+    // of the line's box by half its leading: once the line is laid out, align the box itself.
+    requestAnimationFrame(() => alignLineTop(view, start, fraction));
     return;
   }
   const scroller = view.scrollDOM;
@@ -52,4 +55,12 @@ export function scrollToLine(view: EditorView, line: number, options: ScrollOpti
   const margin = options.smooth ? SMOOTH_MARGIN : 0;
   const top = Math.max(0, documentOffset + block.top + fraction * block.height - margin);
   scroller.scrollTo({ top, behavior: options.smooth && !prefersReducedMotion() ? 'smooth' : 'auto' });
+}
+
+function alignLineTop(view: EditorView, start: number, fraction: number): void {
+  if (!view.dom.isConnected || start > view.state.doc.length) return;
+  const block = view.lineBlockAt(start);
+  const shown = view.scrollDOM.getBoundingClientRect().top - view.documentTop;
+  const offset = block.top + fraction * block.height - shown;
+  if (Math.abs(offset) >= 0.5) view.scrollDOM.scrollTop += offset;
 }

@@ -74,6 +74,41 @@ describe('writing drafts', () => {
   });
 });
 
+describe('steady typing', () => {
+  it('never puts the write off past 2000 ms after the first unwritten change', async () => {
+    const { lifecycle, tabs, saved } = setup();
+    await lifecycle.offerRecovery();
+    const doc = Document.fromText('a.md', '');
+    tabs.add(doc);
+    let typed = '';
+    for (let key = 0; key < 50; key++) {
+      typed += 'x';
+      doc.setTextFromEditor(typed);
+      lifecycle.scheduleDrafts();
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(saved.map((set) => set[0].text.length)).toEqual([20, 40]);
+  });
+});
+
+describe('closing the window', () => {
+  it('after the user lets the window close, blur and hidden-page writes store nothing again', async () => {
+    const { lifecycle, tabs, saved, questions } = setup([], 'discard');
+    await lifecycle.offerRecovery();
+    const doc = Document.fromText('a.md', 'saved');
+    tabs.add(doc);
+    doc.setTextFromEditor('edited');
+    lifecycle.scheduleDrafts();
+    expect(await lifecycle.confirmWindowClose()).toBe(true);
+    expect(questions.map((question) => question.title)).toEqual(['Save changes to “a.md”?']);
+    expect(saved.at(-1)).toEqual([]);
+    await lifecycle.writeDrafts();
+    lifecycle.scheduleDrafts();
+    await vi.advanceTimersByTimeAsync(DRAFT_DELAY_MS * 2);
+    expect(saved.at(-1)).toEqual([]);
+  });
+});
+
 describe('recovery', () => {
   it('discarding clears the store; Escape recovers', async () => {
     const discarding = setup([draft('a.md', 'x')], 'discard');

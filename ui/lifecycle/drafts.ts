@@ -16,13 +16,24 @@ export const DRAFT_DELAY_MS = 2000;
 export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   let draftsReady = false;
   let storeEmpty = false;
+  // Set once the window may close: blur and hidden-page events during teardown must not
+  // bring back copies of documents the user chose not to keep.
+  let closing = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // Restarting the timer on every change alone would put the write off for as long as the
+  // user keeps typing, and a crash would then lose all of it: the wait never runs past
+  // 2000 ms from the first change not yet written.
+  let deadline: number | null = null;
   // Writes go out one after another, so the set stored last is the newest one sent.
   let queue: Promise<void> = Promise.resolve();
 
   const cancelTimer = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
+  };
+  const writeStarted = () => {
+    cancelTimer();
+    deadline = null;
   };
 
   const store = (records: DraftRecord[], failure: string) => {
@@ -49,8 +60,8 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
       });
 
   async function writeDrafts(): Promise<void> {
-    cancelTimer();
-    if (!draftsReady) return;
+    writeStarted();
+    if (!draftsReady || closing) return;
     flow.ui.flushEditor();
     const set = records();
     if (set.length === 0 && storeEmpty) return;
@@ -59,15 +70,23 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   }
 
   function scheduleDrafts(): void {
-    if (!draftsReady) return;
+    if (!draftsReady || closing) return;
     cancelTimer();
-    timer = setTimeout(() => void writeDrafts(), DRAFT_DELAY_MS);
+    const at = now();
+    deadline ??= at + DRAFT_DELAY_MS;
+    timer = setTimeout(() => void writeDrafts(), Math.max(0, deadline - at));
   }
 
   async function clearDrafts(): Promise<void> {
-    cancelTimer();
+    writeStarted();
     storeEmpty = true;
     await store([], 'Couldn’t delete recovery copies');
+  }
+
+  /** Clears the store for a window that is allowed to close; nothing is written after it. */
+  async function clearForClose(): Promise<void> {
+    closing = true;
+    await clearDrafts();
   }
 
   async function restore(draft: DraftRecord, activate: boolean): Promise<Document> {
@@ -131,7 +150,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
     }
   }
 
-  return { scheduleDrafts, writeDrafts, clearDrafts, offerRecovery };
+  return { scheduleDrafts, writeDrafts, clearDrafts, clearForClose, offerRecovery };
 }
 
 export type Drafts = ReturnType<typeof createDrafts>;

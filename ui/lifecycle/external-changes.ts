@@ -43,12 +43,19 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
       try {
         const onDisk = await flow.platform.lastModified(ref);
         if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) continue;
+        // Keys typed while the host answered are still in the editor: they count as edits.
+        flow.ui.flushEditor();
         if (doc.dirty) {
           doc.externalChangePending = true;
           continue;
         }
         const opened = await flow.platform.read(ref);
-        if (doc.ref !== ref || doc.dirty || !isOpen(flow, doc) || flow.saving.has(doc.id)) continue;
+        flow.ui.flushEditor();
+        if (doc.ref !== ref || !isOpen(flow, doc) || flow.saving.has(doc.id)) continue;
+        if (doc.dirty) {
+          doc.externalChangePending = true;
+          continue;
+        }
         doc.load(opened, { preserveScroll: true });
         flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
       } catch {

@@ -7,10 +7,12 @@ export interface FlowContext extends LifecycleContext {
   saving: Set<string>;
   /** Set while an external-change check runs. */
   checking: boolean;
+  /** The last open in line: opens run one after another, so an overlapping open of the same file finds its tab. */
+  opening: Promise<unknown>;
 }
 
 export function createFlowContext(context: LifecycleContext): FlowContext {
-  return { ...context, saving: new Set(), checking: false };
+  return { ...context, saving: new Set(), checking: false, opening: Promise.resolve() };
 }
 
 export function isOpen(flow: FlowContext, doc: Document): boolean {

@@ -59,6 +59,25 @@ describe('opening', () => {
     expect(tabs.active?.name).toBe('a.md');
   });
 
+  it.each([
+    ['the same path', '/d/a.md'],
+    ['another spelling of the path', '/d/A.md'],
+  ])('two overlapping opens of one file under %s give one tab', async (_, second) => {
+    const { lifecycle, tabs } = setup({
+      sameFile: async (a, b) => {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        return a.native?.toLowerCase() === b.native?.toLowerCase();
+      },
+    });
+    await lifecycle.openDocument(opened('/d/other.md', 'o'));
+    const [one, two] = await Promise.all([
+      lifecycle.openDocument(opened('/d/a.md', 'a')),
+      lifecycle.openDocument(opened(second, 'a')),
+    ]);
+    expect(one).toBe(two);
+    expect(tabs.documents.map((doc) => doc.name)).toEqual(['other.md', 'a.md']);
+  });
+
   it('sums up skipped and failed files in one toast whose tone says whether anything opened', async () => {
     const { lifecycle, toasts } = setup();
     await lifecycle.openBatch({
@@ -76,7 +95,7 @@ describe('opening', () => {
     });
     expect(toasts).toEqual([
       {
-        message: 'Skipped “1.png”, “2.png”, “3.png” and 2 more: Nivra opens Markdown (.md, .txt) and JSON files.',
+        message: 'Skipped “1.png”, “2.png”, “3.png” and 2 more: Nivra opens Markdown (.md, .txt), JSON and XML files.',
         tone: 'error',
         duration: 7000,
       },
@@ -210,6 +229,30 @@ describe('external changes', () => {
   });
 });
 
+describe('typing while the external check waits on the host', () => {
+  it.each(['stat', 'read'] as const)(
+    'keys that reach the editor during the %s are kept, and the banner offers their version',
+    async (step) => {
+      let pending: string | null = null;
+      const typeDuring = (which: typeof step) => {
+        if (which === step) pending = 'old and typed';
+      };
+      const { lifecycle, ui } = setup({
+        lastModified: async () => (typeDuring('stat'), 3000),
+        read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), lastModified: 3000 }),
+      });
+      const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
+      ui.flushEditor = () => {
+        if (pending !== null) doc.setTextFromEditor(pending);
+        pending = null;
+      };
+      await lifecycle.checkExternalChanges();
+      expect(doc.text).toBe('old and typed');
+      expect(doc.externalChangePending).toBe(true);
+    },
+  );
+});
+
 describe('closing', () => {
   it.each([
     ['discard', true, 0],
@@ -230,6 +273,37 @@ describe('closing', () => {
     await lifecycle.openDocument(opened('/d/a.md', 'one'));
     expect(await lifecycle.confirmWindowClose()).toBe(true);
     expect(saveDrafts).toHaveBeenCalledWith([]);
+  });
+});
+
+describe('recent list', () => {
+  it('a failed removal shows the error and still refreshes the list', async () => {
+    const { lifecycle, ui, toasts } = setup({ removeRecent: async () => Promise.reject(new Error('storage full')) });
+    const refreshed = vi.fn();
+    ui.refreshRecent = refreshed;
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await lifecycle.removeRecentFile('x');
+    expect(toasts).toEqual([
+      { message: 'Couldn’t remove the file from the recent list. storage full', tone: 'error', duration: undefined },
+    ]);
+    expect(refreshed).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('printing', () => {
+  it.each(['read', 'edit', 'split'] as const)('in %s mode the last keystrokes are in the document before the dialog opens', async (mode) => {
+    const { lifecycle, ui } = setup();
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
+    ui.mode = mode;
+    let pending: string | null = 'old and typed';
+    ui.flushEditor = () => {
+      if (pending !== null) doc.setTextFromEditor(pending);
+      pending = null;
+    };
+    const printed: string[] = [];
+    ui.print = () => void printed.push(doc.text);
+    await lifecycle.printDocument();
+    expect(printed).toEqual(['old and typed']);
   });
 });
 

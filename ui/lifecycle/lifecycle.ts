@@ -39,7 +39,7 @@ export function createLifecycle(context: LifecycleContext) {
     confirmDiscardMany: (documents: readonly Document[], reason: string) => confirmDiscardMany(flow, documents, reason),
     closeTab: (doc?: Document | null) => closeTab(flow, doc),
     closeTabs: (documents: readonly Document[]) => closeTabs(flow, documents),
-    confirmWindowClose: () => confirmWindowClose(flow, drafts.clearDrafts),
+    confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
     changeTextSize: (step: 1 | -1) => changeTextSize(flow, step),

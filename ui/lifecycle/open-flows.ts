@@ -24,12 +24,23 @@ function activated(flow: FlowContext, doc: Document): void {
 }
 
 /** Opens a file as a tab, or finds the tab already showing it (keeping its edits). */
-export async function openDocument(
+export function openDocument(
   flow: FlowContext,
   opened: OpenedFile,
   activate = true,
   after: Document | null = null,
 ): Promise<Document> {
+  // Looking for the file waits on the host: a second open of it in the meantime must wait
+  // its turn, or both would miss the other and add the file twice.
+  const result = flow.opening.then(
+    () => openOne(flow, opened, activate, after),
+    () => openOne(flow, opened, activate, after),
+  );
+  flow.opening = result;
+  return result;
+}
+
+async function openOne(flow: FlowContext, opened: OpenedFile, activate: boolean, after: Document | null): Promise<Document> {
   const existing = await findOpen(flow, opened);
   if (existing) {
     if (activate) {
@@ -56,7 +67,7 @@ export async function openBatch(flow: FlowContext, batch: OpenBatch): Promise<vo
   }
   const parts: string[] = [];
   if (batch.skipped.length > 0) {
-    parts.push(`Skipped ${quotedNames(batch.skipped)}: Nivra opens Markdown (.md, .txt) and JSON files.`);
+    parts.push(`Skipped ${quotedNames(batch.skipped)}: Nivra opens Markdown (.md, .txt), JSON and XML files.`);
   }
   for (const { name, error } of batch.failed) {
     parts.push(isUserFacing(error) ? error.message : `Couldn’t open “${name}”. ${error.message}`);
@@ -96,8 +107,13 @@ export async function openRecentFile(flow: FlowContext, id: string): Promise<voi
 }
 
 export async function removeRecentFile(flow: FlowContext, id: string): Promise<void> {
-  await flow.platform.removeRecent(id);
-  flow.ui.refreshRecent();
+  try {
+    await flow.platform.removeRecent(id);
+  } catch (error) {
+    reportError(flow.ui, error, 'Couldn’t remove the file from the recent list.');
+  } finally {
+    flow.ui.refreshRecent();
+  }
 }
 
 /** A relative link in the active document to another document the reader found supported. */

@@ -14,6 +14,7 @@ export async function setMode(flow: FlowContext, mode: ViewMode): Promise<void> 
 
 export async function printDocument(flow: FlowContext): Promise<void> {
   if (!flow.tabs.active) return;
+  flow.ui.flushEditor();
   if (flow.ui.mode === 'edit') await setMode(flow, 'read');
   await flow.ui.afterUpdate();
   flow.ui.print();

@@ -56,8 +56,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false) {
-  reader.show({ doc, result: { ...emptyRenderResult(), html }, remoteImages });
+function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false, source = doc?.text ?? '') {
+  reader.show({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
 }
 
 function click(selector: string, init: MouseEventInit = {}): MouseEvent {
@@ -144,7 +144,7 @@ describe('other links', () => {
     show('<a href="pics/cat.png#x">cat</a>');
     expect(click('a').defaultPrevented).toBe(true);
     expect(opened).toEqual([]);
-    expect(toastTexts()).toEqual(['info: Nivra opens Markdown and JSON files, so “pics/cat.png” can’t be opened here.']);
+    expect(toastTexts()).toEqual(['info: Nivra opens Markdown, JSON and XML files, so “pics/cat.png” can’t be opened here.']);
   });
 });
 
@@ -159,6 +159,33 @@ describe('task boxes', () => {
     expect(flush).toHaveBeenCalled();
     expect(doc.text).toBe('# T\n\n- [x] one');
     expect(doc.dirty).toBe(true);
+  });
+
+  test.each([
+    ['a task typed above it moved it down', '# T\n\n- [ ] one', '# T\n\n- [ ] zero\n- [ ] one', 2, 'info'],
+    ['the task is gone', '# T\n\n- [ ] one', '# T\n\nplain', 2, 'info'],
+  ])('when %s before the render caught up, nothing else is ticked and the user is told', (_, shown, typed, line, tone) => {
+    const doc = Document.fromText('t.md', shown);
+    ui.editor = {
+      flush: () => doc.setTextFromEditor(typed),
+      focus: () => {},
+      topLine: () => 0,
+      scrollToLine: () => {},
+      replaceAll: () => {},
+      select: () => {},
+    };
+    show(`<input type="checkbox" class="task-checkbox" data-task-line="${line}">`, doc, false, shown);
+    click('input');
+    expect(doc.text).toBe(typed);
+    expect(toastTexts()).toEqual([`${tone}: The document changed before that task was shown again. Tick it once more.`]);
+  });
+
+  test('typing elsewhere that left the task’s line in place still ticks it', () => {
+    const doc = Document.fromText('t.md', '- [ ] one\nend');
+    ui.editor = { flush: () => doc.setTextFromEditor('- [ ] one\nend, longer'), focus: () => {}, topLine: () => 0, scrollToLine: () => {}, replaceAll: () => {}, select: () => {} };
+    show('<input type="checkbox" class="task-checkbox" data-task-line="0">', doc, false, '- [ ] one\nend');
+    click('input');
+    expect(doc.text).toBe('- [x] one\nend, longer');
   });
 
   test('a line that is no longer a task shows the error toast', () => {
@@ -243,12 +270,12 @@ describe('remote media and showing', () => {
   test('the gate runs again when allowed, without placing the HTML again', () => {
     const doc = Document.fromText('a.md', '');
     const result = { ...emptyRenderResult(), html: remote };
-    reader.show({ doc, result, remoteImages: false });
+    reader.show({ doc, source: doc.text, result, remoteImages: false });
     expect(ui.remoteBlocked).toBe(1);
     expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
     const image = article.querySelector('img');
     ui.allowRemote(doc.id);
-    reader.show({ doc, result, remoteImages: false });
+    reader.show({ doc, source: doc.text, result, remoteImages: false });
     expect(article.querySelector('img')).toBe(image);
     expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
     expect(ui.remoteBlocked).toBe(0);

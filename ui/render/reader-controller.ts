@@ -34,11 +34,18 @@ export interface ReaderEnvironment {
 /** What the reader shows: a render result, the document it belongs to and the remote-media choice. */
 export interface ReaderContent {
   doc: Document | null;
+  /** The text the result was rendered from; the task boxes' lines count in it. */
+  source: string;
   result: RenderResult;
   remoteImages: boolean;
 }
 
 const externalLink = /^(?:https?:|mailto:|tel:|\/\/)/i;
+
+/** The zero-based line of a text, or null past its end. */
+function lineAt(text: string, line: number): string | null {
+  return text.split('\n')[line] ?? null;
+}
 
 function decodeFragment(fragment: string): string {
   try {
@@ -61,6 +68,7 @@ export class ReaderController implements ReaderPane {
   #generation = 0;
   #placed: RenderResult | null = null;
   #shownDoc: Document | null = null;
+  #shownSource = '';
   #shownAny = false;
   #framePending = false;
 
@@ -95,7 +103,8 @@ export class ReaderController implements ReaderPane {
   }
 
   /** Places a new result (wholesale) and finishes it; with the same result only finishes again. */
-  show({ doc, result, remoteImages }: ReaderContent): void {
+  show({ doc, source, result, remoteImages }: ReaderContent): void {
+    this.#shownSource = source;
     if (result !== this.#placed) {
       this.#article.innerHTML = result.html;
       this.#placed = result;
@@ -253,9 +262,17 @@ export class ReaderController implements ReaderPane {
 
   #toggleTask(box: HTMLInputElement): void {
     const { ui } = this.#env;
+    const doc = this.#shownDoc;
+    if (!doc) return;
     ui.editor?.flush();
     const line = Number(box.dataset.taskLine);
-    if (!this.#shownDoc?.toggleTask(line)) ui.toast('That task couldn’t be updated.', 'error');
+    // Typing not yet rendered may have moved the lines: the box's line must still hold the
+    // same task in the current text, or the tick would land on another line.
+    if (doc.text !== this.#shownSource && lineAt(doc.text, line) !== lineAt(this.#shownSource, line)) {
+      ui.toast('The document changed before that task was shown again. Tick it once more.', 'info');
+      return;
+    }
+    if (!doc.toggleTask(line)) ui.toast('That task couldn’t be updated.', 'error');
   }
 
   #followLink(href: string, background: boolean): void {
@@ -274,6 +291,6 @@ export class ReaderController implements ReaderPane {
     }
     const path = href.split(/[?#]/, 1)[0];
     if (isSupported(path)) links.openLinkedFile(path, background);
-    else ui.toast(`Nivra opens Markdown and JSON files, so “${path}” can’t be opened here.`, 'info', 5000);
+    else ui.toast(`Nivra opens Markdown, JSON and XML files, so “${path}” can’t be opened here.`, 'info', 5000);
   }
 }

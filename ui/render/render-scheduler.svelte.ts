@@ -62,6 +62,7 @@ export class RenderScheduler {
   readonly #env: SchedulerEnvironment;
   #result = $state.raw<RenderResult>(emptyRenderResult());
   #resultDoc = $state.raw<Document | null>(null);
+  #resultText = '';
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
@@ -81,6 +82,11 @@ export class RenderScheduler {
   }
 
   /** The document the published result belongs to. */
+  /** The text the published result was rendered from. */
+  get resultText(): string {
+    return this.#resultText;
+  }
+
   get resultDoc(): Document | null {
     return this.#resultDoc;
   }
@@ -114,7 +120,7 @@ export class RenderScheduler {
 
     const cached = cacheOf(doc);
     if (doc && cached && cached.text === text && cached.boldAsHeadings === boldAsHeadings && cached.math === math) {
-      this.#publish(doc, cached.result);
+      this.#publish(doc, cached.text, cached.result);
       this.#touch(doc);
       return;
     }
@@ -122,11 +128,11 @@ export class RenderScheduler {
     const engine = this.#engine;
     if (!engine) {
       if (text === '') {
-        this.#publish(doc, emptyRenderResult());
+        this.#publish(doc, '', emptyRenderResult());
         return;
       }
       this.#loadEngine().then(again, () =>
-        this.#env.toast('The document viewer could not be loaded. Check your connection and reload the page.', 'error'),
+        this.#env.toast('The document viewer could not be loaded. Restart Nivra to try again.', 'error'),
       );
       return;
     }
@@ -158,16 +164,16 @@ export class RenderScheduler {
       engine.loadSanitizer().then(again, () => {
         if (this.#latest !== request) return;
         this.#env.toast(
-          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
           'error',
           9000,
         );
-        this.#publish(doc, result);
+        this.#publish(doc, text, result);
       });
       return;
     }
 
-    this.#publish(doc, result);
+    this.#publish(doc, text, result);
     this.#env.mark('rendered');
     // After a failed math load the formulas stay source text for the run, so such a result is final.
     const awaitsMath = result.needsMath && !this.#mathFailed;
@@ -212,9 +218,18 @@ export class RenderScheduler {
     return this.#engineLoad;
   }
 
-  #publish(doc: Document | null, result: RenderResult): void {
+  #publish(doc: Document | null, text: string, result: RenderResult): void {
+    this.#resultText = text;
     this.#resultDoc = doc;
     this.#result = result;
+  }
+
+  /** Drops the cached renders of documents that are no longer open, so closed tabs free their place. */
+  keepOnly(open: readonly Document[]): void {
+    const kept = this.#recent.filter((doc) => open.includes(doc));
+    if (kept.length === this.#recent.length) return;
+    for (const doc of this.#recent) if (!kept.includes(doc)) doc.renderCache = null;
+    this.#recent = kept;
   }
 
   #touch(doc: Document): void {

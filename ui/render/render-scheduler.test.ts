@@ -151,6 +151,17 @@ describe('cache', () => {
     expect(docs[2].renderCache).toBeNull();
     expect(docs[1].renderCache).not.toBeNull();
   });
+
+  test('closed documents give up their place: eight open ones stay cached', async () => {
+    await loaded();
+    const closed = Document.fromText('closed.md', 'gone');
+    scheduler.schedule(request(closed));
+    const docs = Array.from({ length: 8 }, (_, i) => Document.fromText(`${i}.md`, `doc ${i}`));
+    scheduler.keepOnly(docs);
+    expect(closed.renderCache).toBeNull();
+    for (const doc of docs) scheduler.schedule(request(doc));
+    expect(docs.every((doc) => doc.renderCache !== null)).toBe(true);
+  });
 });
 
 test('an empty document publishes the empty result before the engine has loaded', () => {
@@ -167,7 +178,7 @@ test('an engine that fails to load is reported and tried again on the next run',
   scheduler.schedule(request(doc));
   await settle();
   expect(toasts).toEqual([
-    ['The document viewer could not be loaded. Check your connection and reload the page.', 'error', undefined],
+    ['The document viewer could not be loaded. Restart Nivra to try again.', 'error', undefined],
   ]);
   failEngineLoad = false;
   scheduler.schedule(request(doc));
@@ -218,7 +229,7 @@ describe('sanitizer', () => {
     expect(scheduler.resultDoc).toBe(doc);
     expect(toasts).toEqual([
       [
-        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Check your connection and reload.',
+        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
         'error',
         9000,
       ],

@@ -60,3 +60,20 @@ test('a button answers its value, and focus returns where it was when the dialog
   flushSync();
   expect(document.activeElement).toBe(opener);
 });
+
+test.each([
+  ['a click on the backdrop', () => fireEvent.mouseDown(document.querySelector('.scrim')!)],
+  ['focus moving to the page behind', () => (document.body.appendChild(document.createElement('button')).focus(), Promise.resolve(true))],
+])('after %s, Escape still answers and Tab stays inside', async (_, leave) => {
+  const { answer, ui } = await show({ title: 't', body: 'b', buttons, cancelValue: 'cancel' });
+  await leave();
+  const dialog = document.querySelector('.dialog')!;
+  expect(dialog.contains(document.activeElement)).toBe(true);
+  const last = [...dialog.querySelectorAll('button')].at(-1)!;
+  last.focus();
+  await fireEvent.keyDown(last, { key: 'Tab' });
+  expect(document.activeElement?.textContent).toBe('Cancel');
+  await fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+  expect(await answer).toBe('cancel');
+  expect(ui.dialog).toBeNull();
+});

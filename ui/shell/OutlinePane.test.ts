@@ -153,6 +153,11 @@ describe('an empty outline', () => {
     expect(document.querySelector('.hint')?.textContent?.replace(/\s+/g, ' ').trim()).toBe(hint);
   });
 
+  test('keeps its filter field', () => {
+    setup({ entries: [] });
+    expect(document.querySelector('input[aria-label="Filter sections"]')).not.toBeNull();
+  });
+
   test('the link turns bold headings on', async () => {
     const { settings, view } = setup({ entries: [] });
     await fireEvent.click(view.getByRole('button', { name: 'treat bold lines as headings' }));

@@ -1,4 +1,6 @@
 import { expect, test } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Lifecycle } from '../lifecycle/lifecycle';
 import { Document, type ViewMode } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
@@ -70,4 +72,29 @@ test('Ctrl+P is left to the web view unless a Markdown document is active', () =
   tabs.add(Document.fromText('data.json', '{}'));
   const resolve = basicShortcuts({} as Lifecycle, tabs, new UiState(tabs), () => undefined);
   expect(resolve(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true }))?.enabled?.()).toBe(false);
+});
+
+// The command palette binds its own key when it opens; the sample points to it by design.
+const PALETTE_KEY = 'Ctrl+K';
+
+test('every shortcut the sample document names is bound', () => {
+  const sample = readFileSync(join(__dirname, '../lifecycle/sample/welcome.md'), 'utf8');
+  const named = [...sample.matchAll(/(?:<kbd>(?:Ctrl|Shift|Alt)<\/kbd>\+)+<kbd>[^<]+<\/kbd>|\b(?:Ctrl|Alt)\+(?:Shift\+)?\w\b/g)].map((match) =>
+    match[0].replace(/<\/?kbd>/g, ''),
+  );
+  expect(named.length).toBeGreaterThan(3);
+  const { resolve } = setup('read');
+  const unbound = named.filter((combo) => combo !== PALETTE_KEY).filter((combo) => {
+    const keys = combo.split('+');
+    const key = keys.at(-1)!;
+    const event = new KeyboardEvent('keydown', {
+      key: key.toLowerCase(),
+      code: /^[A-Z]$/.test(key) ? `Key${key}` : '',
+      ctrlKey: keys.includes('Ctrl'),
+      shiftKey: keys.includes('Shift'),
+      altKey: keys.includes('Alt'),
+    });
+    return resolve(event) === null;
+  });
+  expect(unbound).toEqual([]);
 });

@@ -79,3 +79,50 @@ test('a key with no action does nothing', () => {
   expect(press({ key: 'x' }).defaultPrevented).toBe(false);
   expect(spy).not.toHaveBeenCalled();
 });
+
+describe('reading keys with focus on nothing in particular', () => {
+  function scroller() {
+    const element = document.body.appendChild(document.createElement('div'));
+    element.tabIndex = -1;
+    Object.defineProperties(element, { clientHeight: { value: 500 }, scrollHeight: { value: 5000 } });
+    let top = 1000;
+    Object.defineProperty(element, 'scrollTop', { get: () => top, set: (value) => (top = value) });
+    return element;
+  }
+
+  function pressOn(target: EventTarget, init: KeyboardEventInit, element: HTMLElement) {
+    const event = new KeyboardEvent('keydown', { cancelable: true, bubbles: true, ...init });
+    target.addEventListener('keydown', () => handleGlobalKey(event, { ui, resolve: () => null, primaryScroller: () => element }), { once: true });
+    target.dispatchEvent(event);
+    return event;
+  }
+
+  test.each([
+    ['Page Down', { key: 'PageDown' }, 1460],
+    ['Page Up', { key: 'PageUp' }, 540],
+    ['Space', { key: ' ' }, 1460],
+    ['Shift+Space', { key: ' ', shiftKey: true }, 540],
+    ['Arrow Down', { key: 'ArrowDown' }, 1040],
+    ['Arrow Up', { key: 'ArrowUp' }, 960],
+    ['Home', { key: 'Home' }, 0],
+    ['End', { key: 'End' }, 4500],
+  ])('%s scrolls the primary pane, which takes focus', (_, init, top) => {
+    const element = scroller();
+    const event = pressOn(document.body, init, element);
+    expect(element.scrollTop).toBe(top);
+    expect(event.defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(element);
+  });
+
+  test.each([
+    ['a key typed into a field', document.createElement('input'), { key: 'PageDown' }],
+    ['a shortcut with Ctrl', null, { key: 'End', ctrlKey: true }],
+    ['a letter', null, { key: 'j' }],
+  ])('%s scrolls nothing', (_, field, init) => {
+    const element = scroller();
+    const target = field ? document.body.appendChild(field) : document.body;
+    const event = pressOn(target, init, element);
+    expect(element.scrollTop).toBe(1000);
+    expect(event.defaultPrevented).toBe(false);
+  });
+});

@@ -10,6 +10,50 @@ export interface GlobalKeyEnvironment {
   ui: UiState;
   /** The action bound to a key, if any. */
   resolve(event: KeyboardEvent): KeyAction | null;
+  /** The element that scrolls the primary pane, when a document is shown. */
+  primaryScroller?(): HTMLElement | null;
+}
+
+/** What an arrow key scrolls, in pixels; a page keeps this much of the previous view. */
+const LINE_STEP_PX = 40;
+
+/** The new scroll position for a reading key, or null when the key does not scroll. */
+export function keyScrollTop(event: KeyboardEvent, element: HTMLElement): number | null {
+  if (event.ctrlKey || event.altKey || event.metaKey) return null;
+  const page = Math.max(LINE_STEP_PX, element.clientHeight - LINE_STEP_PX);
+  const top = element.scrollTop;
+  switch (event.key) {
+    case 'PageDown':
+      return top + page;
+    case 'PageUp':
+      return top - page;
+    case ' ':
+      return event.shiftKey ? top - page : top + page;
+    case 'ArrowDown':
+      return top + LINE_STEP_PX;
+    case 'ArrowUp':
+      return top - LINE_STEP_PX;
+    case 'Home':
+      return 0;
+    case 'End':
+      return element.scrollHeight;
+    default:
+      return null;
+  }
+}
+
+// Keys that reach the window from the page body had no focused element to scroll: they
+// scroll the primary pane, which takes focus so that the keys after them go there directly.
+function scrollFromNowhere(event: KeyboardEvent, env: GlobalKeyEnvironment): void {
+  const target = event.target;
+  if (target !== document.body && target !== document.documentElement && target !== document) return;
+  const element = env.primaryScroller?.();
+  if (!element) return;
+  const top = keyScrollTop(event, element);
+  if (top === null) return;
+  event.preventDefault();
+  element.focus({ preventScroll: true });
+  element.scrollTop = Math.max(0, Math.min(top, element.scrollHeight - element.clientHeight));
 }
 
 function isReloadKey(event: KeyboardEvent): boolean {
@@ -40,5 +84,7 @@ export function handleGlobalKey(event: KeyboardEvent, env: GlobalKeyEnvironment)
   if (event.key === 'Escape') {
     if (ui.menuOpen || ui.settingsOpen) ui.closeOverlays();
     else if (ui.drawerOpen) ui.drawerOpen = false;
+    return;
   }
+  scrollFromNowhere(event, env);
 }

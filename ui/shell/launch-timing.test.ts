@@ -64,6 +64,20 @@ describe('launch settling', () => {
     expect(timing.timingSnapshot().firstDocument).toBeNull();
   });
 
+  test.each([
+    ['paths arrive before launch settles', false],
+    ['paths arrive after launch settled', true],
+  ])('a document shown after settling is never the launched file (%s)', async (_, late) => {
+    timing.reportLaunchPathCount(1);
+    if (!late) timing.launchPathsArrived();
+    await page.advance(SETTLE_LIMIT_MS);
+    if (late) timing.launchPathsArrived();
+    timing.documentOnScreen();
+    await page.paint(10);
+    expect(page.marks).toEqual([]);
+    expect(timing.timingSnapshot().firstDocument).toBeNull();
+  });
+
   test('the launched file on screen settles launch and is timed after the next paint', async () => {
     timing.useProcessStart(async () => page.timeOrigin - 300);
     timing.reportLaunchPathCount(1);

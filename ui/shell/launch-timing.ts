@@ -81,7 +81,7 @@ export class LaunchTiming {
   }
 
   launchPathsArrived(): void {
-    if (this.firstDocument === null) this.awaitingFirstDocument = true;
+    if (this.firstDocument === null && !this.settledFlag) this.awaitingFirstDocument = true;
     this.pathsArrived = true;
     const tasks = this.queued;
     this.queued = [];
@@ -123,6 +123,8 @@ export class LaunchTiming {
   settleLaunch(): void {
     if (this.settledFlag) return;
     this.settledFlag = true;
+    // A document shown after this is not the launched file: it failed or showed nothing.
+    this.awaitingFirstDocument = false;
     this.settle();
   }
 

@@ -45,11 +45,27 @@ test('the follower’s echo is ignored for 150 ms, then it leads again', () => {
   follow.onScroll('editor');
   runFrames();
   expect(moved).toEqual(['reader 20']);
+  for (let frame = 0; frame < 3; frame++) runFrames();
   now += 149;
   follow.onScroll('reader');
   runFrames();
   expect(moved).toEqual(['reader 20']);
   now += 1;
+  follow.onScroll('reader');
+  runFrames();
+  expect(moved).toEqual(['reader 20', 'editor 10']);
+});
+
+test('on a busy machine the echo arrives late but in the next frames, and is still ignored', () => {
+  ui.mode = 'split';
+  follow.onScroll('editor');
+  runFrames();
+  for (let frame = 1; frame <= 3; frame++) {
+    now += 400;
+    follow.onScroll('reader');
+    runFrames();
+  }
+  expect(moved).toEqual(['reader 20']);
   follow.onScroll('reader');
   runFrames();
   expect(moved).toEqual(['reader 20', 'editor 10']);

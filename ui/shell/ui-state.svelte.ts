@@ -36,6 +36,8 @@ export class UiState {
   #toastCounter = 0;
   #toasts = $state.raw<readonly Toast[]>([]);
   #dialog = $state.raw<DialogRequest | null>(null);
+  // Questions asked while one is on screen wait here in order; none is answered for the user.
+  #waiting: DialogRequest[] = [];
 
   /** The view mode while no document is open. */
   idleMode = $state<ViewMode>('read');
@@ -96,19 +98,20 @@ export class UiState {
   /**
    * Shows the modal question and answers the chosen button's value, or the cancel value on
    * Escape. The dialog is gone before the caller resumes. A question asked while another is
-   * shown answers the earlier one with its cancel value rather than leaving it waiting.
+   * shown waits until the ones before it are answered.
    */
   ask(request: QuestionRequest): Promise<string> {
-    this.#dialog?.resolve(this.#dialog.cancelValue);
     return new Promise((resolve) => {
       const shown: DialogRequest = {
         ...request,
         resolve: (value) => {
-          if (this.#dialog === shown) this.#dialog = null;
+          if (this.#dialog !== shown) return;
+          this.#dialog = this.#waiting.shift() ?? null;
           resolve(value);
         },
       };
-      this.#dialog = shown;
+      if (this.#dialog) this.#waiting.push(shown);
+      else this.#dialog = shown;
     });
   }
 

@@ -66,14 +66,29 @@ describe('ask', () => {
     expect(await answer).toEqual(['save', null]);
   });
 
-  test('a second question answers the first with its cancel value', async () => {
-    const first = ui.ask(question);
-    const second = ui.ask({ ...question, title: 'Again?' });
-    expect(await first).toBe('cancel');
-    expect(ui.dialog?.title).toBe('Again?');
+  test('a second question waits for the first to be answered, and neither is answered for the user', async () => {
+    const answers: string[] = [];
+    const first = ui.ask(question).then((value) => void answers.push(`first:${value}`));
+    const second = ui.ask({ ...question, title: 'Again?' }).then((value) => void answers.push(`second:${value}`));
+    await Promise.resolve();
+    expect(answers).toEqual([]);
+    expect(ui.dialog?.title).toBe('Save?');
     ui.dialog!.resolve('save');
-    expect(await second).toBe('save');
+    await first;
+    expect(ui.dialog?.title).toBe('Again?');
+    ui.dialog!.resolve('cancel');
+    await second;
+    expect(answers).toEqual(['first:save', 'second:cancel']);
     expect(ui.dialog).toBeNull();
+  });
+
+  test('answering a question that is no longer shown changes nothing', async () => {
+    void ui.ask(question);
+    const stale = ui.dialog!;
+    stale.resolve('save');
+    void ui.ask({ ...question, title: 'Next?' });
+    stale.resolve('cancel');
+    expect(ui.dialog?.title).toBe('Next?');
   });
 });
 
