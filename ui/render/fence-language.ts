@@ -2,7 +2,7 @@ import type { MarkdownIt } from 'markdown-it';
 
 /**
  * The first word of a fence's info string, after backslash and entity unescaping, in the
- * case the author wrote; empty without an info string. The renderer and the structure rule
+ * case the author wrote; empty without an info string. The renderer and the structure rules
  * both use it, so a block drawn as a diagram is always counted as one.
  */
 export function fenceLanguage(md: MarkdownIt, info: string): string {
