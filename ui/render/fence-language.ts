@@ -8,3 +8,10 @@ import type { MarkdownIt } from 'markdown-it';
 export function fenceLanguage(md: MarkdownIt, info: string): string {
   return md.utils.unescapeAll(info).trim().split(/\s+/, 1)[0];
 }
+
+/** What a fenced block holds, by its language: a diagram, a formula, or code. */
+export function fenceKind(md: MarkdownIt, info: string): 'diagram' | 'math' | 'code' {
+  const language = fenceLanguage(md, info).toLowerCase();
+  if (language === 'mermaid') return 'diagram';
+  return language === 'math' ? 'math' : 'code';
+}

@@ -1,5 +1,5 @@
 import type { StateCore } from 'markdown-it';
-import { fenceLanguage } from '../fence-language';
+import { fenceKind } from '../fence-language';
 import type { RenderEnv } from '../render-result';
 
 /**
@@ -17,9 +17,9 @@ export function nivra_features(state: StateCore): void {
         if (record.frontMatter === null) record.frontMatter = token.content;
         break;
       case 'fence': {
-        const language = fenceLanguage(state.md, token.info).toLowerCase();
-        if (language === 'mermaid') record.hasMermaid = true;
-        else if (language !== 'math') record.hasCode = true;
+        const kind = fenceKind(state.md, token.info);
+        if (kind === 'diagram') record.hasMermaid = true;
+        else if (kind === 'code') record.hasCode = true;
         break;
       }
       case 'inline':

@@ -1,5 +1,5 @@
 import type { StateCore, Token } from 'markdown-it';
-import { fenceLanguage } from '../fence-language';
+import { fenceKind } from '../fence-language';
 import type { DocumentStats, RenderEnv } from '../render-result';
 import { startLine } from '../token-line';
 import { countWords } from '../word-count';
@@ -27,9 +27,9 @@ export function nivra_statistics(state: StateCore): void {
   for (const token of state.tokens) {
     switch (token.type) {
       case 'fence': {
-        const language = fenceLanguage(state.md, token.info).toLowerCase();
-        if (language === 'mermaid') stats.diagrams.push(startLine(token));
-        else if (language !== 'math') stats.codeBlocks.push(startLine(token));
+        const kind = fenceKind(state.md, token.info);
+        if (kind === 'diagram') stats.diagrams.push(startLine(token));
+        else if (kind === 'code') stats.codeBlocks.push(startLine(token));
         break;
       }
       case 'code_block':
