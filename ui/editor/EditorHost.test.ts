@@ -14,10 +14,10 @@ vi.mock('./load-editor', async (importOriginal) => {
     ...real,
     loadEditor: async () => {
       if (loading.fail) throw new Error('offline');
-      const { MarkdownEditor } = await real.loadEditor();
+      const { SourceEditor } = await real.loadEditor();
       return {
-        MarkdownEditor: class extends MarkdownEditor {
-          constructor(...args: ConstructorParameters<typeof MarkdownEditor>) {
+        SourceEditor: class extends SourceEditor {
+          constructor(...args: ConstructorParameters<typeof SourceEditor>) {
             super(...args);
             loading.created += 1;
           }

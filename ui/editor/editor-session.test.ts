@@ -2,7 +2,7 @@ import { undo } from '@codemirror/commands';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { EditorSession, type EditorSessionOptions } from './editor-session';
-import { MarkdownEditor } from './markdown-editor';
+import { SourceEditor } from './source-editor';
 
 let open: Set<Document>;
 let frames: (() => void)[];
@@ -29,7 +29,7 @@ function doc(name: string, text: string): Document {
 function start(active: Document | null, options: Partial<EditorSessionOptions> = {}) {
   const parent = document.createElement('div');
   document.body.append(parent);
-  const session = new EditorSession(MarkdownEditor, {
+  const session = new EditorSession(SourceEditor, {
     parent,
     document: active,
     wrap: true,

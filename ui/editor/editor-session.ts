@@ -1,5 +1,5 @@
 import type { Document } from '../model/document.svelte';
-import type { MarkdownEditor } from './markdown-editor';
+import type { SourceEditor } from './source-editor';
 import { snapshotText } from './snapshot-record';
 import { WriteBack } from './write-back';
 
@@ -29,7 +29,7 @@ export interface EditorSessionOptions {
  * into the page before it is needed.
  */
 export class EditorSession {
-  readonly editor: MarkdownEditor;
+  readonly editor: SourceEditor;
   readonly #isOpen: (doc: Document) => boolean;
   readonly #nextFrame: (callback: () => void) => void;
   readonly #writeBack: WriteBack;
@@ -37,7 +37,7 @@ export class EditorSession {
   #seenRevision: number | null;
   #closed = false;
 
-  constructor(Editor: typeof MarkdownEditor, options: EditorSessionOptions) {
+  constructor(Editor: typeof SourceEditor, options: EditorSessionOptions) {
     const doc = options.document;
     this.#isOpen = options.isOpen;
     this.#nextFrame = options.nextFrame ?? ((callback) => requestAnimationFrame(callback));

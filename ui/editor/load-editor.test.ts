@@ -19,5 +19,5 @@ test('a failed load is forgotten and the next need tries again', async () => {
 
 test('the editor module provides the editor', async () => {
   const module = await loadEditor();
-  expect(typeof module.MarkdownEditor).toBe('function');
+  expect(typeof module.SourceEditor).toBe('function');
 });

@@ -14,4 +14,4 @@ export function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
 }
 
 /** The editor code, kept out of the page until an editor or a viewer's text view is shown. */
-export const loadEditor = loadOnce(() => import('./markdown-editor'));
+export const loadEditor = loadOnce(() => import('./source-editor'));

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { convertHostError, errorText, hostError, isUserFacing, UserFacingError } from './errors';
+import { convertHostError, errorText, HostError, hostError, hostErrorKind, isUserFacing, UserFacingError } from './errors';
 
 const userFacing: [string, string, string][] = [
   ['NotFound', 'The folder for “a.md” no longer exists. Use Save as to choose a new place.', '“a.md” was moved or deleted.'],
@@ -22,6 +22,7 @@ describe('convertHostError', () => {
       const error = convertHostError(`${kind}|/x/a.md: the host's detail`, 'a.md', 'save');
       expect(isUserFacing(error)).toBe(true);
       expect(error.message).toBe(save);
+      expect(hostErrorKind(error)).toBe(kind);
     });
     test('for an open', () => {
       const error = convertHostError(`${kind}|/x/a.md: the host's detail`, 'a.md', 'open');
@@ -31,18 +32,19 @@ describe('convertHostError', () => {
   });
 
   test.each([
-    ['AlreadyExists|/x/a.md: File exists (os error 17)', '/x/a.md: File exists (os error 17)'],
-    ['BadRequest|missing path', 'missing path'],
-    ['Other|no app data folder: gone', 'no app data folder: gone'],
-    ['Other|a|b', 'a|b'],
-    ['the shell could not decode the arguments', 'the shell could not decode the arguments'],
-    ['constructor|x', 'x'],
-    ['notfound|lower-case kinds are not kinds', 'lower-case kinds are not kinds'],
-  ])('%j becomes an ordinary error %j', (text, message) => {
+    ['AlreadyExists|/x/a.md: File exists (os error 17)', 'AlreadyExists', '/x/a.md: File exists (os error 17)'],
+    ['BadRequest|missing path', 'BadRequest', 'missing path'],
+    ['Other|no app data folder: gone', 'Other', 'no app data folder: gone'],
+    ['Other|a|b', 'Other', 'a|b'],
+    ['the shell could not decode the arguments', 'Other', 'the shell could not decode the arguments'],
+    ['constructor|x', 'Other', 'x'],
+    ['notfound|lower-case kinds are not kinds', 'Other', 'lower-case kinds are not kinds'],
+  ])('%j becomes an ordinary %s error %j', (text, kind, message) => {
     for (const purpose of ['open', 'save'] as const) {
       const error = convertHostError(text, 'a.md', purpose);
       expect(isUserFacing(error)).toBe(false);
       expect(error.message).toBe(message);
+      expect(hostErrorKind(error)).toBe(kind);
     }
   });
 
@@ -65,9 +67,17 @@ test('errorText', () => {
   expect(errorText(null)).toBe('null');
 });
 
-test('hostError drops the kind and keeps the rest', () => {
-  expect(hostError('Other|the dialog failed').message).toBe('the dialog failed');
-  expect(hostError('no kind here').message).toBe('no kind here');
+test('hostError reads the kind and keeps the rest as the message', () => {
+  expect(hostError('Locked|the dialog failed')).toMatchObject({ kind: 'Locked', message: 'the dialog failed' });
+  expect(hostError('no kind here')).toMatchObject({ kind: 'Other', message: 'no kind here' });
   const userFacing = new UserFacingError('Save cancelled.');
   expect(hostError(userFacing)).toBe(userFacing);
+  const read = new HostError('Other', 'a|b');
+  expect(hostError(read)).toBe(read);
+});
+
+test('only host failures have a kind', () => {
+  expect(hostErrorKind(new UserFacingError('Save cancelled.'))).toBeNull();
+  expect(hostErrorKind(new Error('NotFound|x'))).toBeNull();
+  expect(hostErrorKind('NotFound|x')).toBeNull();
 });

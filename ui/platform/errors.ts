@@ -1,6 +1,48 @@
+/** The kinds of failure a host command answers with, as the host's `ErrorKind` names them. */
+export const HOST_ERROR_KINDS = [
+  'NotFound',
+  'PermissionDenied',
+  'AlreadyExists',
+  'Locked',
+  'TooLarge',
+  'NotAFile',
+  'Unsupported',
+  'NotAllowed',
+  'Blocked',
+  'BadRequest',
+  'Other',
+] as const;
+
+export type HostErrorKind = (typeof HOST_ERROR_KINDS)[number];
+
+function isHostErrorKind(text: string): text is HostErrorKind {
+  return (HOST_ERROR_KINDS as readonly string[]).includes(text);
+}
+
 /** A failure whose message is written for the user and is shown as it stands. */
 export class UserFacingError extends Error {
   override name = 'UserFacingError' as const;
+
+  /** The host's kind when a host command failed; null when the UI itself refused. */
+  readonly kind: HostErrorKind | null;
+
+  constructor(message: string, kind: HostErrorKind | null = null, options?: ErrorOptions) {
+    super(message, options);
+    this.kind = kind;
+  }
+}
+
+/** A host command's failure as the host worded it, with its kind; text that names no kind is Other. */
+export class HostError extends Error {
+  override name = 'HostError' as const;
+
+  constructor(
+    readonly kind: HostErrorKind,
+    message: string,
+    options?: ErrorOptions,
+  ) {
+    super(message, options);
+  }
 }
 
 export function isUserFacing(error: unknown): error is UserFacingError {
@@ -10,7 +52,7 @@ export function isUserFacing(error: unknown): error is UserFacingError {
 /** Whether a failed command was reading a file in or writing one out. */
 export type ErrorPurpose = 'open' | 'save';
 
-type Messages = Record<string, (name: string) => string>;
+type Messages = Partial<Record<HostErrorKind, (name: string) => string>>;
 
 const SHARED: Messages = {
   Locked: (name) => `“${name}” is in use by another program. Close it there and try again.`,
@@ -42,24 +84,28 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
-/** An ordinary error carrying a command error's message without its kind. */
-export function hostError(error: unknown): Error {
-  if (isUserFacing(error)) return error;
-  const text = errorText(error);
-  return new Error(text.slice(text.indexOf('|') + 1), { cause: error });
+/** The kind of a failed host command, also after it was made user-facing; null for any other failure. */
+export function hostErrorKind(error: unknown): HostErrorKind | null {
+  return error instanceof HostError || error instanceof UserFacingError ? error.kind : null;
 }
 
-/**
- * Turns a host command error ("Kind|message") into what the user sees: the known kinds get
- * a message naming the file; any other text becomes an ordinary error carrying the host's
- * message. An error that is already user-facing passes through.
- */
-export function convertHostError(error: unknown, name: string, purpose: ErrorPurpose): Error {
-  if (isUserFacing(error)) return error;
+/** Reads a command error ("Kind|message") into a `HostError`; errors already read pass through. */
+export function hostError(error: unknown): HostError | UserFacingError {
+  if (error instanceof HostError || isUserFacing(error)) return error;
   const text = errorText(error);
   const bar = text.indexOf('|');
   const kind = bar >= 0 ? text.slice(0, bar) : '';
-  const messages = MESSAGES[purpose];
-  if (Object.hasOwn(messages, kind)) return new UserFacingError(messages[kind](name));
-  return hostError(error);
+  return new HostError(isHostErrorKind(kind) ? kind : 'Other', text.slice(bar + 1), { cause: error });
+}
+
+/**
+ * Turns a failed host command into what the user sees: the known kinds get a message
+ * naming the file; any other kind stays a `HostError` carrying the host's message. An
+ * error that is already user-facing passes through.
+ */
+export function convertHostError(error: unknown, name: string, purpose: ErrorPurpose): Error {
+  const read = hostError(error);
+  if (isUserFacing(read)) return read;
+  const message = MESSAGES[purpose][read.kind];
+  return message ? new UserFacingError(message(name), read.kind, { cause: error }) : read;
 }

@@ -75,6 +75,9 @@ const IMAGE_TYPES: Record<string, string> = {
   avif: 'image/avif',
 };
 
+/** The extensions of images a document may show from beside it. */
+export const IMAGE_EXTENSIONS: readonly string[] = Object.keys(IMAGE_TYPES);
+
 /** The media type an image beside a document is shown with. */
 export function imageMediaType(path: string): string {
   return IMAGE_TYPES[trailingExtension(path)] ?? 'application/octet-stream';

@@ -20,7 +20,7 @@ let mathPlugin: MathPlugin | null = null;
 const converters = new Map<boolean, MarkdownIt>();
 
 // The order matters: the math plugin wraps the fence renderer installed before it, and the
-// structure rule must come last to see the final token list.
+// structure rules must come last to see the final token list.
 function buildConverter(withMath: boolean): MarkdownIt {
   const md = markdownIt('default', { html: true, linkify: true, typographer: false, breaks: false });
   frontMatter.install(md);

@@ -41,7 +41,7 @@ export interface RenderResult {
   lineCount: number;
 }
 
-/** What the structure rule collects during one render; it travels in the converter's env. */
+/** What the structure rules collect during one render; it travels in the converter's env. */
 export interface StructureRecord {
   boldAsHeadings: boolean;
   outline: OutlineEntry[];

@@ -21,6 +21,8 @@ export function install(md: MarkdownIt): void {
   const stock = md.renderer.rules.image;
   if (!stock) throw new Error('markdown-it has no image renderer to wrap');
   const render: RendererRule = (tokens, idx, options, env, self) => {
+    tokens[idx].attrSet('loading', 'lazy');
+    tokens[idx].attrSet('decoding', 'async');
     withholdSource(tokens[idx]);
     return stock(tokens, idx, options, env, self);
   };

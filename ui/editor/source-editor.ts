@@ -11,7 +11,7 @@ import { readSnapshot, takeSnapshot } from './snapshot';
 import type { EditorSnapshot } from './snapshot-record';
 import { darkSlot, tokenPalette } from './token-palette';
 
-export interface MarkdownEditorOptions {
+export interface SourceEditorOptions {
   parent: HTMLElement;
   text: string;
   wrap: boolean;
@@ -33,19 +33,19 @@ export interface MarkdownEditorOptions {
  *
  * Lifetime: create it into a mounted element and call `destroy` when that element goes.
  */
-export class MarkdownEditor {
+export class SourceEditor {
   readonly view: EditorView;
   readonly languageConf = new Compartment();
   readonly wrapConf = new Compartment();
   readonly gutterConf = new Compartment();
   readonly themeConf = new Compartment();
   /** The construction options; `wrap` and `lineNumbers` follow the setters. */
-  readonly opts: MarkdownEditorOptions;
+  readonly opts: SourceEditorOptions;
   #language: FileKind;
   #dark = false;
   readonly #onScroll: (() => void) | undefined;
 
-  constructor(options: MarkdownEditorOptions) {
+  constructor(options: SourceEditorOptions) {
     this.opts = { ...options };
     this.#language = options.language ?? 'markdown';
     this.view = new EditorView({ state: this.#freshState(options.text), parent: options.parent });

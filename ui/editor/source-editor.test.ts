@@ -2,28 +2,28 @@ import { redo, undo } from '@codemirror/commands';
 import { EditorSelection } from '@codemirror/state';
 import { EditorView, runScopeHandlers } from '@codemirror/view';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { MarkdownEditor, type MarkdownEditorOptions } from './markdown-editor';
+import { SourceEditor, type SourceEditorOptions } from './source-editor';
 
-const editors: MarkdownEditor[] = [];
+const editors: SourceEditor[] = [];
 afterEach(() => {
   for (const editor of editors.splice(0)) editor.destroy();
   document.body.innerHTML = '';
 });
 
-function create(options: Partial<MarkdownEditorOptions> = {}) {
+function create(options: Partial<SourceEditorOptions> = {}) {
   const parent = document.createElement('div');
   document.body.append(parent);
-  const editor = new MarkdownEditor({ parent, text: '', wrap: true, lineNumbers: false, ...options });
+  const editor = new SourceEditor({ parent, text: '', wrap: true, lineNumbers: false, ...options });
   editors.push(editor);
   return editor;
 }
 
-function press(editor: MarkdownEditor, key: string, modifiers: KeyboardEventInit = { ctrlKey: true }) {
+function press(editor: SourceEditor, key: string, modifiers: KeyboardEventInit = { ctrlKey: true }) {
   const event = new KeyboardEvent('keydown', { key, ...modifiers, bubbles: true, cancelable: true });
   return runScopeHandlers(editor.view, event, 'editor');
 }
 
-const selection = (editor: MarkdownEditor) => editor.view.state.selection.ranges.map((r) => [r.anchor, r.head]);
+const selection = (editor: SourceEditor) => editor.view.state.selection.ranges.map((r) => [r.anchor, r.head]);
 
 describe('configuration', () => {
   test.each([

@@ -1,0 +1,58 @@
+import { FILE_TYPES, kindOf, SUPPORTED_EXTENSIONS, trailingExtension } from '../file-types';
+import type { HostInvoke } from '../host-commands';
+import { lastComponent } from '../paths';
+import { EMPTY_BATCH, type PlatformAdapter } from '../types';
+import { readSeveral, type FileAccess } from './files';
+
+type DialogsPart = Pick<PlatformAdapter, 'open' | 'saveAs' | 'exportFile'>;
+
+/** The host's Open and Save dialogs, and reading or writing what the user chose in them. */
+export function createDialogsPart(invoke: HostInvoke, files: FileAccess): DialogsPart {
+  return {
+    async open() {
+      const paths = await invoke('pick_files', {
+        title: 'Open files',
+        filters: [
+          { name: 'Markdown, JSON and XML files', extensions: SUPPORTED_EXTENSIONS },
+          ...FILE_TYPES.map((type) => ({ name: `${type.label} files`, extensions: type.extensions })),
+          { name: 'All files', extensions: ['*'] },
+        ],
+      });
+      if (paths.length === 0) return EMPTY_BATCH;
+      // Every chosen file is read whatever its extension: the user picked it deliberately.
+      return readSeveral(
+        paths.map((path) => ({ name: lastComponent(path), read: () => files.openPath(path) })),
+        [],
+      );
+    },
+
+    async saveAs(name, bytes, near) {
+      const type = FILE_TYPES.find((row) => row.kind === kindOf(name))!;
+      const chosen = await invoke('pick_save', {
+        title: 'Save as',
+        suggested: name,
+        near: near?.native ?? null,
+        filters: [{ name: `${type.label} files`, extensions: type.extensions }],
+        purpose: 'save',
+      });
+      if (chosen === null) return null;
+      const stat = await files.write(chosen, bytes);
+      return { ref: files.refFromPath(stat.path), lastModified: stat.modified, downloaded: false };
+    },
+
+    async exportFile(name, bytes, mediaType) {
+      const extension = trailingExtension(name);
+      const label = mediaType === 'text/html' ? 'Web page' : 'Exported file';
+      const chosen = await invoke('pick_save', {
+        title: 'Export',
+        suggested: name,
+        near: null,
+        filters: extension ? [{ name: label, extensions: [extension] }] : [],
+        purpose: 'export',
+      });
+      if (chosen === null) return false;
+      await files.write(chosen, bytes);
+      return true;
+    },
+  };
+}
