@@ -26,6 +26,11 @@ export class ViewPartsRegistry {
     private readonly reportFailure: (message: string) => void,
   ) {}
 
+  /** Whether the kind has structured views at all. */
+  supports(kind: FileKind): boolean {
+    return kind !== 'markdown' && this.loaders[kind] !== undefined;
+  }
+
   get(kind: FileKind): ViewParts | null {
     return kind === 'markdown' ? null : (this.#parts[kind] ?? null);
   }
