@@ -2,6 +2,7 @@
 //   node bench/json-parse.mjs        (SIZE_MB=n sets the text size, default 76; ROUNDS=n the runs, default 3)
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
+import { time } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const sizeMb = Number(process.env.SIZE_MB ?? 76);
@@ -23,22 +24,6 @@ function corpus(bytes) {
   return parts.join('');
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function time(run) {
-  run();
-  const times = [];
-  for (let i = 0; i < rounds; i++) {
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  return median(times);
-}
-
 const server = await createServer({ root, configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom' });
 try {
   const { parseJson } = await server.ssrLoadModule('/ui/viewers/json/parse.ts');
@@ -55,9 +40,9 @@ try {
   while (peakCapacity < tree.count) peakCapacity *= 2;
 
   console.log(`JSON text: ${(text.length / 1024 / 1024).toFixed(1)} MB, ${tree.count.toLocaleString('en-US')} nodes; median of ${rounds} runs after one warm-up (Node ${process.versions.node}, V8 ${process.versions.v8})`);
-  const parseTime = time(() => parseJson(text));
-  const nativeTime = time(() => JSON.parse(text));
-  const indexTime = time(() => buildJsonIndex(text, tree));
+  const parseTime = time(() => parseJson(text), rounds);
+  const nativeTime = time(() => JSON.parse(text), rounds);
+  const indexTime = time(() => buildJsonIndex(text, tree), rounds);
   console.log(`  JSON.parse                     ${nativeTime.toFixed(0).padStart(7)} ms`);
   console.log(`  parseJson                      ${parseTime.toFixed(0).padStart(7)} ms   ${(parseTime / nativeTime).toFixed(2)} × JSON.parse (goal ≤ 1.5 ×)`);
   console.log(`  buildJsonIndex                 ${indexTime.toFixed(0).padStart(7)} ms`);

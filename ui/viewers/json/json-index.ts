@@ -1,3 +1,4 @@
+import { lastAtMost } from '../virtual-window';
 import { keyName } from './key-name';
 import { JsonKind, type JsonTree } from './tree';
 
@@ -38,14 +39,7 @@ export function buildJsonIndex(text: string, tree: JsonTree): JsonIndex {
 
 /** The zero-based line holding `offset`. */
 export function lineOfOffset(lineStarts: Uint32Array, offset: number): number {
-  let low = 0;
-  let high = lineStarts.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >>> 1;
-    if (lineStarts[mid] <= offset) low = mid;
-    else high = mid - 1;
-  }
-  return low;
+  return lastAtMost(lineStarts, offset);
 }
 
 /** The line a node is shown on: its key's line when it is a member, else its value's. */
