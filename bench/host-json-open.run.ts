@@ -29,6 +29,16 @@ function corpus(bytes: number): string {
   return parts.join('');
 }
 
+/** Whether one of the process's ancestors runs this program's binary. */
+function startedByProgram(pid: string): boolean {
+  for (let current = pid; current !== '0' && current !== '1'; ) {
+    const parent = /^PPid:\s*(\d+)/m.exec(readFileSync(`/proc/${current}/status`, 'utf8'))?.[1] ?? '0';
+    if (parent !== '0' && readFileSync(`/proc/${parent}/cmdline`, 'utf8').startsWith(binary)) return true;
+    current = parent;
+  }
+  return false;
+}
+
 /** Peak resident memory of the web processes this program started, in MB. */
 function webProcessPeakMb(): number {
   let peak = 0;
@@ -36,9 +46,7 @@ function webProcessPeakMb(): number {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
-      if (!/^Name:\s*WebKitWebProces/m.test(status)) continue;
-      const parent = /^PPid:\s*(\d+)/m.exec(status)?.[1];
-      if (!readFileSync(`/proc/${parent}/cmdline`, 'utf8').startsWith(binary)) continue;
+      if (!/^Name:\s*WebKitWebProces/m.test(status) || !startedByProgram(entry)) continue;
       const hwm = Number(/^VmHWM:\s*(\d+)/m.exec(status)?.[1] ?? 0);
       peak = Math.max(peak, hwm / 1024);
     } catch {
@@ -61,13 +69,16 @@ afterAll(async () => {
 
 it('opens a 100 MB JSON file', async () => {
   await app.session.run(`
-    const b = (window.__jsonBench = { start: performance.now(), building: 0, tree: 0, longest: 0, longestParsing: 0 });
+    const b = (window.__jsonBench = { start: performance.now(), building: 0, tree: 0, longest: 0, longestParsing: 0, longestAt: 0 });
     let last = performance.now();
     const beat = () => {
       const now = performance.now();
       const gap = now - last;
       last = now;
-      b.longest = Math.max(b.longest, gap);
+      if (gap > b.longest) {
+        b.longest = gap;
+        b.longestAt = now - gap - b.start;
+      }
       if (b.building && !b.tree) b.longestParsing = Math.max(b.longestParsing, gap);
       if (!b.tree) setTimeout(beat, 0);
     };
@@ -83,8 +94,8 @@ it('opens a 100 MB JSON file', async () => {
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   `);
   await secondLaunch([path], folder);
-  const figures = await app.session.run<{ start: number; building: number; tree: number; longest: number; longestParsing: number }>(`
-    const deadline = performance.now() + 150000;
+  const figures = await app.session.run<{ start: number; building: number; tree: number; longest: number; longestAt: number; longestParsing: number }>(`
+    const deadline = performance.now() + 270000;
     while (!window.__jsonBench.tree && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__jsonBench;
   `);
@@ -93,6 +104,6 @@ it('opens a 100 MB JSON file', async () => {
   console.log(`  building state shown                 ${since(figures.building)}`);
   console.log(`  tree shown                           ${since(figures.tree)}`);
   console.log(`  web process peak memory              ${webProcessPeakMb().toFixed(0).padStart(7)} MB`);
-  console.log(`  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (reading and decoding included)`);
+  console.log(`  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (from ${figures.longestAt.toFixed(0)} ms; reading and decoding included)`);
   console.log(`  longest main-thread task, parsing    ${figures.longestParsing.toFixed(0).padStart(7)} ms (goal ≤ 50 ms)`);
 });
