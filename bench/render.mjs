@@ -9,26 +9,11 @@ import markdownIt from 'markdown-it';
 import footnote from 'markdown-it-footnote';
 import { createServer } from 'vite';
 import { footnoteCorpus, mixedCorpus } from './corpus.mjs';
+import { time } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const options = { html: true, linkify: true, typographer: false, breaks: false };
 const renderOptions = { boldAsHeadings: true, math: false };
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function time(run, rounds) {
-  run();
-  const times = [];
-  for (let i = 0; i < rounds; i++) {
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  return median(times);
-}
 
 const ms = (value) => `${value.toFixed(1).padStart(9)} ms`;
 

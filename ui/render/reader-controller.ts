@@ -1,7 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
-import type { ReaderPane, ScrollOptions } from '../shell/panes';
+import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { remoteKey, type UiState } from '../shell/ui-state.svelte';
 import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
 import { gateRemoteMedia } from './remote-media-gate';

@@ -6,7 +6,7 @@ import { TabStore } from '../model/tabs.svelte';
 import { emptyStats, type DocumentStats, type OutlineEntry } from '../render/render-result';
 import { SettingsStore } from '../settings/settings.svelte';
 import OutlinePane from './OutlinePane.svelte';
-import type { ReaderPane } from './panes';
+import type { ReaderPane } from '../model/panes';
 import { UiState } from './ui-state.svelte';
 
 afterEach(() => {

@@ -3,7 +3,8 @@ import { Document, type ViewMode } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { SettingsStore } from '../settings/settings.svelte';
 import { jumpToNextLine, jumpToOutlineEntry, nextLine, toggleContents } from './outline-navigation';
-import type { EditorHandle, ReaderPane, ScrollOptions } from './panes';
+import type { EditorHandle } from '../editor/editor-handle';
+import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { UiState } from './ui-state.svelte';
 
 function setup(mode: ViewMode, { readerAt = 0, editorAt = 0 } = {}) {

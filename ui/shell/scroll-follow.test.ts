@@ -1,7 +1,8 @@
 import { beforeEach, expect, test } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
-import type { EditorHandle, ReaderPane } from './panes';
+import type { EditorHandle } from '../editor/editor-handle';
+import type { ReaderPane } from '../model/panes';
 import { ScrollFollow } from './scroll-follow';
 import { UiState } from './ui-state.svelte';
 

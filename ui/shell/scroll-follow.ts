@@ -1,5 +1,5 @@
 import type { Document } from '../model/document.svelte';
-import type { ScrollSource } from './panes';
+import type { ScrollSource } from '../model/panes';
 import type { UiState } from './ui-state.svelte';
 
 /** How long a pane that was just moved to follow the other ignores its own scroll events. */

@@ -1,7 +1,8 @@
 import type { Document, ViewMode } from '../model/document.svelte';
 import { tabStore, type TabStore } from '../model/tabs.svelte';
 import type { QuestionRequest } from '../text/xml-bytes';
-import type { EditorHandle, PaneHandle, ReaderPane } from './panes';
+import type { EditorHandle } from '../editor/editor-handle';
+import type { PaneHandle, ReaderPane } from '../model/panes';
 
 export type ToastTone = 'info' | 'success' | 'error';
 

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
-import type { EditorHandle, ReaderPane } from './panes';
+import type { EditorHandle } from '../editor/editor-handle';
+import type { ReaderPane } from '../model/panes';
 import { remoteKey, UiState } from './ui-state.svelte';
 
 let tabs: TabStore;

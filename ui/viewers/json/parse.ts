@@ -39,6 +39,7 @@ export function parseJson(text: string): JsonParseResult {
   const length = text.length;
   const store = NodeStore.forTextLength(length);
   const containers: number[] = [];
+  // Per open container: the key names of a large object, made once it outgrows a linear scan.
   const keySets: (Set<string> | null)[] = [];
   const failure = { message: '', offset: 0 };
   let valueId = -1;
@@ -56,7 +57,7 @@ export function parseJson(text: string): JsonParseResult {
       const isObject = code === OPEN_BRACE;
       valueId = store.add(isObject ? JsonKind.Object : JsonKind.Array, at, parent, keyStart, keyEnd);
       containers.push(valueId);
-      keySets.push(isObject ? new Set() : null);
+      keySets.push(null);
       return at + 1;
     }
     let kind: JsonKind;
@@ -85,6 +86,34 @@ export function parseJson(text: string): JsonParseResult {
     valueId = store.add(kind, at, parent, keyStart, keyEnd);
     store.end[valueId] = end;
     return end;
+  };
+
+  /**
+   * Whether member `id` repeats an earlier key of `object`. Small objects compare the key
+   * tokens in place; a larger one keeps a set of decoded names, built when it first grows past
+   * the scan. Either way most keys are never copied out of the text.
+   */
+  const repeatsKey = (object: number, id: number): boolean => {
+    const count = store.childCount[object];
+    const start = store.keyStart[id];
+    const end = store.keyEnd[id];
+    if (count <= LINEAR_KEY_SCAN) {
+      for (let m = store.firstChild[object]; m !== id; m = store.nextSibling[m]) {
+        if (sameKey(text, store.keyStart[m], store.keyEnd[m], start, end)) return true;
+      }
+      return false;
+    }
+    const top = keySets.length - 1;
+    let names = keySets[top];
+    if (!names) {
+      names = new Set();
+      for (let m = store.firstChild[object]; m !== id; m = store.nextSibling[m]) names.add(keyName(text, store.keyStart[m], store.keyEnd[m]));
+      keySets[top] = names;
+    }
+    const name = keyName(text, start, end);
+    if (names.has(name)) return true;
+    names.add(name);
+    return false;
   };
 
   const parse = (): boolean => {
@@ -134,14 +163,9 @@ export function parseJson(text: string): JsonParseResult {
         store.keys++;
       }
 
-      const keys = keySets[keySets.length - 1];
       i = readValue(i, top, keyStart, keyEnd);
       if (i < 0) return false;
-      if (keys) {
-        const name = keyName(text, keyStart, keyEnd);
-        if (keys.has(name)) store.duplicates.push(valueId);
-        else keys.add(name);
-      }
+      if (isObject && repeatsKey(top, valueId)) store.duplicates.push(valueId);
     }
 
     i = skipWhitespace(text, i);
@@ -156,6 +180,26 @@ export function parseJson(text: string): JsonParseResult {
 
   if (parse()) return { ok: true, tree: store.toTree() };
   return { ok: false, error: errorAt(text, failure.offset, failure.message) };
+}
+
+/** Objects with up to this many members find repeated keys by comparing tokens in place. */
+const LINEAR_KEY_SCAN = 8;
+
+function hasBackslash(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) if (text.charCodeAt(i) === 0x5c) return true;
+  return false;
+}
+
+/** Whether two scanned key tokens name the same key; escapes are decoded only when present. */
+function sameKey(text: string, aStart: number, aEnd: number, bStart: number, bEnd: number): boolean {
+  const length = aEnd - aStart;
+  if (length === bEnd - bStart) {
+    let i = 0;
+    while (i < length && text.charCodeAt(aStart + i) === text.charCodeAt(bStart + i)) i++;
+    if (i === length) return true;
+  }
+  if (!hasBackslash(text, aStart, aEnd) && !hasBackslash(text, bStart, bEnd)) return false;
+  return keyName(text, aStart, aEnd) === keyName(text, bStart, bEnd);
 }
 
 function keyMessage(text: string, at: number): string {

@@ -20,7 +20,5 @@ export interface ReaderPane extends PaneHandle {
   progress(): number;
 }
 
-export type { EditorHandle } from '../editor/editor-handle';
-
 /** Which pane reported a scroll. */
 export type ScrollSource = 'reader' | 'editor';

@@ -1,0 +1,125 @@
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchApp, type RunningApp } from './app';
+import { toastTexts, waitFor } from './page';
+
+/** Clicks the button whose text or label is `label` inside `scope`. */
+function clickButton(scope: string, label: string): string {
+  return `[...document.querySelectorAll('${scope} button')].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute('aria-label') === ${JSON.stringify(label)}).click();`;
+}
+
+/** The read-only text view's lines. */
+const textLines = `[...document.querySelectorAll('.json-view .text-view .cm-line')].map((line) => line.textContent)`;
+
+describe('a JSON file with a syntax error', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-json-error-'));
+  const file = join(folder, 'broken.json');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, '{\n  "a": 1,\n  "b": [1, 2,]\n}\n');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows the error in the bar, and “Go to error” marks its line and column in the text view', async () => {
+    const seen = await app.session.run<{ banner: string; status: string; line: string; column: number; treeDisabled: boolean }>(`
+      const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
+      ${waitFor(`document.querySelector('.json-view .text-view .cm-line')`)};
+      ${clickButton('.banners', 'Go to error')}
+      const anchor = ${waitFor(`document.activeElement?.closest('.text-view') && getSelection().anchorNode`)};
+      const lineElement = (anchor.nodeType === 1 ? anchor : anchor.parentElement).closest('.cm-line');
+      const range = document.createRange();
+      range.setStart(lineElement, 0);
+      range.setEnd(anchor, getSelection().anchorOffset);
+      const tree = [...document.querySelectorAll('.json-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
+      return {
+        banner,
+        status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
+        line: lineElement.textContent,
+        column: range.toString().length + 1,
+        treeDisabled: tree.disabled,
+      };
+    `);
+    expect(seen.banner).toContain(
+      'Invalid JSON at line 3, column 13: Trailing commas aren’t allowed in JSON: remove the comma before the closing bracket.',
+    );
+    expect(seen.status).toContain('Invalid JSON');
+    expect(seen.line).toBe('  "b": [1, 2,]');
+    expect(seen.column).toBe(13);
+    expect(seen.treeDisabled).toBe(true);
+  });
+});
+
+describe('a valid JSON file in the tree', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-json-tree-'));
+  const file = join(folder, 'people.json');
+  const people = Array.from({ length: 120 }, (_, i) => ({ name: `Person ${i}`, address: { city: i === 42 ? 'Bergen' : 'Oslo', zip: 1000 + i } }));
+  const original = JSON.stringify({ people, meta: { count: 120 } });
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, original);
+    app = await launchApp({ files: [file] });
+    await app.session.run(`${waitFor(`document.querySelector('.json-view [role=tree] [role=treeitem]')`)};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('opens with only the root open, lists the members in the outline and the counts in the status bar', async () => {
+    const seen = await app.session.run<{ rows: number; outline: string[]; status: string }>(`
+      ${waitFor(`document.querySelector('.outline [role=treeitem]')`)};
+      return {
+        rows: document.querySelectorAll('.json-view [role=treeitem]').length,
+        outline: [...document.querySelectorAll('.outline [role=treeitem]')].slice(0, 3).map((row) => row.textContent.trim()),
+        status: document.querySelector('.status').textContent.replace(/\\s+/g, ' '),
+      };
+    `);
+    expect(seen.rows).toBe(3);
+    expect(seen.outline[0]).toContain('people');
+    expect(seen.status).toContain('Valid JSON');
+    expect(seen.status).toContain('242 objects · 1 array · 483 keys · depth 4');
+  });
+
+  it('opens two levels, finds a value by search and copies its path', async () => {
+    const seen = await app.session.run<{ levels: string[]; counter: string; path: string; toasts: string[] }>(`
+      ${clickButton('.json-view', 'Open 2 levels')}
+      ${waitFor(`document.querySelectorAll('.json-view [role=treeitem]').length > 3`)};
+      const levels = [...new Set([...document.querySelectorAll('.json-view [role=treeitem]')].map((row) => row.getAttribute('aria-level') + ' ' + row.getAttribute('aria-expanded')))];
+      const input = document.querySelector('.json-view input[type=search]');
+      input.value = 'bergen';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      const counter = ${waitFor(`document.querySelector('.json-view .counter')?.textContent === '1 of 1' && '1 of 1'`)};
+      const path = ${waitFor(`document.querySelector('.json-view .path')?.textContent`)};
+      ${clickButton('.json-view .path-bar', 'Copy path')}
+      const toasts = ${waitFor(`${toastTexts}.some((t) => t.includes('copied') || t.includes('clipboard')) && ${toastTexts}`)};
+      return { levels, counter, path, toasts };
+    `);
+    // The root and the people array are open; the people themselves stay closed.
+    expect(seen.levels).toEqual(['1 true', '2 true', '3 false']);
+    expect(seen.counter).toBe('1 of 1');
+    expect(seen.path).toBe('people[42].address.city');
+    expect(seen.toasts.some((t) => t.includes('Path copied.'))).toBe(true);
+  });
+
+  it('formats with 4 spaces and puts the text back with “Undo format”', async () => {
+    const seen = await app.session.run<{ formatted: string[]; restored: string[] }>(`
+      ${clickButton('.json-view [aria-label="Indent for Format"]', '4')}
+      ${clickButton('.json-view', 'Format')}
+      ${waitFor(`[...document.querySelectorAll('.json-view button')].some((b) => b.textContent.trim() === 'Undo format')`)};
+      ${clickButton('.json-view', 'Text')}
+      const formatted = ${waitFor(`${textLines}.length > 3 && ${textLines}.slice(0, 4)`)};
+      ${clickButton('.json-view', 'Undo format')}
+      const restored = ${waitFor(`${textLines}.length === 1 && ${textLines}`)};
+      return { formatted, restored: restored.map((line) => line.slice(0, 20)) };
+    `);
+    expect(seen.formatted).toEqual(['{', '    "people": [', '        {', '            "name": "Person 0",']);
+    expect(seen.restored).toEqual([original.slice(0, 20)]);
+    expect(readFileSync(file, 'utf8')).toBe(original);
+  });
+});

@@ -1,0 +1,3 @@
+export { default as Bar } from './JsonBar.svelte';
+export { default as Status } from './JsonStatus.svelte';
+export { default as View } from './JsonView.svelte';

@@ -1,0 +1,42 @@
+import type { JsonSummary } from './summary';
+
+function counted(n: number, word: string, locale?: string): string {
+  return `${n.toLocaleString(locale)} ${word}${n === 1 ? '' : 's'}`;
+}
+
+/** "3 objects · 1 array · 12 keys · depth 4". */
+export function countsText(summary: JsonSummary, locale?: string): string {
+  return [
+    counted(summary.objects, 'object', locale),
+    counted(summary.arrays, 'array', locale),
+    counted(summary.keys, 'key', locale),
+    `depth ${summary.depth.toLocaleString(locale)}`,
+  ].join(' · ');
+}
+
+export function duplicatesText(n: number): string {
+  return `${n} duplicate key${n === 1 ? '' : 's'}`;
+}
+
+/** A file size in B, KB or MB with one decimal. */
+export function sizeText(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+}
+
+/** The duplicate banner's opening words. */
+export function duplicateBannerText(n: number): string {
+  return n === 1 ? 'A key appears twice' : `${n} keys appear more than once`;
+}
+
+/** "Show", or "Show (i of n)" naming the next duplicate to be shown. */
+export function showDuplicateLabel(next: number, total: number): string {
+  return total > 1 ? `Show (${next + 1} of ${total})` : 'Show';
+}
+
+/** The row's count after the bracket: "3 keys", "1 item". */
+export function memberCountText(isObject: boolean, n: number): string {
+  const word = isObject ? 'key' : 'item';
+  return `${n} ${word}${n === 1 ? '' : 's'}`;
+}

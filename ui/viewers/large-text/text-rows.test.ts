@@ -1,0 +1,59 @@
+import { describe, expect, test } from 'vitest';
+import { buildTextRows, firstRowOfLine, markedParts, needsLargeTextView, rowEnd, ROW_CHARS } from './text-rows';
+
+function rowTexts(text: string): string[] {
+  const rows = buildTextRows(text);
+  return Array.from({ length: rows.count }, (_, row) => text.slice(rows.starts[row], rowEnd(text, rows, row)));
+}
+
+describe('buildTextRows', () => {
+  test('an empty text has one row on line 0', () => {
+    const rows = buildTextRows('');
+    expect(rows.count).toBe(1);
+    expect(Array.from(rows.lines)).toEqual([0]);
+  });
+
+  test('a 250-character line gives rows of 120, 120 and 10 characters', () => {
+    const text = 'x'.repeat(250);
+    expect(rowTexts(text).map((row) => row.length)).toEqual([120, 120, 10]);
+    expect(Array.from(buildTextRows(text).lines)).toEqual([0, 0, 0]);
+  });
+
+  test('empty lines and a final line break each get a row', () => {
+    const text = `a\n\n${'b'.repeat(ROW_CHARS)}\n`;
+    expect(rowTexts(text)).toEqual(['a', '', 'b'.repeat(ROW_CHARS), '']);
+    expect(Array.from(buildTextRows(text).lines)).toEqual([0, 1, 2, 3]);
+  });
+
+  test('the first row of a line, also for a line split over several rows', () => {
+    const rows = buildTextRows(`a\n${'b'.repeat(300)}\nc`);
+    expect(firstRowOfLine(rows, 0)).toBe(0);
+    expect(firstRowOfLine(rows, 1)).toBe(1);
+    expect(firstRowOfLine(rows, 2)).toBe(4);
+    expect(firstRowOfLine(rows, 9)).toBe(4);
+  });
+});
+
+describe('markedParts', () => {
+  test.each<[string, number, number, number, [string, string, string] | null]>([
+    ['abcdef', 0, 6, 2, ['ab', 'c', 'def']],
+    ['abcdef', 0, 3, 3, null],
+    ['abcdef', 3, 6, 3, ['', 'd', 'ef']],
+    ['abc', 0, 3, -1, null],
+    // The end of a text that ends with a line break: a space on the last, empty row.
+    ['ab\n', 3, 3, 3, ['', ' ', '']],
+  ])('%j row %i..%i with the mark at %i', (text, start, end, mark, parts) => {
+    expect(markedParts(text, start, end, mark)).toEqual(parts);
+  });
+});
+
+describe('needsLargeTextView', () => {
+  test.each([
+    ['short', false],
+    ['x'.repeat(20_000), false],
+    [`a\n${'x'.repeat(20_001)}\nb`, true],
+    ['x\n'.repeat(500_001), true],
+  ])('%#', (text, large) => {
+    expect(needsLargeTextView(text)).toBe(large);
+  });
+});

@@ -1,0 +1,87 @@
+/** Code units per display row; longer lines continue on further rows. */
+export const ROW_CHARS = 120;
+
+/** Display rows of a text: where each starts and which zero-based line it belongs to. */
+export interface TextRows {
+  starts: Uint32Array;
+  lines: Uint32Array;
+  count: number;
+}
+
+/** Cuts every line into rows of `ROW_CHARS` code units, in one pass over the text. */
+export function buildTextRows(text: string): TextRows {
+  let capacity = Math.max(16, Math.ceil(text.length / 40));
+  let starts = new Uint32Array(capacity);
+  let lines = new Uint32Array(capacity);
+  let count = 0;
+  const add = (start: number, line: number) => {
+    if (count === capacity) {
+      capacity *= 2;
+      const wideStarts = new Uint32Array(capacity);
+      const wideLines = new Uint32Array(capacity);
+      wideStarts.set(starts);
+      wideLines.set(lines);
+      starts = wideStarts;
+      lines = wideLines;
+    }
+    starts[count] = start;
+    lines[count] = line;
+    count++;
+  };
+  let line = 0;
+  let lineStart = 0;
+  for (;;) {
+    const found = text.indexOf('\n', lineStart);
+    const lineEnd = found < 0 ? text.length : found;
+    add(lineStart, line);
+    for (let at = lineStart + ROW_CHARS; at < lineEnd; at += ROW_CHARS) add(at, line);
+    if (found < 0) break;
+    line++;
+    lineStart = found + 1;
+  }
+  return { starts: starts.slice(0, count), lines: lines.slice(0, count), count };
+}
+
+/** Where a row's text ends: the next row of its line, or the line's end. */
+export function rowEnd(text: string, rows: TextRows, row: number): number {
+  if (row + 1 < rows.count && rows.lines[row + 1] === rows.lines[row]) return rows.starts[row + 1];
+  const lf = text.indexOf('\n', rows.starts[row]);
+  return lf < 0 ? text.length : lf;
+}
+
+/** The first row whose line is at least `line`. */
+export function firstRowOfLine(rows: TextRows, line: number): number {
+  let low = 0;
+  let high = rows.count;
+  while (low < high) {
+    const mid = (low + high) >>> 1;
+    if (rows.lines[mid] < line) low = mid + 1;
+    else high = mid;
+  }
+  return Math.min(low, Math.max(0, rows.count - 1));
+}
+
+/** A row cut around the marked offset, or null when the mark isn't on this row. */
+export function markedParts(text: string, start: number, end: number, mark: number): [string, string, string] | null {
+  const onRow = start === end ? mark === start : mark >= start && mark < end;
+  if (mark < 0 || !onRow) return null;
+  const marked = mark < text.length && text[mark] !== '\n' ? text[mark] : ' ';
+  return [text.slice(start, mark), marked, text.slice(Math.min(end, mark + 1), end)];
+}
+
+/** Beyond these the source editor gets slow, so the viewers show the large-text view instead. */
+export const LARGE_TEXT_CHARS = 1_000_000;
+export const LONG_LINE_CHARS = 20_000;
+
+/** Whether a text is too long, or has a line too long, for the source editor. */
+export function needsLargeTextView(text: string): boolean {
+  if (text.length > LARGE_TEXT_CHARS) return true;
+  let lineStart = 0;
+  for (;;) {
+    const lf = text.indexOf('\n', lineStart);
+    const lineEnd = lf < 0 ? text.length : lf;
+    if (lineEnd - lineStart > LONG_LINE_CHARS) return true;
+    if (lf < 0) return false;
+    lineStart = lf + 1;
+  }
+}
