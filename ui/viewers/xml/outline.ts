@@ -1,0 +1,59 @@
+import type { OutlineEntry } from '../../render/render-result';
+import { XmlKind } from './tree';
+import { nodeAttributes, nodeLine, nodeName, type XmlIndex } from './xml-index';
+
+/** Entries the outline pane gets at most, and second-level entries per first-level one. */
+const OUTLINE_LIMIT = 500;
+const CHILDREN_PER_ENTRY = 50;
+const LABEL_ATTRIBUTES = new Set(['id', 'name', 'key']);
+const OUTLINE_ID = /^xml-(\d+)$/;
+
+/** The element name, followed by its first id, name or key attribute as written: item (id="a7"). */
+export function outlineLabel(index: XmlIndex, id: number): string {
+  const name = nodeName(index, id);
+  const labelled = nodeAttributes(index, id).find((attribute) => LABEL_ATTRIBUTES.has(attribute.name));
+  return labelled ? `${name} (${labelled.name}="${labelled.value}")` : name;
+}
+
+function childElements(index: XmlIndex, id: number, limit: number): number[] {
+  const { tree } = index;
+  const found: number[] = [];
+  for (let child = tree.firstChild[id]; child >= 0 && found.length < limit; child = tree.nextSibling[child]) {
+    if (tree.type[child] === XmlKind.Element) found.push(child);
+  }
+  return found;
+}
+
+/**
+ * The root element's child elements as level-1 entries, each followed, while the budget of 500
+ * entries lasts, by up to 50 of its own child elements at level 2.
+ */
+export function xmlOutline(index: XmlIndex): OutlineEntry[] {
+  const entry = (id: number, level: number): OutlineEntry => ({
+    id: `xml-${id}`,
+    text: outlineLabel(index, id),
+    level,
+    line: nodeLine(index, id),
+    pseudo: false,
+  });
+  const top = childElements(index, index.tree.root, OUTLINE_LIMIT);
+  let budget = OUTLINE_LIMIT - top.length;
+  const entries: OutlineEntry[] = [];
+  for (const id of top) {
+    entries.push(entry(id, 1));
+    if (budget <= 0) continue;
+    for (const child of childElements(index, id, Math.min(CHILDREN_PER_ENTRY, budget))) {
+      entries.push(entry(child, 2));
+      budget--;
+    }
+  }
+  return entries;
+}
+
+/** The node an outline id stands for, or null when it names none. */
+export function outlineNode(index: XmlIndex, outlineId: string): number | null {
+  const match = OUTLINE_ID.exec(outlineId);
+  if (!match) return null;
+  const id = Number(match[1]);
+  return id > 0 && id < index.tree.count ? id : null;
+}
