@@ -12,6 +12,7 @@
 #include "host_state.h"
 #include "launch.h"
 #include "paths.h"
+#include "program_info.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   nivra::ShellOptions options = take_shell_options(arguments);
+  if (const auto answer = nivra::information_request(arguments)) {
+    std::cout << *answer;
+    return 0;
+  }
   std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(arguments, working_folder());
 
   auto* host = new nivra::HostState(start, launch_paths);  // lives as long as the process
