@@ -10,6 +10,8 @@ import { WebDriverSession } from './webdriver';
 export const binary = resolve(__dirname, '../build/nivra');
 
 export interface LaunchOptions {
+  /** The program to start; the one in build/ when absent. */
+  binary?: string;
   files?: string[];
   args?: string[];
   /** The program's data, configuration and cache folders; fresh ones when absent. */
@@ -113,7 +115,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     await waitForDriver(base, driver);
     const session = await WebDriverSession.create(base, {
       'webkitgtk:browserOptions': {
-        binary,
+        binary: options.binary ?? binary,
         args: ['--automation', ...(options.args ?? []), ...(options.files ?? [])],
       },
     });

@@ -13,6 +13,7 @@
 #include "host_state.h"
 #include "launch.h"
 #include "paths.h"
+#include "program_info.h"
 
 namespace {
 
@@ -30,7 +31,12 @@ std::string working_folder() {
 int main(int argc, char** argv) {
   const nivra::ProcessStart start = nivra::ProcessStart::now();
 
-  const nivra::CommandLine line = nivra::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + argc});
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto answer = nivra::information_request(arguments)) {
+    std::cout << *answer;
+    return 0;
+  }
+  const nivra::CommandLine line = nivra::parse_command_line(arguments);
   nivra::ShellOptions options{line.automation, line.dialog_answers};
   std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(line.rest, working_folder());
 

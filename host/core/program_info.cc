@@ -1,0 +1,30 @@
+#include "program_info.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: nivra [OPTION]... [FILE]...\n"
+    "Read and edit Markdown, JSON and XML files.\n"
+    "\n"
+    "Each FILE opens in a tab of its own. When Nivra is already running, its window\n"
+    "takes the files.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n";
+
+}  // namespace
+
+std::string_view program_version() { return NIVRA_VERSION; }
+
+std::optional<std::string> information_request(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "-h" || argument == "--help") return kHelp;
+    if (argument == "--version") return "nivra " + std::string(program_version()) + "\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace nivra
