@@ -3,6 +3,8 @@ import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { remoteKey, type UiState } from '../shell/ui-state.svelte';
+import { applyCachedBlocks, finishBlocks } from './block-finishing';
+import type { DiagramTheme } from './diagram-options';
 import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
 import { gateRemoteMedia } from './remote-media-gate';
 import type { RenderResult } from './render-result';
@@ -38,6 +40,8 @@ export interface ReaderContent {
   source: string;
   result: RenderResult;
   remoteImages: boolean;
+  /** The palette diagrams are drawn in; absent or null while diagrams are turned off. */
+  diagrams?: DiagramTheme | null;
 }
 
 const externalLink = /^(?:https?:|mailto:|tel:|\/\/)/i;
@@ -103,12 +107,14 @@ export class ReaderController implements ReaderPane {
   }
 
   /** Places a new result (wholesale) and finishes it; with the same result only finishes again. */
-  show({ doc, source, result, remoteImages }: ReaderContent): void {
+  show({ doc, source, result, remoteImages, diagrams = null }: ReaderContent): void {
     this.#shownSource = source;
     if (result !== this.#placed) {
       this.#article.innerHTML = result.html;
       this.#placed = result;
     }
+    const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams };
+    applyCachedBlocks(this.#article, finishing);
     const { ui } = this.#env;
     ui.remoteBlocked = gateRemoteMedia(this.#article, {
       remoteImages,
@@ -117,7 +123,13 @@ export class ReaderController implements ReaderPane {
     });
     this.markStale();
     if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
-    void this.#resolveImages(doc);
+    void Promise.allSettled([
+      this.#resolveImages(doc),
+      finishBlocks(this.#article, finishing, (error) => {
+        console.error('Diagrams could not be loaded:', error);
+        ui.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
+      }),
+    ]).then(() => this.markStale());
     if (doc !== this.#shownDoc || !this.#shownAny) {
       this.#shownAny = true;
       this.#shownDoc = doc;
