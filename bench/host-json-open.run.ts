@@ -9,7 +9,8 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { binary, fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
 
-const size = 100 * 1024 * 1024;
+// SIZE_MB=n opens a smaller file; the default is the program's read limit.
+const size = Number(process.env.SIZE_MB ?? 100) * 1024 * 1024;
 
 let app: RunningApp;
 let folder: string;
@@ -69,7 +70,7 @@ afterAll(async () => {
 
 it('opens a 100 MB JSON file', async () => {
   await app.session.run(`
-    const b = (window.__jsonBench = { start: performance.now(), building: 0, tree: 0, longest: 0, longestParsing: 0, longestAt: 0 });
+    const b = (window.__jsonBench = { start: performance.now(), building: 0, parsed: 0, tree: 0, longest: 0, longestParsing: 0, longestAt: 0 });
     let last = performance.now();
     const beat = () => {
       const now = performance.now();
@@ -79,13 +80,20 @@ it('opens a 100 MB JSON file', async () => {
         b.longest = gap;
         b.longestAt = now - gap - b.start;
       }
-      if (b.building && !b.tree) b.longestParsing = Math.max(b.longestParsing, gap);
+      // A task that ended by showing the building state belongs to reading, not parsing.
+      if (b.building && now - gap >= b.building && !b.parsed) b.longestParsing = Math.max(b.longestParsing, gap);
       if (!b.tree) setTimeout(beat, 0);
     };
     setTimeout(beat, 0);
     const observer = new MutationObserver(() => {
       const now = performance.now();
-      if (!b.building && document.querySelector('.status')?.textContent.includes('Reading structure…')) b.building = now;
+      const status = document.querySelector('.status')?.textContent ?? '';
+      if (!b.building && status.includes('Reading structure…')) b.building = now;
+      // Texts over ten million characters open in the Text view; the tree is one click away.
+      if (b.building && !b.parsed && status.includes('Valid JSON')) {
+        b.parsed = now;
+        [...document.querySelectorAll('.json-view [role=radio]')].find((button) => button.textContent.trim() === 'Tree')?.click();
+      }
       if (!b.tree && document.querySelector('.json-view [role=treeitem]')) {
         b.tree = now;
         observer.disconnect();
@@ -94,15 +102,16 @@ it('opens a 100 MB JSON file', async () => {
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   `);
   await secondLaunch([path], folder);
-  const figures = await app.session.run<{ start: number; building: number; tree: number; longest: number; longestAt: number; longestParsing: number }>(`
+  const figures = await app.session.run<{ start: number; building: number; parsed: number; tree: number; longest: number; longestAt: number; longestParsing: number }>(`
     const deadline = performance.now() + 270000;
     while (!window.__jsonBench.tree && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__jsonBench;
   `);
   const since = (at: number) => (at ? `${(at - figures.start).toFixed(0).padStart(7)} ms` : '   never');
-  console.log(`100 MB JSON (${(size / 1048576).toFixed(0)} MB of records), opened by a second launch:`);
+  console.log(`JSON file of ${(size / 1048576).toFixed(0)} MB of records, opened by a second launch:`);
   console.log(`  building state shown                 ${since(figures.building)}`);
-  console.log(`  tree shown                           ${since(figures.tree)}`);
+  console.log(`  structure ready ("Valid JSON")       ${since(figures.parsed)}`);
+  console.log(`  tree shown after choosing Tree       ${since(figures.tree)}`);
   console.log(`  web process peak memory              ${webProcessPeakMb().toFixed(0).padStart(7)} MB`);
   console.log(`  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (from ${figures.longestAt.toFixed(0)} ms; reading and decoding included)`);
   console.log(`  longest main-thread task, parsing    ${figures.longestParsing.toFixed(0).padStart(7)} ms (goal ≤ 50 ms)`);
