@@ -61,7 +61,7 @@ describe('damaged stored files', () => {
       // Reading the damaged drafts neither fails nor throws them away.
       const read = await app.session.run<string>(`return window.__NIVRA_SHELL__.invoke('drafts_read');`);
       expect(typeof read).toBe('string');
-      expect(readFileSync(drafts)).toEqual(Buffer.from(damage.drafts));
+      expect(readFileSync(drafts).equals(Buffer.from(damage.drafts))).toBe(true);
       // The repaired list is written back, private to the user, with the launched file.
       const known = JSON.parse(readFileSync(join(data, 'known-files.json'), 'utf8'));
       expect(known).toContain(join(folder, 'notes.md'));

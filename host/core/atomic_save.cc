@@ -113,24 +113,31 @@ bool is_lock_error(int error) { return error == EBUSY || error == ETXTBSY; }
 bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // Writes through a temporary file and renames it over the target. 0 or the first errno.
-int save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
-                           const struct stat* existing, FileAccess access) {
+// A failed step: where, and the errno (0 when nothing failed).
+struct StepError {
+  SaveStage stage = SaveStage::kCreateTemporary;
+  int error = 0;
+  explicit operator bool() const { return error != 0; }
+};
+
+StepError save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
+                                 const struct stat* existing, FileAccess access) {
   const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
   FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (file.get() < 0) return errno;
-  if (int error = write_all(file.get(), bytes)) return error;
-  if (int error = sync_file(file.get())) return error;
+  if (file.get() < 0) return {SaveStage::kCreateTemporary, errno};
+  if (int error = write_all(file.get(), bytes)) return {SaveStage::kWriteTemporary, error};
+  if (int error = sync_file(file.get())) return {SaveStage::kSyncTemporary, error};
   if (existing != nullptr) {
     const mode_t kept = access == FileAccess::kPrivate ? 0600 : existing->st_mode & 07777;
-    if (::fchmod(file.get(), kept) != 0) return errno;
+    if (::fchmod(file.get(), kept) != 0) return {SaveStage::kKeepAttributes, errno};
     // Ownership only changes for a privileged process; otherwise the new file is ours.
     if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
       (void)::fchown(file.get(), existing->st_uid, existing->st_gid);
     }
   }
-  if (int error = file.close()) return error;
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
-  return 0;
+  if (int error = file.close()) return {SaveStage::kCloseTemporary, error};
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return {SaveStage::kRename, errno};
+  return {};
 }
 
 // Reads what the target holds now so that a failed in-place write can put it back.
@@ -156,20 +163,21 @@ int write_at_start(int fd, std::string_view bytes) {
 }
 
 struct InPlaceOutcome {
-  int open_error = 0;
-  int write_error = 0;
+  StepError failed;
   int restore_error = 0;  // putting the old bytes back after a failed write
 };
 
-// The in-place fallback; every error 0 on success.
+// The in-place fallback.
 InPlaceOutcome save_in_place(const std::string& target, std::string_view bytes, FileAccess access) {
   const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
   FileDescriptor file(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, mode));
-  if (file.get() < 0) return {errno};
+  if (file.get() < 0) return {{SaveStage::kOpenInPlace, errno}};
   std::string previous;
-  if (!read_all(file.get(), previous)) return {0, errno};
-  if (int error = write_at_start(file.get(), bytes)) return {0, error, write_at_start(file.get(), previous)};
-  if (int error = file.close()) return {0, error};
+  if (!read_all(file.get(), previous)) return {{SaveStage::kReadOldContent, errno}};
+  if (int error = write_at_start(file.get(), bytes)) {
+    return {{SaveStage::kWriteInPlace, error}, write_at_start(file.get(), previous)};
+  }
+  if (int error = file.close()) return {{SaveStage::kWriteInPlace, error}};
   return {};
 }
 
@@ -203,7 +211,26 @@ std::string temporary_path_for(const std::string& target) {
   return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(::getpid()) + ".tmp");
 }
 
-Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access) {
+std::string_view save_stage_name(SaveStage stage) {
+  switch (stage) {
+    case SaveStage::kResolve: return "resolve";
+    case SaveStage::kInspect: return "inspect";
+    case SaveStage::kCreateTemporary: return "create";
+    case SaveStage::kWriteTemporary: return "write";
+    case SaveStage::kSyncTemporary: return "sync";
+    case SaveStage::kKeepAttributes: return "attributes";
+    case SaveStage::kCloseTemporary: return "close";
+    case SaveStage::kRename: return "rename";
+    case SaveStage::kOpenInPlace: return "open in place";
+    case SaveStage::kReadOldContent: return "read old content";
+    case SaveStage::kWriteInPlace: return "write in place";
+  }
+  return "unknown";
+}
+
+SaveReport atomic_save_staged(const std::string& path, std::string_view bytes, FileAccess access) {
+  const std::string shown = path_text(path);
+  const auto fail = [&](SaveStage stage, CommandError error) { return SaveReport{SaveFailure{stage, std::move(error)}}; };
   std::string target;
   int resolve_error = 0;
   if (auto resolved = canonical(path, &resolve_error)) {
@@ -211,12 +238,12 @@ Status atomic_save(const std::string& path, std::string_view bytes, FileAccess a
   } else if (resolve_error == ENOENT) {
     target = path;
   } else {
-    return system_error(path_text(path), resolve_error);
+    return fail(SaveStage::kResolve, system_error(shown, resolve_error));
   }
-  if (parent_of(target).empty()) return own_file_error(path_text(path), OwnFileError::kNoFolder);
+  if (parent_of(target).empty()) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kNoFolder));
   const std::string name = file_name_of(target);
   if (name.empty() || name == "." || target.back() == '/') {
-    return own_file_error(path_text(path), OwnFileError::kNoFileName);
+    return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kNoFileName));
   }
 
   // What the target is now is read only once no other save of it is running.
@@ -224,33 +251,43 @@ Status atomic_save(const std::string& path, std::string_view bytes, FileAccess a
   struct stat info {};
   const bool exists = ::stat(target.c_str(), &info) == 0;
   if (exists) {
-    if (!S_ISREG(info.st_mode)) return own_file_error(path_text(path), OwnFileError::kNotARegularFile);
-    if (is_read_only(info)) return own_file_error(path_text(path), OwnFileError::kReadOnly);
+    if (!S_ISREG(info.st_mode)) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kNotARegularFile));
+    if (is_read_only(info)) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kReadOnly));
   }
   const std::string temporary = temporary_path_for(target);
   ::unlink(temporary.c_str());
   remove_orphaned_temporaries(parent_of(target), name);
 
-  const int first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr, access);
-  if (first == 0) {
+  const StepError first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr, access);
+  if (!first) {
     sync_folder(parent_of(target));
-    return ok_status();
+    return {};
   }
   ::unlink(temporary.c_str());
 
   // A full disk would fail the in-place write too, after the old bytes were touched.
-  if (is_space_error(first)) return system_error(path_text(path), first);
-  if (!exists && !is_permission_error(first)) return system_error(path_text(path), first);
+  if (is_space_error(first.error) || (!exists && !is_permission_error(first.error))) {
+    return fail(first.stage, system_error(shown, first.error));
+  }
 
   const InPlaceOutcome in_place = save_in_place(target, bytes, access);
-  if (in_place.open_error != 0) {
-    const bool locked = is_lock_error(first) || is_lock_error(in_place.open_error);
-    return system_error(path_text(path), locked ? in_place.open_error : first);
+  if (!in_place.failed) return {};
+  if (in_place.failed.stage == SaveStage::kOpenInPlace) {
+    const bool locked = is_lock_error(first.error) || is_lock_error(in_place.failed.error);
+    const StepError& reported = locked ? in_place.failed : first;
+    return fail(reported.stage, system_error(shown, reported.error));
   }
-  if (in_place.write_error != 0) {
-    return with_failed_restore(system_error(path_text(path), in_place.write_error), in_place.restore_error);
-  }
+  return fail(in_place.failed.stage,
+              with_failed_restore(system_error(shown, in_place.failed.error), in_place.restore_error));
+}
+
+Status SaveReport::status() const {
+  if (failure) return failure->error;
   return ok_status();
+}
+
+Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access) {
+  return atomic_save_staged(path, bytes, access).status();
 }
 
 SaveHoldForTesting::SaveHoldForTesting(std::string target) : target_(std::move(target)) {

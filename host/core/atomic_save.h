@@ -9,6 +9,7 @@
 // never share the temporary file. Safe to call from any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,39 @@ namespace nivra {
 enum class FileAccess { kShared, kPrivate };
 
 Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::kShared);
+
+// Where a save failed: finding the target, looking at it, each step of the temporary
+// file, or of the in-place fallback.
+enum class SaveStage {
+  kResolve,          // making the path canonical
+  kInspect,          // the target is a folder, read-only, or has no folder or name
+  kCreateTemporary,  // creating the temporary file
+  kWriteTemporary,   // writing the bytes into it
+  kSyncTemporary,    // flushing it to the disk
+  kKeepAttributes,   // giving it the target's mode
+  kCloseTemporary,   // closing it (late write errors)
+  kRename,           // renaming it over the target
+  kOpenInPlace,      // opening the target for the fallback
+  kReadOldContent,   // keeping the target's bytes before the fallback writes
+  kWriteInPlace,     // writing, truncating or flushing the target in place
+};
+std::string_view save_stage_name(SaveStage stage);
+
+struct SaveFailure {
+  SaveStage stage;
+  CommandError error;  // the system error mapping for the path, as atomic_save answers it
+};
+
+struct [[nodiscard]] SaveReport {
+  std::optional<SaveFailure> failure;  // empty when the save succeeded
+  bool ok() const { return !failure.has_value(); }
+  Status status() const;
+};
+
+// atomic_save, telling which stage failed. A failure of the fallback is reported with
+// the fallback's stage, or with the first stage's when that error is the one answered.
+SaveReport atomic_save_staged(const std::string& path, std::string_view bytes,
+                              FileAccess access = FileAccess::kShared);
 
 // ".{name}.nivra-{pid}.tmp" in the folder of `target`. Temporaries of the same target
 // left by processes that no longer run are removed by the next save.

@@ -154,6 +154,47 @@ TEST(AtomicSave, FailedInPlaceWriteKeepsTheOldContent) {
   EXPECT_EQ(read_whole(path), old_content);
 }
 
+TEST(AtomicSave, NamesTheStageThatFailed) {
+  TempDir dir;
+  const std::string locked = dir.write("locked.md", "keep");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  struct Case {
+    std::string path;
+    SaveStage stage;
+  } cases[] = {
+      {locked, SaveStage::kInspect},
+      {dir.path(), SaveStage::kInspect},
+      {"bare-name.md", SaveStage::kInspect},
+      {dir.file("gone/new.md"), SaveStage::kCreateTemporary},
+      {dir.file("looping.md/x.md"), SaveStage::kResolve},
+  };
+  fs::create_symlink(dir.file("looping.md"), dir.file("looping.md"));
+  for (const auto& c : cases) {
+    const SaveReport report = atomic_save_staged(c.path, "x");
+    ASSERT_FALSE(report.ok()) << c.path;
+    EXPECT_EQ(save_stage_name(report.failure->stage), save_stage_name(c.stage)) << c.path;
+    EXPECT_EQ(report.status().error().text(), atomic_save(c.path, "x").error().text()) << c.path;
+  }
+}
+
+TEST(AtomicSave, AWriteThatRunsOutOfRoomFailsAtTheWriteStage) {
+  TempDir dir;
+  const std::string path = dir.file("new.md");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const SaveReport report = atomic_save_staged(path, std::string(1 << 20, 'n'));
+    ::_exit(!report.ok() && report.failure->stage == SaveStage::kWriteTemporary ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
 TEST(AtomicSave, AFailedRestoreIsReportedWithTheWriteError) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir dir;
@@ -164,8 +205,9 @@ TEST(AtomicSave, AFailedRestoreIsReportedWithTheWriteError) {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit = {65536, 65536};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto saved = atomic_save(target, std::string(1 << 20, 'n'));
-        const bool both = !saved.ok() && saved.error().message.find("File too large (os error 27); the old content "
+        const SaveReport saved = atomic_save_staged(target, std::string(1 << 20, 'n'));
+        const bool both = !saved.ok() && saved.failure->stage == SaveStage::kWriteInPlace &&
+                          saved.failure->error.message.find("File too large (os error 27); the old content "
                                                                       "could not be put back either: File too large "
                                                                       "(os error 27)") != std::string::npos;
         ::_exit(both ? 0 : 1);
