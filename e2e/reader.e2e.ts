@@ -106,6 +106,7 @@ describe('reading a Markdown document', () => {
     });
     expect(attribute).toBe('dark');
     // The launch file opens again on the new page, on the dark palette's paper.
+    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
     expect(pixel(await app.session.screenshot(), 1200, 500)).toBe('#181c22');
   });
 });
