@@ -85,8 +85,25 @@ describe('reading a Markdown document', () => {
     expect(seen).toEqual({ checked: true, tab: 'welcome.md, unsaved changes' });
     expect(await app.session.title()).toBe('• welcome.md – Nivra');
   });
+});
 
-  it('takes the stored theme before the first paint', async () => {
+// A launch of its own: a document left unsaved by another test would have its recovery
+// question cover the page after the reload.
+describe('the stored theme', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-theme-'));
+  const welcome = join(folder, 'welcome.md');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
+    app = await launchApp({ files: [welcome] });
+    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is in place before the first paint', async () => {
     await app.session.run(`
       localStorage.setItem('nivra.settings.v1', JSON.stringify({ theme: 'dark' }));
       window.__stalePage = true;
