@@ -3,13 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { press, waitFor } from './page';
+import { clickButton, press, textViewCaret, waitFor } from './page';
 import { Keys } from './webdriver';
-
-/** Clicks the button whose text or label is `label` inside `scope`. */
-function clickButton(scope: string, label: string): string {
-  return `[...document.querySelectorAll('${scope} button')].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute('aria-label') === ${JSON.stringify(label)}).click();`;
-}
 
 const treeRows = `[...document.querySelectorAll('.xml-view [role=tree] [role=treeitem]')].map((row) => row.textContent.replace(/\\s+/g, ' ').trim())`;
 
@@ -76,17 +71,13 @@ describe('an XML file that is not well-formed', () => {
       const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
       ${waitFor(`document.querySelector('.xml-view .text-view .cm-line')`)};
       ${clickButton('.banners', 'Go to error')}
-      const anchor = ${waitFor(`document.activeElement?.closest('.text-view') && getSelection().anchorNode`)};
-      const lineElement = (anchor.nodeType === 1 ? anchor : anchor.parentElement).closest('.cm-line');
-      const range = document.createRange();
-      range.setStart(lineElement, 0);
-      range.setEnd(anchor, getSelection().anchorOffset);
+      const caret = ${textViewCaret('.xml-view')};
       const tree = [...document.querySelectorAll('.xml-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
       return {
         banner,
         status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
-        line: lineElement.textContent,
-        column: range.toString().length + 1,
+        line: caret.line,
+        column: caret.column,
         treeDisabled: tree.disabled,
       };
     `);

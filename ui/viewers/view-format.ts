@@ -4,6 +4,7 @@ import type { StructuredState } from './structured-state.svelte';
 import type { TreeIndex, TreeRules } from './tree-expansion';
 import type { SearchEnvironment, SearchResult } from './tree-search';
 import type { TreeViewState } from './tree-view-state.svelte';
+import type { ViewerHost } from './viewer-host';
 
 /** A tree index with each node's place among its siblings. */
 export type ViewIndex = TreeIndex & { readonly position: Uint32Array };
@@ -34,4 +35,13 @@ export interface ViewFormat<I extends ViewIndex, P> {
   minifyTip: string;
   searchPlaceholder: string;
   searchLabel: string;
+}
+
+/** What the shell hands every structured view. */
+export interface StructuredViewProps {
+  doc: Document;
+  host: ViewerHost;
+  settings: { readonly value: { readonly editorWrap: boolean }; readonly isDark: boolean };
+  onScroll?: (source: 'reader') => void;
+  documentOnScreen: () => void;
 }
