@@ -6,7 +6,8 @@ import { launchApp, type RunningApp } from './app';
 import { clickButton, press, textViewCaret, waitFor } from './page';
 import { Keys } from './webdriver';
 
-const treeRows = `[...document.querySelectorAll('.xml-view [role=tree] [role=treeitem]')].map((row) => row.textContent.replace(/\\s+/g, ' ').trim())`;
+/** Each tree row's text without its disclosure triangle. */
+const treeRows = `[...document.querySelectorAll('.xml-view [role=tree] [role=treeitem]')].map((row) => row.textContent.replace('▸', '').replace(/\\s+/g, ' ').trim())`;
 
 function utf16le(text: string): Buffer {
   return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
