@@ -3,12 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { toastTexts, waitFor } from './page';
-
-/** Clicks the button whose text or label is `label` inside `scope`. */
-function clickButton(scope: string, label: string): string {
-  return `[...document.querySelectorAll('${scope} button')].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute('aria-label') === ${JSON.stringify(label)}).click();`;
-}
+import { clickButton, textViewCaret, toastTexts, waitFor } from './page';
 
 /** The read-only text view's lines. */
 const textLines = `[...document.querySelectorAll('.json-view .text-view .cm-line')].map((line) => line.textContent)`;
@@ -31,17 +26,13 @@ describe('a JSON file with a syntax error', () => {
       const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
       ${waitFor(`document.querySelector('.json-view .text-view .cm-line')`)};
       ${clickButton('.banners', 'Go to error')}
-      const anchor = ${waitFor(`document.activeElement?.closest('.text-view') && getSelection().anchorNode`)};
-      const lineElement = (anchor.nodeType === 1 ? anchor : anchor.parentElement).closest('.cm-line');
-      const range = document.createRange();
-      range.setStart(lineElement, 0);
-      range.setEnd(anchor, getSelection().anchorOffset);
+      const caret = ${textViewCaret('.json-view')};
       const tree = [...document.querySelectorAll('.json-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
       return {
         banner,
         status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
-        line: lineElement.textContent,
-        column: range.toString().length + 1,
+        line: caret.line,
+        column: caret.column,
         treeDisabled: tree.disabled,
       };
     `);

@@ -31,3 +31,23 @@ export function answerDialog(label: string): string {
     [...document.querySelectorAll('[role=alertdialog] button')].find((button) => button.textContent.trim() === ${JSON.stringify(label)}).click();
   `;
 }
+
+/** Clicks the button whose text or label is `label` inside `scope`. */
+export function clickButton(scope: string, label: string): string {
+  return `[...document.querySelectorAll('${scope} button')].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute('aria-label') === ${JSON.stringify(label)}).click();`;
+}
+
+/**
+ * An expression that waits for the caret in the read-only text view inside `view` and gives
+ * its line's text and its 1-based column.
+ */
+export function textViewCaret(view: string): string {
+  return `(await (async () => {
+    const anchor = ${waitFor(`document.activeElement?.closest('${view} .text-view') && getSelection().anchorNode`)};
+    const lineElement = (anchor.nodeType === 1 ? anchor : anchor.parentElement).closest('.cm-line');
+    const range = document.createRange();
+    range.setStart(lineElement, 0);
+    range.setEnd(anchor, getSelection().anchorOffset);
+    return { line: lineElement.textContent, column: range.toString().length + 1 };
+  })())`;
+}

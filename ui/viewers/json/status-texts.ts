@@ -1,8 +1,7 @@
+import { counted } from '../status-words';
 import type { JsonSummary } from './summary';
 
-function counted(n: number, word: string, locale?: string): string {
-  return `${n.toLocaleString(locale)} ${word}${n === 1 ? '' : 's'}`;
-}
+export { sizeText } from '../status-words';
 
 /** "3 objects · 1 array · 12 keys · depth 4". */
 export function countsText(summary: JsonSummary, locale?: string): string {
@@ -16,13 +15,6 @@ export function countsText(summary: JsonSummary, locale?: string): string {
 
 export function duplicatesText(n: number): string {
   return `${n} duplicate key${n === 1 ? '' : 's'}`;
-}
-
-/** A file size in B, KB or MB with one decimal. */
-export function sizeText(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
 }
 
 /** The duplicate banner's opening words. */

@@ -1,8 +1,9 @@
+import { indentUnit, type IndentChoice } from '../indent-choice';
 import { isContainer, type JsonIndex } from './json-index';
 import { JsonKind } from './tree';
 
-/** Indentation for Format: a number of spaces or a tab; null minifies. */
-export type JsonIndent = 2 | 4 | 'tab';
+/** Indentation for Format; null minifies. */
+export type JsonIndent = IndentChoice;
 
 /**
  * The text rewritten from the parse tree with one member per line (or none at all when
@@ -11,7 +12,7 @@ export type JsonIndent = 2 | 4 | 'tab';
  */
 export function writeJson(index: JsonIndex, indent: JsonIndent | null): string {
   const { tree, text } = index;
-  const unit = indent === null ? '' : indent === 'tab' ? '\t' : ' '.repeat(indent);
+  const unit = indentUnit(indent);
   const newline = indent === null ? '' : '\n';
   const separator = indent === null ? ':' : ': ';
   const pad = (depth: number) => newline + unit.repeat(depth);

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { visibleRows } from './expansion';
-import { indexOf } from './test-index';
+import { visibleRows } from './json/expansion';
+import { indexOf } from './json/test-index';
 import { treeKeyAction, type TreeKeyAction } from './tree-keys';
 
 // Nodes: 0 root, 1 a (array), 2 1, 3 2, 4 b (empty object), 5 c (string).

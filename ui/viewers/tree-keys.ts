@@ -1,19 +1,21 @@
-import type { JsonIndex } from './json-index';
+import type { TreeNodes } from './tree-expansion';
 
 /** What a key does on the focused tree; null leaves the key to the page. */
 export type TreeKeyAction = { select: number } | { toggle: number } | null;
 
 /**
  * The tree's keyboard walking. `rows` are the visible node ids; with nothing selected the
- * first row is the current one. Moves clamp to the first and last row.
+ * first row is the current one. Moves clamp to the first and last row. A hidden root is never
+ * selected by walking to a parent.
  */
 export function treeKeyAction(
   key: string,
-  index: JsonIndex,
+  index: { readonly tree: TreeNodes },
   rows: ArrayLike<number>,
   expanded: ReadonlySet<number>,
   selected: number,
   page: number,
+  rules: { hiddenRoot: boolean } = { hiddenRoot: false },
 ): TreeKeyAction {
   if (rows.length === 0) return null;
   const { tree } = index;
@@ -40,7 +42,7 @@ export function treeKeyAction(
       return expanded.has(current) ? { select: tree.firstChild[current] } : { toggle: current };
     case 'ArrowLeft':
       if (openable && expanded.has(current)) return { toggle: current };
-      return { select: tree.parent[current] >= 0 ? tree.parent[current] : current };
+      return { select: tree.parent[current] >= (rules.hiddenRoot ? 1 : 0) ? tree.parent[current] : current };
     case 'Enter':
     case ' ':
       return openable ? { toggle: current } : { select: current };

@@ -1,0 +1,91 @@
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchApp, type RunningApp } from './app';
+import { clickButton, press, textViewCaret, waitFor } from './page';
+import { Keys } from './webdriver';
+
+/** Each tree row's text without its disclosure triangle. */
+const treeRows = `[...document.querySelectorAll('.xml-view [role=tree] [role=treeitem]')].map((row) => row.textContent.replace('▸', '').replace(/\\s+/g, ' ').trim())`;
+
+function utf16le(text: string): Buffer {
+  return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
+}
+
+describe('a UTF-16 XML file', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-utf16-'));
+  const file = join(folder, 'catalog.xml');
+  const original = '<?xml version="1.0" encoding="UTF-16"?>\n<catalog>\n  <item id="a7">Grüße</item>\n  <item>Ωmega</item>\n</catalog>\n';
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, utf16le(original));
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('opens in the tree with its elements, the outline and the counts', async () => {
+    const seen = await app.session.run<{ rows: string[]; status: string; path: string }>(`
+      const rows = ${waitFor(`${treeRows}.length === 5 && ${treeRows}`)};
+      [...document.querySelectorAll('.xml-view [role=treeitem]')][3].click();
+      const path = ${waitFor(`document.querySelector('.xml-view .path')?.textContent`)};
+      const status = ${waitFor(`document.querySelector('.status')?.textContent.includes('Well-formed XML') && document.querySelector('.status').textContent.replace(/\\s+/g, ' ')`)};
+      return { rows, status, path };
+    `);
+    expect(seen.rows).toEqual(['<catalog>', '<item id="a7">', 'Grüße', '<item>', 'Ωmega']);
+    expect(seen.path).toBe('/catalog/item[2]');
+    expect(seen.status).toContain('3 elements · 1 attribute · depth 2');
+  });
+
+  it('saves an edit back in UTF-16 with its byte-order mark', async () => {
+    await app.session.run(`
+      ${press('e', { ctrl: true })}
+      ${waitFor(`document.querySelector('.cm-content') && document.querySelector('.cm-line')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+    await app.session.sendKeys('.cm-content', '<!-- checked -->');
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await app.session.sendKeys('.cm-content', `${Keys.control}s`);
+    await app.session.run(waitFor(`!document.title.startsWith('• ')`));
+    expect(readFileSync(file)).toEqual(utf16le(`${original}<!-- checked -->`));
+  });
+});
+
+describe('an XML file that is not well-formed', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-error-'));
+  const file = join(folder, 'broken.xml');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, '<list>\n  <item>one</item>\n  <item>two</itm>\n</list>\n');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows the error bar, and “Go to error” marks its line and column in the text view', async () => {
+    const seen = await app.session.run<{ banner: string; status: string; line: string; column: number; treeDisabled: boolean }>(`
+      const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
+      ${waitFor(`document.querySelector('.xml-view .text-view .cm-line')`)};
+      ${clickButton('.banners', 'Go to error')}
+      const caret = ${textViewCaret('.xml-view')};
+      const tree = [...document.querySelectorAll('.xml-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
+      return {
+        banner,
+        status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
+        line: caret.line,
+        column: caret.column,
+        treeDisabled: tree.disabled,
+      };
+    `);
+    expect(seen.banner).toContain('Not well-formed XML at line 3, column 12: </itm> doesn’t match <item> opened on line 3.');
+    expect(seen.status).toContain('Not well-formed');
+    expect(seen.line).toBe('  <item>two</itm>');
+    expect(seen.column).toBe(12);
+    expect(seen.treeDisabled).toBe(true);
+  });
+});
