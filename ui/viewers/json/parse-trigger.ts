@@ -1,9 +1,7 @@
 import type { OutlineEntry } from '../../render/render-result';
 import { jsonOutline } from './outline';
-import { parseJson } from './parse';
-import { toParsedJson, type ParsedJson } from './parsed';
+import { parseAndIndex, toParsedJson, type IndexedParse, type ParsedJson } from './parsed';
 import { buildingSummary, jsonSummary, type JsonSummary } from './summary';
-import type { JsonParseResult } from './tree';
 
 /** Texts this long parse on the worker so the page keeps answering. */
 export const BACKGROUND_PARSE_CHARS = 1_000_000;
@@ -16,7 +14,7 @@ export interface JsonPublisher<D> {
 }
 
 export interface ParseTriggerEnvironment {
-  parseInBackground(text: string): Promise<JsonParseResult>;
+  parseInBackground(text: string): Promise<IndexedParse>;
   setTimer(callback: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
 }
@@ -79,7 +77,7 @@ export class JsonParseTrigger<D extends { readonly text: string }> {
 
   #parse(doc: D, text: string): void {
     if (text.length < BACKGROUND_PARSE_CHARS) {
-      this.#publish(doc, toParsedJson(text, parseJson(text)));
+      this.#publish(doc, toParsedJson(text, parseAndIndex(text)));
       return;
     }
     if (!this.#hasResult(doc)) {
