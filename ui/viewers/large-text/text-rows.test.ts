@@ -25,6 +25,14 @@ describe('buildTextRows', () => {
     expect(Array.from(buildTextRows(text).lines)).toEqual([0, 1, 2, 3]);
   });
 
+  test('a text of short lines keeps every row when the arrays widen', () => {
+    const text = `${'ab\n'.repeat(5000)}${'x'.repeat(ROW_CHARS + 1)}`;
+    const rows = buildTextRows(text);
+    expect(rows.count).toBe(5002);
+    expect(rowTexts(text).join('')).toBe(text.replaceAll('\n', ''));
+    expect(Array.from(rows.lines.slice(-3))).toEqual([4999, 5000, 5000]);
+  });
+
   test('the first row of a line, also for a line split over several rows', () => {
     const rows = buildTextRows(`a\n${'b'.repeat(300)}\nc`);
     expect(firstRowOfLine(rows, 0)).toBe(0);

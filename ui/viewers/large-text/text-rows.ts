@@ -10,13 +10,20 @@ export interface TextRows {
 
 /** Cuts every line into rows of `ROW_CHARS` code units, in one pass over the text. */
 export function buildTextRows(text: string): TextRows {
-  let capacity = Math.max(16, Math.ceil(text.length / 40));
+  const length = text.length;
+  // Sized for typical lines; a text of short lines widens the arrays a few times.
+  let capacity = Math.max(16, Math.ceil(length / 64));
   let starts = new Uint32Array(capacity);
   let lines = new Uint32Array(capacity);
   let count = 0;
-  const add = (start: number, line: number) => {
-    if (count === capacity) {
-      capacity *= 2;
+  let line = 0;
+  let lineStart = 0;
+  for (;;) {
+    const found = text.indexOf('\n', lineStart);
+    const lineEnd = found < 0 ? length : found;
+    const needed = count + Math.max(1, Math.ceil((lineEnd - lineStart) / ROW_CHARS));
+    if (needed > capacity) {
+      capacity = Math.max(capacity * 2, needed);
       const wideStarts = new Uint32Array(capacity);
       const wideLines = new Uint32Array(capacity);
       wideStarts.set(starts);
@@ -24,17 +31,13 @@ export function buildTextRows(text: string): TextRows {
       starts = wideStarts;
       lines = wideLines;
     }
-    starts[count] = start;
-    lines[count] = line;
-    count++;
-  };
-  let line = 0;
-  let lineStart = 0;
-  for (;;) {
-    const found = text.indexOf('\n', lineStart);
-    const lineEnd = found < 0 ? text.length : found;
-    add(lineStart, line);
-    for (let at = lineStart + ROW_CHARS; at < lineEnd; at += ROW_CHARS) add(at, line);
+    let at = lineStart;
+    do {
+      starts[count] = at;
+      lines[count] = line;
+      count++;
+      at += ROW_CHARS;
+    } while (at < lineEnd);
     if (found < 0) break;
     line++;
     lineStart = found + 1;
