@@ -114,3 +114,37 @@ describe('a valid JSON file in the tree', () => {
     expect(readFileSync(file, 'utf8')).toBe(original);
   });
 });
+
+describe('a JSON file too large for the source editor, with a syntax error near its end', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-json-large-'));
+  const file = join(folder, 'large.json');
+  const records = Array.from({ length: 25000 }, (_, i) => `  {"id": ${i}, "name": "record ${i}", "tags": ["a", "b"]},`);
+  const broken = '  {"id": -1, "list": [1, 2,]}';
+  // Line 1 holds the opening bracket.
+  const errorLine = records.length + 2;
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, `[\n${records.join('\n')}\n${broken}\n]\n`);
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('“Go to error” marks the error in the large-text view once its rows are cut', async () => {
+    const seen = await app.session.run<{ gutter: string; before: string; marked: string }>(`
+      ${waitFor(`document.querySelector('.json-view .large-text .row')`)};
+      ${waitFor(`document.querySelector('.banners [role=alert]')`)};
+      ${clickButton('.banners', 'Go to error')}
+      const mark = ${waitFor(`document.querySelector('.large-text .row mark')`)};
+      const row = mark.closest('.row');
+      return {
+        gutter: row.querySelector('.gutter').textContent,
+        before: mark.previousSibling?.textContent ?? '',
+        marked: mark.textContent,
+      };
+    `);
+    expect(seen).toEqual({ gutter: String(errorLine), before: broken.slice(0, broken.indexOf(',]')), marked: ',' });
+  });
+});

@@ -3,7 +3,8 @@ export type LineEnding = 'lf' | 'crlf' | 'cr';
 
 /** Replaces every CR LF pair and every remaining lone CR by one LF, in one left-to-right pass. */
 export function normalizeLineEndings(text: string): string {
-  return text.replace(/\r\n?/g, '\n');
+  // Most files have no CR at all; a native search proves it far faster than a regex pass.
+  return text.indexOf('\r') < 0 ? text : text.replace(/\r\n?/g, '\n');
 }
 
 /**
@@ -11,6 +12,7 @@ export function normalizeLineEndings(text: string): string {
  * then CR LF, so a file is never written in a style it barely uses.
  */
 export function detectLineEndings(text: string): { eol: LineEnding; mixedEol: boolean } {
+  if (text.indexOf('\r') < 0) return { eol: 'lf', mixedEol: false };
   let pairs = 0;
   let lfs = 0;
   let crs = 0;

@@ -8,8 +8,10 @@ let lastLength = 0;
  */
 export function utf8Length(text: string): number {
   if (text === lastText) return lastLength;
-  let bytes = 0;
-  for (let i = 0; i < text.length; i++) {
+  // The regex engine finds the first wide character far faster than a loop; the ASCII before it is one byte each.
+  const firstWide = text.search(/[^\0-\x7f]/);
+  let bytes = firstWide < 0 ? text.length : firstWide;
+  for (let i = bytes; i < text.length; i++) {
     const code = text.charCodeAt(i);
     if (code < 0x80) bytes += 1;
     else if (code < 0x800) bytes += 2;

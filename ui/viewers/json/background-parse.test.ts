@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { BackgroundJsonParser, parseJsonInBackground, type JsonWorkerPort } from './background-parse';
-import { parseJson } from './parse';
+import { parseAndIndex } from './parsed';
 import { answerJsonRequest, type JsonWorkerAnswer, type JsonWorkerRequest } from './worker-protocol';
 
 /** A worker double: requests wait until the test answers them, in any order. */
@@ -33,7 +33,7 @@ class FakeWorker implements JsonWorkerPort {
 }
 
 /** A parse as it arrives through a message: typed arrays made by the cloning side. */
-const cloned = (text: string) => structuredClone(parseJson(text));
+const cloned = (text: string) => structuredClone(parseAndIndex(text));
 
 function parserWith(worker: FakeWorker | null) {
   let created = 0;
@@ -98,14 +98,14 @@ describe('BackgroundJsonParser', () => {
     const refused = parser.parse('[1 2]');
     const later = parser.parse('null');
 
-    expect(await outstanding).toEqual(parseJson('{"a": 1}'));
-    expect(await refused).toEqual(parseJson('[1 2]'));
-    expect(await later).toEqual(parseJson('null'));
+    expect(await outstanding).toEqual(parseAndIndex('{"a": 1}'));
+    expect(await refused).toEqual(parseAndIndex('[1 2]'));
+    expect(await later).toEqual(parseAndIndex('null'));
     expect(created()).toBe(1);
     if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
   });
 });
 
 test('parseJsonInBackground falls back to the calling thread where workers do not exist', async () => {
-  expect(await parseJsonInBackground('{"a": [true]}')).toEqual(parseJson('{"a": [true]}'));
+  expect(await parseJsonInBackground('{"a": [true]}')).toEqual(parseAndIndex('{"a": [true]}'));
 });

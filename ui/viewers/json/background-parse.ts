@@ -1,15 +1,14 @@
 import { BackgroundParser, type ParseWorkerPort } from '../background-parser';
-import { parseJson } from './parse';
-import type { JsonParseResult } from './tree';
+import { parseAndIndex, type IndexedParse } from './parsed';
 import type { JsonWorkerAnswer } from './worker-protocol';
 
 /** The part of a `Worker` the background parser uses. */
 export type JsonWorkerPort = ParseWorkerPort<JsonWorkerAnswer>;
 
-/** The shared background parser, answering with JSON parse results. */
-export class BackgroundJsonParser extends BackgroundParser<JsonParseResult, JsonWorkerAnswer> {
+/** The shared background parser, answering with JSON parses and their index parts. */
+export class BackgroundJsonParser extends BackgroundParser<IndexedParse, JsonWorkerAnswer> {
   constructor(createWorker: () => JsonWorkerPort) {
-    super(createWorker, parseJson, (answer) => (answer.ok ? { ok: true, tree: answer.tree } : { ok: false, error: answer.error }));
+    super(createWorker, parseAndIndex, ({ id: _id, ...result }) => result);
   }
 }
 
@@ -18,6 +17,6 @@ const shared = new BackgroundJsonParser(
 );
 
 /** Parses `text` off the UI thread when a worker is available, else on it. */
-export function parseJsonInBackground(text: string): Promise<JsonParseResult> {
+export function parseJsonInBackground(text: string): Promise<IndexedParse> {
   return shared.parse(text);
 }

@@ -2,14 +2,18 @@ import { lastAtMost } from '../virtual-window';
 import { keyName } from './key-name';
 import { JsonKind, type JsonTree } from './tree';
 
-/** A successful parse prepared for the views: line starts and each node's place among its siblings. */
-export interface JsonIndex {
-  text: string;
+/** What an index adds to a tree; plain arrays, so a worker can build them and hand them over. */
+export interface JsonIndexParts {
   tree: JsonTree;
   /** 0 and the offset after every LF. */
   lineStarts: Uint32Array;
   /** Each node's zero-based index among its parent's members; 0 for the root. */
   position: Uint32Array;
+}
+
+/** A successful parse prepared for the views: line starts and each node's place among its siblings. */
+export interface JsonIndex extends JsonIndexParts {
+  text: string;
 }
 
 /** Offsets where lines begin: 0 and the offset after every LF. */
@@ -28,13 +32,17 @@ export function lineStartsOf(text: string): Uint32Array {
 }
 
 export function buildJsonIndex(text: string, tree: JsonTree): JsonIndex {
+  return { text, ...indexParts(text, tree) };
+}
+
+export function indexParts(text: string, tree: JsonTree): JsonIndexParts {
   const position = new Uint32Array(tree.count);
   // Ids are pre-order, so a member always follows its previous sibling.
   for (let id = 0; id < tree.count; id++) {
     const next = tree.nextSibling[id];
     if (next >= 0) position[next] = position[id] + 1;
   }
-  return { text, tree, lineStarts: lineStartsOf(text), position };
+  return { tree, lineStarts: lineStartsOf(text), position };
 }
 
 /** The zero-based line holding `offset`. */

@@ -1,9 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { parseJson } from './parse';
-import type { ParsedJson } from './parsed';
+import { parseAndIndex, type IndexedParse, type ParsedJson } from './parsed';
 import { BACKGROUND_PARSE_CHARS, JsonParseTrigger, REPARSE_DELAY_MS } from './parse-trigger';
 import type { JsonSummary } from './summary';
-import type { JsonParseResult } from './tree';
 
 class FakeDoc {
   constructor(public text: string) {}
@@ -19,7 +17,7 @@ interface Published {
 function setup() {
   const published: Published[] = [];
   const timers: { callback: () => void; ms: number; cleared: boolean }[] = [];
-  const background: { text: string; resolve: (result: JsonParseResult) => void }[] = [];
+  const background: { text: string; resolve: (result: IndexedParse) => void }[] = [];
   const trigger = new JsonParseTrigger<FakeDoc>(
     { publish: (doc, parsed, outline, summary) => published.push({ doc, parsed, outline: outline.length, summary }) },
     {
@@ -37,7 +35,7 @@ function setup() {
   };
   // The worker's tree stands in small: what is tested is where answers go, not the parse.
   const answer = async () => {
-    for (const request of background.splice(0)) request.resolve(parseJson('[0]'));
+    for (const request of background.splice(0)) request.resolve(parseAndIndex('[0]'));
     await Promise.resolve();
     await Promise.resolve();
   };

@@ -1,15 +1,13 @@
 import { ParseTrigger, type ParseTriggerEnvironment, type StructureFormat, type StructurePublisher } from '../parse-trigger';
 import { jsonOutline } from './outline';
-import { parseJson } from './parse';
-import { toParsedJson, type ParsedJson } from './parsed';
+import { parseAndIndex, toParsedJson, type IndexedParse, type ParsedJson } from './parsed';
 import { buildingSummary, jsonSummary, type JsonSummary } from './summary';
-import type { JsonParseResult } from './tree';
 
 export { BACKGROUND_PARSE_CHARS, REPARSE_DELAY_MS } from '../parse-trigger';
 
 /** What the parse trigger publishes of a JSON text. */
-export const jsonFormat: StructureFormat<JsonParseResult, ParsedJson, JsonSummary> = {
-  parse: parseJson,
+export const jsonFormat: StructureFormat<IndexedParse, ParsedJson, JsonSummary> = {
+  parse: parseAndIndex,
   toParsed: toParsedJson,
   outline: (parsed) => (parsed.json ? jsonOutline(parsed.json) : []),
   summary: jsonSummary,
@@ -17,8 +15,8 @@ export const jsonFormat: StructureFormat<JsonParseResult, ParsedJson, JsonSummar
 };
 
 /** The parse trigger for JSON documents. */
-export class JsonParseTrigger<D extends { readonly text: string }> extends ParseTrigger<D, JsonParseResult, ParsedJson, JsonSummary> {
-  constructor(publisher: StructurePublisher<D, ParsedJson, JsonSummary>, env: ParseTriggerEnvironment<JsonParseResult>) {
+export class JsonParseTrigger<D extends { readonly text: string }> extends ParseTrigger<D, IndexedParse, ParsedJson, JsonSummary> {
+  constructor(publisher: StructurePublisher<D, ParsedJson, JsonSummary>, env: ParseTriggerEnvironment<IndexedParse>) {
     super(jsonFormat, publisher, env);
   }
 }

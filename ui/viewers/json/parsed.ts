@@ -1,5 +1,6 @@
-import { buildJsonIndex, type JsonIndex } from './json-index';
-import type { JsonParseError, JsonParseResult } from './tree';
+import { indexParts, type JsonIndex, type JsonIndexParts } from './json-index';
+import { parseJson } from './parse';
+import type { JsonParseError } from './tree';
 
 /** What the views consume: the text that was parsed and either its index or its error. */
 export interface ParsedJson {
@@ -8,6 +9,16 @@ export interface ParsedJson {
   error: JsonParseError | null;
 }
 
-export function toParsedJson(text: string, result: JsonParseResult): ParsedJson {
-  return result.ok ? { text, json: buildJsonIndex(text, result.tree), error: null } : { text, json: null, error: result.error };
+/** A parse with its index parts, made wherever the parse ran so the UI thread only assembles it. */
+export type IndexedParse = ({ ok: true } & JsonIndexParts) | { ok: false; error: JsonParseError };
+
+export function parseAndIndex(text: string): IndexedParse {
+  const result = parseJson(text);
+  return result.ok ? { ok: true, ...indexParts(text, result.tree) } : result;
+}
+
+export function toParsedJson(text: string, result: IndexedParse): ParsedJson {
+  if (!result.ok) return { text, json: null, error: result.error };
+  const { tree, lineStarts, position } = result;
+  return { text, json: { text, tree, lineStarts, position }, error: null };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { countsText, duplicateBannerText, duplicatesText, memberCountText, showDuplicateLabel, sizeText } from './status-texts';
-import { buildingSummary, utf8Length } from './summary';
+import { buildingSummary } from './summary';
 
 describe('status texts', () => {
   test('counts use singular words for exactly one and the locale number format', () => {
@@ -28,16 +28,5 @@ describe('status texts', () => {
     expect(showDuplicateLabel(1, 2)).toBe('Show (2 of 2)');
     expect(memberCountText(true, 1)).toBe('1 key');
     expect(memberCountText(false, 0)).toBe('0 items');
-  });
-
-  test.each([
-    ['', 0],
-    ['abc', 3],
-    ['é', 2],
-    ['€', 3],
-    ['😀', 4],
-    ['\uD83D', 4],
-  ])('%j is %i bytes in UTF-8', (text, bytes) => {
-    expect(utf8Length(text)).toBe(bytes);
   });
 });

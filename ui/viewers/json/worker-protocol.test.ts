@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { parseJson } from './parse';
-import { answerJsonRequest, treeBuffers, type JsonWorkerAnswer } from './worker-protocol';
+import { parseAndIndex } from './parsed';
+import { answerJsonRequest, indexBuffers, type JsonWorkerAnswer } from './worker-protocol';
 
 describe('answerJsonRequest', () => {
   test.each([
-    { id: 1, text: '{"a": [1, 2]}', answer: { id: 1, ok: true }, transferred: 10 },
-    { id: 7, text: '"x"', answer: { id: 7, ok: true }, transferred: 10 },
+    { id: 1, text: '{"a": [1, 2]}', answer: { id: 1, ok: true }, transferred: 12 },
+    { id: 7, text: '"x"', answer: { id: 7, ok: true }, transferred: 12 },
     {
       id: 2,
       text: '[1,]',
@@ -27,15 +27,15 @@ describe('answerJsonRequest', () => {
     expect(reply.transfer).toHaveLength(transferred);
   });
 
-  test('the tree arrives whole and its arrays are moved, not copied', () => {
+  test('the tree and its index arrive whole and their arrays are moved, not copied', () => {
     const text = '{"a": [1, {"b": null}], "a": "x"}';
     const { answer, transfer } = answerJsonRequest({ id: 3, text });
     if (!answer.ok) throw new Error(answer.error.message);
-    const sent = structuredClone(parseJson(text));
+    const sent = structuredClone(parseAndIndex(text));
     const received: JsonWorkerAnswer = structuredClone(answer, { transfer });
     expect(received).toEqual({ id: 3, ...sent });
-    expect(new Set(transfer).size).toBe(10);
-    expect(treeBuffers(answer.tree).map((buffer) => buffer.byteLength)).toEqual(transfer.map(() => 0));
+    expect(new Set(transfer).size).toBe(12);
+    expect(indexBuffers(answer).map((buffer) => buffer.byteLength)).toEqual(transfer.map(() => 0));
   });
 });
 
@@ -45,7 +45,7 @@ describe('the worker entry', () => {
     vi.resetModules();
   });
 
-  test('answers each message with its parse and transfers the node arrays', async () => {
+  test('answers each message with its parse and transfers the node and index arrays', async () => {
     let listener: ((event: MessageEvent) => void) | null = null;
     const posted: { message: unknown; options: unknown }[] = [];
     vi.stubGlobal('addEventListener', (type: string, handler: (event: MessageEvent) => void) => {
@@ -58,11 +58,11 @@ describe('the worker entry', () => {
     listener!(new MessageEvent('message', { data: { id: 6, text: '[tru]' } }));
 
     expect(posted).toEqual([
-      { message: { id: 5, ...parseJson('[true, false]') }, options: { transfer: expect.any(Array) } },
-      { message: { id: 6, ...parseJson('[tru]') }, options: { transfer: [] } },
+      { message: { id: 5, ...parseAndIndex('[true, false]') }, options: { transfer: expect.any(Array) } },
+      { message: { id: 6, ...parseAndIndex('[tru]') }, options: { transfer: [] } },
     ]);
     const [first] = posted as { message: JsonWorkerAnswer; options: { transfer: ArrayBuffer[] } }[];
     if (!first.message.ok) throw new Error(first.message.error.message);
-    expect(first.options.transfer).toEqual(treeBuffers(first.message.tree));
+    expect(first.options.transfer).toEqual(indexBuffers(first.message));
   });
 });

@@ -1,5 +1,5 @@
-import { parseJson } from './parse';
-import type { JsonParseError, JsonTree } from './tree';
+import type { JsonIndexParts } from './json-index';
+import { parseAndIndex, type IndexedParse } from './parsed';
 
 /** What the UI posts: the text to parse and the id its answer will carry. */
 export interface JsonWorkerRequest {
@@ -7,11 +7,11 @@ export interface JsonWorkerRequest {
   text: string;
 }
 
-/** What the worker answers; the tree's node arrays arrive by transfer, not by copy. */
-export type JsonWorkerAnswer = { id: number; ok: true; tree: JsonTree } | { id: number; ok: false; error: JsonParseError };
+/** What the worker answers; the tree's node arrays and the index arrays arrive by transfer, not by copy. */
+export type JsonWorkerAnswer = { id: number } & IndexedParse;
 
-/** The buffers of a tree's ten node arrays, which the answer hands over instead of copying. */
-export function treeBuffers(tree: JsonTree): ArrayBuffer[] {
+/** The buffers of the ten node arrays and the two index arrays, which the answer hands over instead of copying. */
+export function indexBuffers({ tree, lineStarts, position }: JsonIndexParts): ArrayBuffer[] {
   return [
     tree.type,
     tree.start,
@@ -23,12 +23,13 @@ export function treeBuffers(tree: JsonTree): ArrayBuffer[] {
     tree.keyStart,
     tree.keyEnd,
     tree.depth,
+    lineStarts,
+    position,
   ].map((array) => array.buffer as ArrayBuffer);
 }
 
 /** Parses one request; returns the answer and the buffers to transfer with it. */
 export function answerJsonRequest(request: JsonWorkerRequest): { answer: JsonWorkerAnswer; transfer: ArrayBuffer[] } {
-  const result = parseJson(request.text);
-  if (!result.ok) return { answer: { id: request.id, ok: false, error: result.error }, transfer: [] };
-  return { answer: { id: request.id, ok: true, tree: result.tree }, transfer: treeBuffers(result.tree) };
+  const result = parseAndIndex(request.text);
+  return { answer: { id: request.id, ...result }, transfer: result.ok ? indexBuffers(result) : [] };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { buildTextRows, firstRowOfLine, markedParts, needsLargeTextView, rowEnd, ROW_CHARS } from './text-rows';
+import { buildTextRows, firstRowOfLine, TextRowBuilder, markedParts, needsLargeTextView, rowEnd, ROW_CHARS } from './text-rows';
 
 function rowTexts(text: string): string[] {
   const rows = buildTextRows(text);
@@ -23,6 +23,30 @@ describe('buildTextRows', () => {
     const text = `a\n\n${'b'.repeat(ROW_CHARS)}\n`;
     expect(rowTexts(text)).toEqual(['a', '', 'b'.repeat(ROW_CHARS), '']);
     expect(Array.from(buildTextRows(text).lines)).toEqual([0, 1, 2, 3]);
+  });
+
+  test('a text of short lines keeps every row when the arrays widen', () => {
+    const text = `${'ab\n'.repeat(5000)}${'x'.repeat(ROW_CHARS + 1)}`;
+    const rows = buildTextRows(text);
+    expect(rows.count).toBe(5002);
+    expect(rowTexts(text).join('')).toBe(text.replaceAll('\n', ''));
+    expect(Array.from(rows.lines.slice(-3))).toEqual([4999, 5000, 5000]);
+  });
+
+  test('built a slice at a time, the rows equal those built at once', () => {
+    const text = `${'ab\n'.repeat(3000)}${'x'.repeat(ROW_CHARS * 2)}\nend`;
+    const builder = new TextRowBuilder(text);
+    let slices = 0;
+    while (!builder.done) {
+      let checks = 0;
+      builder.advance(() => ++checks < 2);
+      slices++;
+      expect(builder.rows().count).toBeGreaterThan(0);
+    }
+    expect(slices).toBeGreaterThan(2);
+    const whole = buildTextRows(text);
+    expect(Array.from(builder.rows().starts)).toEqual(Array.from(whole.starts));
+    expect(Array.from(builder.rows().lines)).toEqual(Array.from(whole.lines));
   });
 
   test('the first row of a line, also for a line split over several rows', () => {

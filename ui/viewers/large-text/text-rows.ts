@@ -8,38 +8,91 @@ export interface TextRows {
   count: number;
 }
 
-/** Cuts every line into rows of `ROW_CHARS` code units, in one pass over the text. */
-export function buildTextRows(text: string): TextRows {
-  let capacity = Math.max(16, Math.ceil(text.length / 40));
-  let starts = new Uint32Array(capacity);
-  let lines = new Uint32Array(capacity);
-  let count = 0;
-  const add = (start: number, line: number) => {
-    if (count === capacity) {
-      capacity *= 2;
-      const wideStarts = new Uint32Array(capacity);
-      const wideLines = new Uint32Array(capacity);
-      wideStarts.set(starts);
-      wideLines.set(lines);
-      starts = wideStarts;
-      lines = wideLines;
-    }
-    starts[count] = start;
-    lines[count] = line;
-    count++;
-  };
-  let line = 0;
-  let lineStart = 0;
-  for (;;) {
-    const found = text.indexOf('\n', lineStart);
-    const lineEnd = found < 0 ? text.length : found;
-    add(lineStart, line);
-    for (let at = lineStart + ROW_CHARS; at < lineEnd; at += ROW_CHARS) add(at, line);
-    if (found < 0) break;
-    line++;
-    lineStart = found + 1;
+/** Lines cut between checks of whether a slice may go on. */
+const LINES_PER_CHECK = 512;
+
+/**
+ * Cuts every line into rows of `ROW_CHARS` code units in one pass over the text, a slice at a
+ * time, so a huge text can be cut between other work on the page's thread.
+ */
+export class TextRowBuilder {
+  readonly #text: string;
+  #starts: Uint32Array;
+  #lines: Uint32Array;
+  #count = 0;
+  #line = 0;
+  #lineStart = 0;
+  #done = false;
+
+  constructor(text: string) {
+    this.#text = text;
+    // Sized for typical lines; a text of short lines widens the arrays a few times.
+    const capacity = Math.max(16, Math.ceil(text.length / 64));
+    this.#starts = new Uint32Array(capacity);
+    this.#lines = new Uint32Array(capacity);
   }
-  return { starts: starts.slice(0, count), lines: lines.slice(0, count), count };
+
+  get done(): boolean {
+    return this.#done;
+  }
+
+  /** Cuts lines until the text ends or `goOn` answers false; it is asked every few hundred lines. */
+  advance(goOn: () => boolean): void {
+    const text = this.#text;
+    const length = text.length;
+    let starts = this.#starts;
+    let lines = this.#lines;
+    let count = this.#count;
+    let line = this.#line;
+    let lineStart = this.#lineStart;
+    let budget = LINES_PER_CHECK;
+    while (!this.#done) {
+      if (--budget === 0) {
+        if (!goOn()) break;
+        budget = LINES_PER_CHECK;
+      }
+      const found = text.indexOf('\n', lineStart);
+      const lineEnd = found < 0 ? length : found;
+      const needed = count + Math.max(1, Math.ceil((lineEnd - lineStart) / ROW_CHARS));
+      if (needed > starts.length) {
+        const capacity = Math.max(starts.length * 2, needed);
+        const wideStarts = new Uint32Array(capacity);
+        const wideLines = new Uint32Array(capacity);
+        wideStarts.set(starts);
+        wideLines.set(lines);
+        starts = wideStarts;
+        lines = wideLines;
+      }
+      let at = lineStart;
+      do {
+        starts[count] = at;
+        lines[count] = line;
+        count++;
+        at += ROW_CHARS;
+      } while (at < lineEnd);
+      if (found < 0) this.#done = true;
+      else {
+        line++;
+        lineStart = found + 1;
+      }
+    }
+    this.#starts = starts;
+    this.#lines = lines;
+    this.#count = count;
+    this.#line = line;
+    this.#lineStart = lineStart;
+  }
+
+  /** The rows cut so far, as views of the builder's arrays. */
+  rows(): TextRows {
+    return { starts: this.#starts.subarray(0, this.#count), lines: this.#lines.subarray(0, this.#count), count: this.#count };
+  }
+}
+
+export function buildTextRows(text: string): TextRows {
+  const builder = new TextRowBuilder(text);
+  builder.advance(() => true);
+  return builder.rows();
 }
 
 /** Where a row's text ends: the next row of its line, or the line's end. */
