@@ -1,6 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
 import { decodeText, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
+import { BOM, bytes, latin1, utf16, utf8 } from '../text/sample-bytes';
 import type { QuestionRequest } from './lifecycle-ui';
 import { xmlBytes, type XmlSaveSource } from './xml-bytes';
 
@@ -107,23 +108,6 @@ describe('xmlBytes asking to convert', () => {
     expect(doc.replaced).toEqual([]);
   });
 });
-
-const utf8 = (text: string) => new TextEncoder().encode(text);
-const bytes = (...parts: (number[] | Uint8Array)[]) => new Uint8Array(parts.flatMap((part) => [...part]));
-const latin1 = (text: string) => new Uint8Array([...text].map((c) => c.charCodeAt(0)));
-function utf16(text: string, littleEndian: boolean, mark = true): Uint8Array {
-  const out = new Uint8Array((mark ? 2 : 0) + text.length * 2);
-  const view = new DataView(out.buffer);
-  let at = 0;
-  if (mark) {
-    view.setUint16(0, 0xfeff, littleEndian);
-    at = 2;
-  }
-  for (let i = 0; i < text.length; i++) view.setUint16(at + i * 2, text.charCodeAt(i), littleEndian);
-  return out;
-}
-
-const BOM = [0xef, 0xbb, 0xbf];
 
 function unexpectedQuestion(): Promise<string> {
   throw new Error('no question expected');

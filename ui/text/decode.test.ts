@@ -1,23 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { decodeText, type DecodedText } from './decode';
 import { encodeText } from './encode';
-
-const utf8 = (text: string) => new TextEncoder().encode(text);
-const bytes = (...parts: (number[] | Uint8Array)[]) => new Uint8Array(parts.flatMap((part) => [...part]));
-const latin1 = (text: string) => new Uint8Array([...text].map((c) => c.charCodeAt(0)));
-function utf16(text: string, littleEndian: boolean, mark = true): Uint8Array {
-  const out = new Uint8Array((mark ? 2 : 0) + text.length * 2);
-  const view = new DataView(out.buffer);
-  let at = 0;
-  if (mark) {
-    view.setUint16(0, 0xfeff, littleEndian);
-    at = 2;
-  }
-  for (let i = 0; i < text.length; i++) view.setUint16(at + i * 2, text.charCodeAt(i), littleEndian);
-  return out;
-}
-
-const BOM = [0xef, 0xbb, 0xbf];
+import { BOM, bytes, latin1, utf16, utf8 } from './sample-bytes';
 
 interface Case {
   name: string;
