@@ -4,7 +4,7 @@ import App from './App.svelte';
 import { TabStore } from './model/tabs.svelte';
 import { createDesktopAdapter } from './platform/desktop-adapter';
 import { FakeBridge } from './platform/fake-bridge';
-import { renderScheduler } from './render/render-scheduler.svelte';
+import { pageRenderScheduler } from './render/render-scheduler.svelte';
 import { SettingsStore } from './settings/settings.svelte';
 import { RecentFiles } from './shell/recent-files.svelte';
 import { UiState } from './shell/ui-state.svelte';
@@ -69,7 +69,7 @@ test('launch files open into tabs, render in the reader and save back in their o
       tabs,
       settings: new SettingsStore(null, null),
       ui,
-      scheduler: renderScheduler,
+      scheduler: pageRenderScheduler((message, tone, duration) => ui.toast(message, tone, duration)),
       recent: new RecentFiles(async () => []),
       updateWindowTitle: () => title.update(tabs.active),
     },

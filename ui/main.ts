@@ -4,14 +4,16 @@ import { mount } from 'svelte';
 import App from './App.svelte';
 import { tabStore } from './model/tabs.svelte';
 import { platform } from './platform/adapter';
-import { renderScheduler } from './render/render-scheduler.svelte';
+import { pageRenderScheduler } from './render/render-scheduler.svelte';
 import { settingsStore } from './settings/settings.svelte';
-import { launchTiming } from './shell/launch-timing';
+import { launchTiming } from './platform/launch-timing';
 import { recentFiles } from './shell/recent-files.svelte';
 import { uiState } from './shell/ui-state.svelte';
 import { updateWindowTitle } from './shell/window-title';
 
 launchTiming.mark('app-code');
+
+const renderScheduler = pageRenderScheduler((message, tone, duration) => uiState.toast(message, tone, duration));
 
 const target = document.getElementById('app');
 if (!target) throw new Error('Missing #app element');

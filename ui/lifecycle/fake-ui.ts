@@ -1,5 +1,4 @@
-import type { QuestionRequest } from '../text/xml-bytes';
-import type { LifecycleUi } from './lifecycle-ui';
+import type { LifecycleUi, QuestionRequest } from './lifecycle-ui';
 
 /**
  * A shell stand-in for flow tests: it records toasts and questions, and answers the

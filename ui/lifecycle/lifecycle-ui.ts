@@ -2,9 +2,18 @@ import type { Document, ViewMode } from '../model/document.svelte';
 import type { TabStore } from '../model/tabs.svelte';
 import type { PlatformAdapter } from '../platform/types';
 import type { SettingsStore } from '../settings/settings.svelte';
-import type { Ask } from '../text/xml-bytes';
+import type { ToastTone } from '../model/notices';
 
-export type ToastTone = 'info' | 'success' | 'error';
+/** A modal question: the answer is the chosen button's value, or `cancelValue` on Escape. */
+export interface QuestionRequest {
+  title: string;
+  body: string;
+  items?: string[];
+  buttons: { value: string; label: string; variant: 'primary' | 'danger' | 'plain' }[];
+  cancelValue: string;
+}
+
+export type Ask = (request: QuestionRequest) => Promise<string>;
 
 /** A pane that shows the document by source lines (the reader or the editor). */
 export interface LinePane {

@@ -1,11 +1,11 @@
 import { Document } from '../model/document.svelte';
 import { isUserFacing } from '../platform/errors';
+import { launchTiming } from '../platform/launch-timing';
 import type { OpenBatch, OpenedFile } from '../platform/types';
-import { safeExternalUrl } from '../render/safe-external-url';
-import { launchTiming } from '../shell/launch-timing';
 import type { FlowContext } from './flow-context';
 import { quotedNames } from './names';
 import { reportError } from './report-error';
+import { safeExternalUrl } from './safe-external-url';
 
 export const SAMPLE_NAME = 'Welcome to Nivra.md';
 

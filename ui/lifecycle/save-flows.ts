@@ -2,10 +2,10 @@ import type { Document } from '../model/document.svelte';
 import { nameWithExtension } from '../platform/file-types';
 import { encodeText } from '../text/encode';
 import { encodingLabel, lineEndingLabel } from '../text/labels';
-import { xmlBytes, type SaveBytes } from '../text/xml-bytes';
 import type { FlowContext } from './flow-context';
 import { quotedNames } from './names';
 import { reportError } from './report-error';
+import { xmlBytes, type SaveBytes } from './xml-bytes';
 
 /** The document's bytes as they will be written, or null when the user declined the XML question. */
 export async function encodeForSave(flow: FlowContext, doc: Document): Promise<SaveBytes | null> {

@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { CurrentDocument } from './current-document.svelte';
 import { Document } from './document.svelte';
 import { TabStore } from './tabs.svelte';
 
@@ -153,35 +152,4 @@ test('dirtyDocuments lists the dirty documents in tab order', () => {
   docs.c.setTextFromEditor('changed');
   docs.a.replaceText('changed');
   expect(tabs.dirtyDocuments.map((doc) => doc.name)).toEqual(['a.md', 'c.md']);
-});
-
-describe('currentDocument', () => {
-  test('reads the placeholder while nothing is open', () => {
-    const current = new CurrentDocument(tabs);
-    expect([current.isOpen, current.current, current.name, current.text, current.dirty, current.kind]).toEqual([
-      false,
-      null,
-      'Untitled.md',
-      '',
-      false,
-      'markdown',
-    ]);
-    current.encodingBannerDismissed = true;
-    expect(current.encodingBannerDismissed).toBe(false);
-    expect(current.toggleTask(0)).toBe(false);
-  });
-
-  test('forwards the active document and writes its banner flags', () => {
-    const current = new CurrentDocument(tabs);
-    open('a', 'b');
-    tabs.activate(docs.b.id);
-    expect([current.isOpen, current.id, current.name, current.text]).toEqual([true, docs.b.id, 'b.md', 'b']);
-    current.remoteBannerDismissed = true;
-    current.encodingBannerDismissed = true;
-    expect([docs.b.remoteBannerDismissed, docs.b.encodingBannerDismissed, docs.a.remoteBannerDismissed]).toEqual([true, true, false]);
-    tabs.remove(docs.a.id);
-    tabs.remove(docs.b.id);
-    expect(current.name).toBe('Untitled.md');
-    expect(current.isOpen).toBe(false);
-  });
 });

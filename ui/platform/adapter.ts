@@ -1,4 +1,4 @@
-import { launchTiming } from '../shell/launch-timing';
+import { launchTiming } from './launch-timing';
 import { shellBridge } from './bridge';
 import { createDesktopAdapter } from './desktop-adapter';
 import { createInertAdapter } from './inert-adapter';

@@ -1,12 +1,53 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
-import { TabStore } from '../model/tabs.svelte';
+import type { ToastTone } from '../model/notices';
+import type { ReaderPane } from '../model/panes';
 import type { FileRef } from '../platform/types';
-import { UiState } from '../shell/ui-state.svelte';
 import { ReaderController, type ReaderEnvironment } from './reader-controller';
+import type { ReaderScreen } from './reader-screen';
 import { emptyRenderResult } from './render-result';
 
-let ui: UiState;
+/** The screen around the reader, recorded; the reader is its primary pane. */
+class RecordingScreen implements ReaderScreen {
+  reader: ReaderPane | null = null;
+  editor: { flush(): void } | null = null;
+  topLine = 0;
+  readProgress = 0;
+  unresolvedImages = 0;
+  blocked = 0;
+  remoteAllowed: ReadonlySet<string> = new Set();
+  toasts: { tone: ToastTone; message: string }[] = [];
+  attachReader(pane: ReaderPane) {
+    this.reader = pane;
+  }
+  detachReader(pane: ReaderPane) {
+    if (this.reader === pane) this.reader = null;
+  }
+  primaryPane() {
+    return this.reader;
+  }
+  flushEditor() {
+    this.editor?.flush();
+  }
+  readerMoved(line: number, progress?: number) {
+    this.topLine = line;
+    if (progress !== undefined) this.readProgress = progress;
+  }
+  imagesUnresolved(count: number) {
+    this.unresolvedImages = count;
+  }
+  remoteBlocked(count: number) {
+    this.blocked = count;
+  }
+  allowRemote(key: string) {
+    this.remoteAllowed = new Set([...this.remoteAllowed, key]);
+  }
+  toast(message: string, tone: ToastTone) {
+    this.toasts.push({ tone, message });
+  }
+}
+
+let ui: RecordingScreen;
 let scroller: HTMLDivElement;
 let article: HTMLElement;
 let env: ReaderEnvironment;
@@ -21,7 +62,7 @@ let clipboardRefuses: boolean;
 const ref: FileRef = { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true };
 
 beforeEach(() => {
-  ui = new UiState(new TabStore());
+  ui = new RecordingScreen();
   scroller = document.body.appendChild(document.createElement('div'));
   article = scroller.appendChild(document.createElement('article'));
   scroller.scrollTo = ((options: ScrollToOptions) => (scroller.scrollTop = options.top ?? 0)) as typeof scroller.scrollTo;
@@ -31,7 +72,7 @@ beforeEach(() => {
   clipboard = [];
   clipboardRefuses = false;
   env = {
-    ui,
+    screen: ui,
     platform: {
       hasAssetAccess: (file) => file.native !== null,
       resolveAsset: async (_file, path) => assets[path] ?? null,
@@ -152,7 +193,7 @@ describe('task boxes', () => {
   test('a click toggles the task in the shown document without the default toggle', () => {
     const doc = Document.fromText('t.md', '# T\n\n- [ ] one');
     const flush = vi.fn();
-    ui.editor = { flush, focus: () => {}, topLine: () => 0, scrollToLine: () => {}, replaceAll: () => {}, select: () => {} };
+    ui.editor = { flush };
     show('<ul><li><input type="checkbox" class="task-checkbox" data-task-line="2"> one</li></ul>', doc);
     const event = click('input');
     expect(event.defaultPrevented).toBe(true);
@@ -166,14 +207,7 @@ describe('task boxes', () => {
     ['the task is gone', '# T\n\n- [ ] one', '# T\n\nplain', 2, 'info'],
   ])('when %s before the render caught up, nothing else is ticked and the user is told', (_, shown, typed, line, tone) => {
     const doc = Document.fromText('t.md', shown);
-    ui.editor = {
-      flush: () => doc.setTextFromEditor(typed),
-      focus: () => {},
-      topLine: () => 0,
-      scrollToLine: () => {},
-      replaceAll: () => {},
-      select: () => {},
-    };
+    ui.editor = { flush: () => doc.setTextFromEditor(typed) };
     show(`<input type="checkbox" class="task-checkbox" data-task-line="${line}">`, doc, false, shown);
     click('input');
     expect(doc.text).toBe(typed);
@@ -182,7 +216,7 @@ describe('task boxes', () => {
 
   test('typing elsewhere that left the task’s line in place still ticks it', () => {
     const doc = Document.fromText('t.md', '- [ ] one\nend');
-    ui.editor = { flush: () => doc.setTextFromEditor('- [ ] one\nend, longer'), focus: () => {}, topLine: () => 0, scrollToLine: () => {}, replaceAll: () => {}, select: () => {} };
+    ui.editor = { flush: () => doc.setTextFromEditor('- [ ] one\nend, longer') };
     show('<input type="checkbox" class="task-checkbox" data-task-line="0">', doc, false, '- [ ] one\nend');
     click('input');
     expect(doc.text).toBe('- [x] one\nend, longer');
@@ -271,20 +305,20 @@ describe('remote media and showing', () => {
     const doc = Document.fromText('a.md', '');
     const result = { ...emptyRenderResult(), html: remote };
     reader.show({ doc, source: doc.text, result, remoteImages: false });
-    expect(ui.remoteBlocked).toBe(1);
+    expect(ui.blocked).toBe(1);
     expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
     const image = article.querySelector('img');
     ui.allowRemote(doc.id);
     reader.show({ doc, source: doc.text, result, remoteImages: false });
     expect(article.querySelector('img')).toBe(image);
     expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
-    expect(ui.remoteBlocked).toBe(0);
+    expect(ui.blocked).toBe(0);
     expect(article.querySelector('.remote-placeholder')).toBeNull();
   });
 
   test('the setting shows remote media in every document', () => {
     show(remote, Document.fromText('a.md', ''), true);
-    expect(ui.remoteBlocked).toBe(0);
+    expect(ui.blocked).toBe(0);
   });
 
   test('content on screen is reported only for a document with HTML', () => {

@@ -2,11 +2,11 @@ import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
-import { remoteKey, type UiState } from '../shell/ui-state.svelte';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
 import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
-import { gateRemoteMedia } from './remote-media-gate';
+import { gateRemoteMedia, remoteKey } from './remote-media-gate';
+import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from './render-result';
 import { slugify } from './slug';
 
@@ -23,7 +23,7 @@ export interface ReaderLinks {
 }
 
 export interface ReaderEnvironment {
-  ui: UiState;
+  screen: ReaderScreen;
   platform: Pick<PlatformAdapter, 'hasAssetAccess' | 'resolveAsset'>;
   links: ReaderLinks;
   /** Told whenever a document with content has been placed on screen. */
@@ -84,8 +84,8 @@ export class ReaderController implements ReaderPane {
 
   /** Registers the pane and starts listening; the returned function undoes all of it. */
   attach(): () => void {
-    const { ui } = this.#env;
-    ui.reader = this;
+    const { screen } = this.#env;
+    screen.attachReader(this);
     const stale = () => this.markStale();
     const scroll = () => this.#scrolled();
     const click = (event: MouseEvent) => this.#clicked(event);
@@ -102,7 +102,7 @@ export class ReaderController implements ReaderPane {
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
       this.#article.removeEventListener('load', stale, true);
-      if (ui.reader === this) ui.reader = null;
+      screen.detachReader(this);
     };
   }
 
@@ -115,19 +115,21 @@ export class ReaderController implements ReaderPane {
     }
     const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams };
     applyCachedBlocks(this.#article, finishing);
-    const { ui } = this.#env;
-    ui.remoteBlocked = gateRemoteMedia(this.#article, {
-      remoteImages,
-      remoteAllowed: ui.remoteAllowed,
-      documentKey: doc ? remoteKey(doc) : '',
-    });
+    const { screen } = this.#env;
+    screen.remoteBlocked(
+      gateRemoteMedia(this.#article, {
+        remoteImages,
+        remoteAllowed: screen.remoteAllowed,
+        documentKey: doc ? remoteKey(doc) : '',
+      }),
+    );
     this.markStale();
     if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
     void Promise.allSettled([
       this.#resolveImages(doc),
       finishBlocks(this.#article, finishing, (error) => {
         console.error('Diagrams could not be loaded:', error);
-        ui.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
+        screen.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
       }),
     ]).then(() => this.markStale());
     if (doc !== this.#shownDoc || !this.#shownAny) {
@@ -136,7 +138,7 @@ export class ReaderController implements ReaderPane {
       const line = doc?.topLine ?? 0;
       if (line > 0) this.scrollToLine(line);
       else this.#scroller.scrollTop = 0;
-      ui.topLine = line;
+      screen.readerMoved(line);
     }
   }
 
@@ -185,12 +187,11 @@ export class ReaderController implements ReaderPane {
     this.#framePending = true;
     requestAnimationFrame(() => {
       this.#framePending = false;
-      const { ui } = this.#env;
-      if (ui.primaryPane() !== this) return;
+      const { screen } = this.#env;
+      if (screen.primaryPane() !== this) return;
       const line = this.topLine();
-      ui.topLine = line;
       if (this.#shownDoc) this.#shownDoc.topLine = line;
-      ui.readProgress = this.progress();
+      screen.readerMoved(line, this.progress());
     });
   }
 
@@ -213,7 +214,7 @@ export class ReaderController implements ReaderPane {
   async #resolveImages(doc: Document | null): Promise<void> {
     this.#generation += 1;
     const generation = this.#generation;
-    const { ui, platform } = this.#env;
+    const { screen, platform } = this.#env;
     const images = [...this.#article.querySelectorAll<HTMLImageElement>('img[data-rel-src]:not([src])')];
     let unresolved = 0;
     for (const image of images) {
@@ -228,7 +229,7 @@ export class ReaderController implements ReaderPane {
       unresolved += 1;
       if (image.isConnected) image.replaceWith(this.#imagePlaceholder(path, image.alt));
     }
-    ui.unresolvedImages = unresolved;
+    screen.imagesUnresolved(unresolved);
   }
 
   #imagePlaceholder(path: string, alt: string): HTMLSpanElement {
@@ -268,33 +269,33 @@ export class ReaderController implements ReaderPane {
         button.textContent = 'Copied';
         setTimeout(() => (button.textContent = 'Copy'), COPIED_MS);
       },
-      () => this.#env.ui.toast('Couldn’t copy to the clipboard.', 'error'),
+      () => this.#env.screen.toast('Couldn’t copy to the clipboard.', 'error'),
     );
   }
 
   #toggleTask(box: HTMLInputElement): void {
-    const { ui } = this.#env;
+    const { screen } = this.#env;
     const doc = this.#shownDoc;
     if (!doc) return;
-    ui.editor?.flush();
+    screen.flushEditor();
     const line = Number(box.dataset.taskLine);
     // Typing not yet rendered may have moved the lines: the box's line must still hold the
     // same task in the current text, or the tick would land on another line.
     if (doc.text !== this.#shownSource && lineAt(doc.text, line) !== lineAt(this.#shownSource, line)) {
-      ui.toast('The document changed before that task was shown again. Tick it once more.', 'info');
+      screen.toast('The document changed before that task was shown again. Tick it once more.', 'info');
       return;
     }
-    if (!doc.toggleTask(line)) ui.toast('That task couldn’t be updated.', 'error');
+    if (!doc.toggleTask(line)) screen.toast('That task couldn’t be updated.', 'error');
   }
 
   #followLink(href: string, background: boolean): void {
-    const { ui, links } = this.#env;
+    const { screen, links } = this.#env;
     if (href.startsWith('#')) {
       const fragment = decodeFragment(href.slice(1));
       const target =
         this.#findById(`h-${fragment}`) ?? this.#findById(fragment) ?? this.#findById(`h-${slugify(fragment)}`);
       if (target) this.#jumpTo(target);
-      else ui.toast('That section doesn’t exist in this document.', 'info');
+      else screen.toast('That section doesn’t exist in this document.', 'info');
       return;
     }
     if (externalLink.test(href)) {
@@ -303,6 +304,6 @@ export class ReaderController implements ReaderPane {
     }
     const path = href.split(/[?#]/, 1)[0];
     if (isSupported(path)) links.openLinkedFile(path, background);
-    else ui.toast(`Nivra opens Markdown, JSON and XML files, so “${path}” can’t be opened here.`, 'info', 5000);
+    else screen.toast(`Nivra opens Markdown, JSON and XML files, so “${path}” can’t be opened here.`, 'info', 5000);
   }
 }

@@ -1,3 +1,4 @@
+import type { Document } from '../model/document.svelte';
 import { parseUrl, plainPlaceholderBase } from './url-rules';
 
 /** What decides whether a document may load media from the internet. */
@@ -8,6 +9,11 @@ export interface RemoteMediaAccess {
   remoteAllowed: ReadonlySet<string>;
   /** The shown document's key: its file reference id, or its own id without a file. */
   documentKey: string;
+}
+
+/** The key under which a document's remote media are allowed: its file's id, else its own. */
+export function remoteKey(doc: Pick<Document, 'id' | 'ref'>): string {
+  return doc.ref?.id ?? doc.id;
 }
 
 const kinds: Record<string, string> = { video: 'Video', audio: 'Audio' };

@@ -1,6 +1,6 @@
 import type { Document } from '../model/document.svelte';
-import { launchTiming } from '../shell/launch-timing';
-import { uiState, type ToastTone } from '../shell/ui-state.svelte';
+import type { ToastTone } from '../model/notices';
+import { launchTiming } from '../platform/launch-timing';
 import { emptyRenderResult, type RenderOptions, type RenderResult } from './render-result';
 
 /** What the shell asks to have rendered. */
@@ -266,11 +266,13 @@ function measure(start: number, characters: number): void {
   }
 }
 
-/** The application's one render scheduler. */
-export const renderScheduler = new RenderScheduler({
-  loadEngine,
-  toast: (message, tone, duration) => uiState.toast(message, tone, duration),
-  mark: (step) => launchTiming.mark(step),
-  measure,
-  now: () => performance.now(),
-});
+/** A scheduler over the real engine and the page's clock, telling the user through `toast`. */
+export function pageRenderScheduler(toast: SchedulerEnvironment['toast']): RenderScheduler {
+  return new RenderScheduler({
+    loadEngine,
+    toast,
+    mark: (step) => launchTiming.mark(step),
+    measure,
+    now: () => performance.now(),
+  });
+}

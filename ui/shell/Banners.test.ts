@@ -29,7 +29,7 @@ function setup() {
 
 test('the remote-content banner hides in edit mode and returns while content is still held back', () => {
   const { ui, texts } = setup();
-  ui.remoteBlocked = 2;
+  ui.media.remoteBlocked(2);
   flushSync();
   expect(texts()).toEqual([
     '2 images from the internet are hidden. Loading them lets those websites know you opened this document.',
@@ -44,10 +44,10 @@ test('the remote-content banner hides in edit mode and returns while content is 
 
 test('load once allows this document; always load turns the setting on and says so', async () => {
   const { doc, ui, settings, view } = setup();
-  ui.remoteBlocked = 1;
+  ui.media.remoteBlocked(1);
   flushSync();
   await fireEvent.click(view.getByText('Load images'));
-  expect([[...ui.remoteAllowed], ui.remoteAllowVersion]).toEqual([[doc.id], 1]);
+  expect([...ui.media.allowed]).toEqual([doc.id]);
   await fireEvent.click(view.getByText('Always load'));
   expect(settings.value.remoteImages).toBe(true);
   expect(ui.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
@@ -68,7 +68,7 @@ test('the external-change banner offers both versions', async () => {
 
 test('dismissing a banner is remembered on the document', async () => {
   const { doc, ui, view, texts } = setup();
-  ui.remoteBlocked = 1;
+  ui.media.remoteBlocked(1);
   flushSync();
   await fireEvent.click(view.getByLabelText('Dismiss'));
   expect(doc.remoteBannerDismissed).toBe(true);

@@ -19,8 +19,7 @@ export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowT
     },
     closeOverlays: () => ui.closeOverlays(),
     documentActivated: () => {
-      ui.unresolvedImages = 0;
-      ui.remoteBlocked = 0;
+      ui.media.reset();
       ui.drawerOpen = false;
     },
     updateWindowTitle,

@@ -1,10 +1,10 @@
-import type { Document, ViewMode } from '../model/document.svelte';
+import type { ViewMode } from '../model/document.svelte';
 import { tabStore, type TabStore } from '../model/tabs.svelte';
-import type { QuestionRequest } from '../text/xml-bytes';
+import type { QuestionRequest } from '../lifecycle/lifecycle-ui';
+import type { ToastTone } from '../model/notices';
 import type { EditorHandle } from '../editor/editor-handle';
 import type { PaneHandle, ReaderPane } from '../model/panes';
-
-export type ToastTone = 'info' | 'success' | 'error';
+import { ShownMedia } from './shown-media.svelte';
 
 export interface Toast {
   id: number;
@@ -20,11 +20,6 @@ export interface DialogRequest extends QuestionRequest {
 export const TOAST_DURATION_MS = 4200;
 export const ERROR_TOAST_MIN_MS = 7000;
 const MAX_TOASTS = 3;
-
-/** The key under which a document's remote media are allowed: its file's id, else its own. */
-export function remoteKey(doc: Pick<Document, 'id' | 'ref'>): string {
-  return doc.ref?.id ?? doc.id;
-}
 
 /**
  * The state every view of the UI shares: view mode, overlays, notifications, the one modal
@@ -52,12 +47,7 @@ export class UiState {
   topLine = $state(0);
   readProgress = $state(0);
   cursor = $state.raw({ line: 1, col: 1 });
-  unresolvedImages = $state(0);
-  remoteBlocked = $state(0);
-  /** Documents whose remote media the user allowed for this run; replaced, never changed in place. */
-  remoteAllowed: ReadonlySet<string> = new Set();
-  /** Grows whenever `remoteAllowed` changes, so readers apply it again. */
-  remoteAllowVersion = $state(0);
+  readonly media = new ShownMedia();
   reader: ReaderPane | null = null;
   editor: EditorHandle | null = null;
 
@@ -129,13 +119,6 @@ export class UiState {
   primaryPane(): PaneHandle | null {
     if (this.mode === 'edit') return this.editor;
     return this.reader ?? this.editor;
-  }
-
-  /** Lets the document's remote media load for the rest of this run. */
-  allowRemote(key: string): void {
-    if (this.remoteAllowed.has(key)) return;
-    this.remoteAllowed = new Set([...this.remoteAllowed, key]);
-    this.remoteAllowVersion += 1;
   }
 }
 

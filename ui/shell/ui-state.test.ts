@@ -3,7 +3,7 @@ import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import type { EditorHandle } from '../editor/editor-handle';
 import type { ReaderPane } from '../model/panes';
-import { remoteKey, UiState } from './ui-state.svelte';
+import { UiState } from './ui-state.svelte';
 
 let tabs: TabStore;
 let ui: UiState;
@@ -124,14 +124,4 @@ test.each([
   ui.reader = withReader ? reader : null;
   ui.editor = withEditor ? editor : null;
   expect((ui.primaryPane() as { name?: string } | null)?.name ?? null).toBe(expected);
-});
-
-test('allowing remote media replaces the set and counts only real changes', () => {
-  const doc = Document.fromText('a.md', '');
-  const before = ui.remoteAllowed;
-  ui.allowRemote(remoteKey(doc));
-  ui.allowRemote(remoteKey(doc));
-  expect(before.size).toBe(0);
-  expect([...ui.remoteAllowed]).toEqual([doc.id]);
-  expect(ui.remoteAllowVersion).toBe(1);
 });

@@ -1,24 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { decodeText, type DecodedText } from './decode';
 import { encodeText } from './encode';
-import { xmlBytes, type XmlSaveSource } from './xml-bytes';
-
-const utf8 = (text: string) => new TextEncoder().encode(text);
-const bytes = (...parts: (number[] | Uint8Array)[]) => new Uint8Array(parts.flatMap((part) => [...part]));
-const latin1 = (text: string) => new Uint8Array([...text].map((c) => c.charCodeAt(0)));
-function utf16(text: string, littleEndian: boolean, mark = true): Uint8Array {
-  const out = new Uint8Array((mark ? 2 : 0) + text.length * 2);
-  const view = new DataView(out.buffer);
-  let at = 0;
-  if (mark) {
-    view.setUint16(0, 0xfeff, littleEndian);
-    at = 2;
-  }
-  for (let i = 0; i < text.length; i++) view.setUint16(at + i * 2, text.charCodeAt(i), littleEndian);
-  return out;
-}
-
-const BOM = [0xef, 0xbb, 0xbf];
+import { BOM, bytes, latin1, utf16, utf8 } from './sample-bytes';
 
 interface Case {
   name: string;
@@ -191,14 +174,6 @@ describe('decodeText', () => {
   });
 });
 
-function unexpectedQuestion(): Promise<string> {
-  throw new Error('no question expected');
-}
-
-function asSaveSource(decoded: DecodedText, name: string): XmlSaveSource {
-  return { ...decoded, name, replaceText: () => {} };
-}
-
 describe('saving an unedited file gives back the bytes that were read', () => {
   const plain: [string, Uint8Array][] = [
     ['UTF-8', utf8('# Title\n\nbody\n')],
@@ -212,22 +187,5 @@ describe('saving an unedited file gives back the bytes that were read', () => {
     const decoded = decodeText(input);
     expect(decoded.encodingChanged).toBe(false);
     expect(encodeText(decoded.text, decoded.eol, decoded.bom)).toEqual(input);
-  });
-
-  const xml: [string, Uint8Array][] = [
-    ['UTF-8', utf8('<?xml version="1.0" encoding="UTF-8"?>\n<a>é</a>\n')],
-    ['UTF-8 with BOM and CRLF', bytes(BOM, utf8('<?xml version="1.0"?>\r\n<a/>\r\n'))],
-    ['UTF-16 LE', utf16('<?xml version="1.0" encoding="UTF-16"?>\r\n<a>é</a>', true)],
-    ['UTF-16 BE without declaration', utf16('<a>😀</a>\n', false)],
-    ['UTF-16 LE without declaration', utf16('<a/>', true)],
-    ['Windows-1252', latin1('<?xml version="1.0" encoding="windows-1252"?>\r\n<a>\u00e9\u0080\u0093</a>')],
-    ['ISO-8859-1', latin1("<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\u00ff</a>")],
-    ['US-ASCII', latin1('<?xml version="1.0" encoding="us-ascii"?>\r<a/>\r')],
-  ];
-  test.each(xml)('XML %s', async (_name, input) => {
-    const decoded = decodeText(input, { xml: true });
-    expect(decoded.encodingChanged).toBe(false);
-    const saved = await xmlBytes(asSaveSource(decoded, 'a.xml'), unexpectedQuestion);
-    expect(saved?.bytes).toEqual(input);
   });
 });

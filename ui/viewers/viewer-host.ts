@@ -1,9 +1,8 @@
 import type { EditorHandle } from '../editor/editor-handle';
 import type { ViewMode } from '../model/document.svelte';
+import type { ToastTone } from '../model/notices';
 import type { ReaderPane } from '../model/panes';
 import type { OutlineEntry } from '../render/render-result';
-
-export type ViewerToastTone = 'info' | 'success' | 'error';
 
 /** What a structured view needs from the screen around it; the shell fills it in. */
 export interface ViewerHost {
@@ -12,7 +11,7 @@ export interface ViewerHost {
   /** The pane standing where the reader goes; a view registers itself here while it exists. */
   reader: ReaderPane | null;
   topLine: number;
-  toast(message: string, tone?: ViewerToastTone, duration?: number): void;
+  toast(message: string, tone?: ToastTone, duration?: number): void;
 }
 
 /** The shell's record of a structured document's outline and summary. */

@@ -1,7 +1,8 @@
-import { encodeText, encodeUtf16 } from './encode';
-import { applyLineEnding, type LineEnding } from './line-endings';
-import { encodeAscii, encodeWindows1252 } from './single-byte';
-import { findDeclaredEncoding } from './xml-declaration';
+import { encodeText, encodeUtf16 } from '../text/encode';
+import { applyLineEnding, type LineEnding } from '../text/line-endings';
+import { encodeAscii, encodeWindows1252 } from '../text/single-byte';
+import { findDeclaredEncoding } from '../text/xml-declaration';
+import type { Ask, QuestionRequest } from './lifecycle-ui';
 
 /** What a save encoder hands the save flow. */
 export interface SaveBytes {
@@ -13,17 +14,6 @@ export interface SaveBytes {
   /** Runs after the write succeeded, before the document is marked saved. */
   afterSave?: () => void;
 }
-
-/** A modal question: the answer is the chosen button's value, or `cancelValue` on Escape. */
-export interface QuestionRequest {
-  title: string;
-  body: string;
-  items?: string[];
-  buttons: { value: string; label: string; variant: 'primary' | 'danger' | 'plain' }[];
-  cancelValue: string;
-}
-
-export type Ask = (request: QuestionRequest) => Promise<string>;
 
 /** The parts of a document an XML save reads, and the replacement it may make afterwards. */
 export interface XmlSaveSource {

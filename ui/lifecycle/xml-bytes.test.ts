@@ -1,7 +1,9 @@
 import { describe, expect, test, vi } from 'vitest';
-import { decodeText } from './decode';
-import type { LineEnding } from './line-endings';
-import { xmlBytes, type QuestionRequest, type XmlSaveSource } from './xml-bytes';
+import { decodeText, type DecodedText } from '../text/decode';
+import type { LineEnding } from '../text/line-endings';
+import { BOM, bytes, latin1, utf16, utf8 } from '../text/sample-bytes';
+import type { QuestionRequest } from './lifecycle-ui';
+import { xmlBytes, type XmlSaveSource } from './xml-bytes';
 
 class FakeDocument implements XmlSaveSource {
   replaced: string[] = [];
@@ -104,5 +106,32 @@ describe('xmlBytes asking to convert', () => {
     doc.text = saved!.text;
     saved?.afterSave?.();
     expect(doc.replaced).toEqual([]);
+  });
+});
+
+function unexpectedQuestion(): Promise<string> {
+  throw new Error('no question expected');
+}
+
+function asSaveSource(decoded: DecodedText, name: string): XmlSaveSource {
+  return { ...decoded, name, replaceText: () => {} };
+}
+
+describe('saving an unedited XML file gives back the bytes that were read', () => {
+  const xml: [string, Uint8Array][] = [
+    ['UTF-8', utf8('<?xml version="1.0" encoding="UTF-8"?>\n<a>é</a>\n')],
+    ['UTF-8 with BOM and CRLF', bytes(BOM, utf8('<?xml version="1.0"?>\r\n<a/>\r\n'))],
+    ['UTF-16 LE', utf16('<?xml version="1.0" encoding="UTF-16"?>\r\n<a>é</a>', true)],
+    ['UTF-16 BE without declaration', utf16('<a>😀</a>\n', false)],
+    ['UTF-16 LE without declaration', utf16('<a/>', true)],
+    ['Windows-1252', latin1('<?xml version="1.0" encoding="windows-1252"?>\r\n<a>\u00e9\u0080\u0093</a>')],
+    ['ISO-8859-1', latin1("<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\u00ff</a>")],
+    ['US-ASCII', latin1('<?xml version="1.0" encoding="us-ascii"?>\r<a/>\r')],
+  ];
+  test.each(xml)('%s', async (_name, input) => {
+    const decoded = decodeText(input, { xml: true });
+    expect(decoded.encodingChanged).toBe(false);
+    const saved = await xmlBytes(asSaveSource(decoded, 'a.xml'), unexpectedQuestion);
+    expect(saved?.bytes).toEqual(input);
   });
 });

@@ -1,0 +1,107 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join, posix, relative } from 'node:path';
+import { describe, expect, test } from 'vitest';
+
+// Imports run down this list: a folder may import its own level's and lower levels' code
+// only. Folders of one level stay apart too, except for the edges allowed below; where a
+// lower folder needs something from a higher one, it declares a port the higher one fills.
+const levels: Record<string, number> = {
+  platform: 0,
+  text: 0,
+  styles: 0,
+  public: 0,
+  model: 1,
+  settings: 1,
+  commands: 2,
+  render: 2,
+  editor: 2,
+  lifecycle: 2,
+  viewers: 2,
+  shell: 3,
+};
+const ROOT_LEVEL = 4;
+
+/** Same-level edges that are part of the design: importer path prefix, imported path prefix. */
+const allowedEdges: readonly [from: string, to: string][] = [
+  // The document model carries the line ending the host reads and writes.
+  ['ui/platform/types', 'ui/text/line-endings'],
+  // Structured views show their source in the source editor.
+  ['ui/viewers/', 'ui/editor/'],
+  // Structured views fill the same outline as the reader.
+  ['ui/viewers/', 'ui/render/render-result'],
+  // The welcome document is checked by rendering it for real.
+  ['ui/lifecycle/sample/welcome.test', 'ui/render/engine'],
+];
+
+interface SourceFile {
+  path: string;
+  text: string;
+}
+
+const importPattern = /\b(?:from|import)\s*\(?\s*['"](\.{1,2}\/[^'"]+)['"]/g;
+
+function folderOf(path: string): string | null {
+  const parts = path.split('/');
+  return parts.length > 2 ? parts[1] : null;
+}
+
+function levelOf(path: string): number | undefined {
+  const folder = folderOf(path);
+  return folder === null ? ROOT_LEVEL : levels[folder];
+}
+
+/** Every import of the files that runs up the list or across it without being allowed. */
+function wrongEdges(files: readonly SourceFile[]): string[] {
+  const wrong: string[] = [];
+  for (const file of files) {
+    for (const [, specifier] of file.text.matchAll(importPattern)) {
+      const target = posix.normalize(posix.join(posix.dirname(file.path), specifier.split('?')[0]));
+      const from = levelOf(file.path);
+      const to = levelOf(target);
+      if (from === undefined || to === undefined) {
+        wrong.push(`${file.path} -> ${target} (folder without a level)`);
+        continue;
+      }
+      const across = from === to && folderOf(file.path) !== folderOf(target);
+      const allowed = allowedEdges.some(([prefix, targetPrefix]) => file.path.startsWith(prefix) && target.startsWith(targetPrefix));
+      if (to > from || (across && !allowed)) wrong.push(`${file.path} -> ${target}`);
+    }
+  }
+  return wrong;
+}
+
+function uiSources(): SourceFile[] {
+  const root = dirname(new URL(import.meta.url).pathname);
+  const base = dirname(root);
+  return (readdirSync(root, { recursive: true }) as string[])
+    // This file's example imports are data, not imports.
+    .filter((name) => /\.(ts|svelte)$/.test(name) && name !== 'import-order.test.ts')
+    .map((name) => join(root, name))
+    .map((path) => ({ path: relative(base, path).split('\\').join('/'), text: readFileSync(path, 'utf8') }));
+}
+
+describe('the import rule', () => {
+  test.each([
+    ['a downward import', 'ui/shell/Shell.svelte', "import { x } from '../render/engine';", []],
+    ['an import within a folder', 'ui/render/engine.ts', "import { x } from './rules/slug';", []],
+    ['the root using the shell', 'ui/main.ts', "import Shell from './shell/Shell.svelte';", []],
+    ['an upward import', 'ui/render/engine.ts', "import { uiState } from '../shell/ui-state.svelte';", ['ui/render/engine.ts -> ui/shell/ui-state.svelte']],
+    ['an upward type import in a component', 'ui/model/x.svelte', "  import type { Y } from '../lifecycle/y';", ['ui/model/x.svelte -> ui/lifecycle/y']],
+    ['an upward dynamic import', 'ui/platform/a.ts', "const m = await import('../model/b');", ['ui/platform/a.ts -> ui/model/b']],
+    ['a re-export from the root', 'ui/shell/a.ts', "export { b } from '../App.svelte';", ['ui/shell/a.ts -> ui/App.svelte']],
+    ['an import across one level', 'ui/render/a.ts', "import { b } from '../lifecycle/b';", ['ui/render/a.ts -> ui/lifecycle/b']],
+    ['an allowed edge across one level', 'ui/viewers/json/a.ts', "import { b } from '../../editor/load-editor';", []],
+    ['a folder without a level', 'ui/render/a.ts', "import { b } from '../elsewhere/b';", ['ui/render/a.ts -> ui/elsewhere/b (folder without a level)']],
+    ['a package import', 'ui/model/a.ts', "import { mount } from 'svelte';", []],
+  ])('%s', (_name, path, text, expected) => {
+    expect(wrongEdges([{ path, text }])).toEqual(expected);
+  });
+
+  // Tests are held to the rule as well: a test that needs a higher folder shows that its
+  // module cannot be used without it.
+  test('holds for every source and test file of the UI', () => {
+    const files = uiSources();
+    expect(files.length).toBeGreaterThan(100);
+    expect(wrongEdges(files)).toEqual([]);
+  });
+});

@@ -1,0 +1,23 @@
+import type { ToastTone } from '../model/notices';
+import type { PaneHandle, ReaderPane } from '../model/panes';
+
+/** What the reader needs from the screen around it; the shell fills it in. */
+export interface ReaderScreen {
+  /** Registers the reader as the pane in the reader's place while it is attached. */
+  attachReader(pane: ReaderPane): void;
+  /** Withdraws the reader, unless another pane has taken its place meanwhile. */
+  detachReader(pane: ReaderPane): void;
+  /** The pane whose position counts: the editor in edit mode, otherwise the reader. */
+  primaryPane(): PaneHandle | null;
+  /** Writes the editor's pending keystrokes into its document; nothing without an editor. */
+  flushEditor(): void;
+  /** The reader's top line changed; scrolling also reports how far down it is, 0..1. */
+  readerMoved(line: number, progress?: number): void;
+  /** How many images of the shown document could not be found. */
+  imagesUnresolved(count: number): void;
+  /** Documents whose remote media the user allowed for this run; replaced whenever it grows. */
+  readonly remoteAllowed: ReadonlySet<string>;
+  /** How many remote media the gate held back in the shown document. */
+  remoteBlocked(count: number): void;
+  toast(message: string, tone: ToastTone, durationMs?: number): void;
+}

@@ -1,0 +1,26 @@
+import type { ReaderScreen } from '../render/reader-screen';
+import type { UiState } from './ui-state.svelte';
+
+/** The shell as the reader sees it: its pane slot, its position and media counts, notifications. */
+export function shellReaderScreen(ui: UiState): ReaderScreen {
+  return {
+    attachReader: (pane) => {
+      ui.reader = pane;
+    },
+    detachReader: (pane) => {
+      if (ui.reader === pane) ui.reader = null;
+    },
+    primaryPane: () => ui.primaryPane(),
+    flushEditor: () => ui.editor?.flush(),
+    readerMoved: (line, progress) => {
+      ui.topLine = line;
+      if (progress !== undefined) ui.readProgress = progress;
+    },
+    imagesUnresolved: (count) => ui.media.imagesUnresolved(count),
+    get remoteAllowed() {
+      return ui.media.allowed;
+    },
+    remoteBlocked: (count) => ui.media.remoteBlocked(count),
+    toast: (message, tone, durationMs) => ui.toast(message, tone, durationMs),
+  };
+}

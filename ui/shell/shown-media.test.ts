@@ -1,0 +1,20 @@
+import { expect, test } from 'vitest';
+import { ShownMedia } from './shown-media.svelte';
+
+test('allowing remote media replaces the set only when it grows', () => {
+  const media = new ShownMedia();
+  const before = media.allowed;
+  media.allow('doc-1');
+  const after = media.allowed;
+  media.allow('doc-1');
+  expect([before.size, [...after], media.allowed === after]).toEqual([0, ['doc-1'], true]);
+});
+
+test('a newly active document starts with no counts but keeps the allowed documents', () => {
+  const media = new ShownMedia();
+  media.allow('doc-1');
+  media.remoteBlocked(3);
+  media.imagesUnresolved(2);
+  media.reset();
+  expect([media.blocked, media.unresolvedImages, [...media.allowed]]).toEqual([0, 0, ['doc-1']]);
+});
