@@ -19,11 +19,13 @@ describe('unsaved edits after a crash', () => {
       `);
       await first.session.sendKeys('.cm-content', 'Unsaved line ');
       await first.session.run(waitFor(`document.title.startsWith('• ')`));
-      // The drafts are written 2000 ms after the last change.
+      // Drafts are written within 2000 ms of a change.
       const draftFile = join(folders.XDG_DATA_HOME!, 'app.nivra.Nivra/recovery/unsaved-drafts.json');
-      await eventually(() => existsSync(draftFile));
-      const stored = readFileSync(draftFile, 'utf8');
-      expect(JSON.parse(stored)).toEqual([
+      // A draft may first hold part of the typing; wait for the copy of all of it.
+      const stored = () => JSON.parse(readFileSync(draftFile, 'utf8')) as { text: string }[];
+      const complete = await eventually(() => existsSync(draftFile) && stored()[0]?.text === 'Unsaved line # Notes\n');
+      expect(complete, 'the draft holds the whole typing').toBe(true);
+      expect(stored()).toEqual([
         expect.objectContaining({ name: 'notes.md', text: 'Unsaved line # Notes\n', file: notes }),
       ]);
     } finally {
