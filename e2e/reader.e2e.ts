@@ -16,15 +16,20 @@ function pixel(png: Buffer, x: number, y: number): string {
   return `#${match[1].toLowerCase()}`;
 }
 
+/** Starts the program on a fresh copy of the welcome document, once its heading is shown. */
+async function launchWelcome(): Promise<RunningApp> {
+  const welcome = join(mkdtempSync(join(tmpdir(), 'nivra-reader-')), 'welcome.md');
+  copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
+  const app = await launchApp({ files: [welcome] });
+  await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
+  return app;
+}
+
 describe('reading a Markdown document', () => {
-  const folder = mkdtempSync(join(tmpdir(), 'nivra-reader-'));
-  const welcome = join(folder, 'welcome.md');
   let app: RunningApp;
 
   beforeAll(async () => {
-    copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
-    app = await launchApp({ files: [welcome] });
-    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
+    app = await launchWelcome();
   });
   afterAll(async () => {
     await app?.close();
@@ -90,14 +95,10 @@ describe('reading a Markdown document', () => {
 // A launch of its own: a document left unsaved by another test would have its recovery
 // question cover the page after the reload.
 describe('the stored theme', () => {
-  const folder = mkdtempSync(join(tmpdir(), 'nivra-theme-'));
-  const welcome = join(folder, 'welcome.md');
   let app: RunningApp;
 
   beforeAll(async () => {
-    copyFileSync(join(__dirname, 'fixtures/welcome.md'), welcome);
-    app = await launchApp({ files: [welcome] });
-    await app.session.run(waitFor(`document.querySelector('.markdown-body h1')`));
+    app = await launchWelcome();
   });
   afterAll(async () => {
     await app?.close();
