@@ -15,12 +15,17 @@ export interface DrawingEnvironment {
   loadLibrary(): Promise<DiagramLibrary>;
   loadSanitizer(): Promise<void>;
   sanitizeSvg(svg: string): string;
+  /** Lets input and painting in before the next diagram; absent where nothing waits. */
+  nextTask?(): Promise<void>;
 }
 
 const pageEnvironment: DrawingEnvironment = {
   loadLibrary: () => import('mermaid').then((module) => module.default),
   loadSanitizer,
   sanitizeSvg,
+  // The library draws a diagram's promise chain without giving the page a turn, so a
+  // document with many diagrams would hold the page for the whole pass.
+  nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
 };
 
 let environment = pageEnvironment;
@@ -90,6 +95,7 @@ async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boo
     initialisedTheme = theme;
   }
   for (const block of undrawnBlocks(root)) {
+    await environment.nextTask?.();
     if (!isCurrent()) return;
     if (root.contains(block)) await drawBlock(drawer, root, block, theme, isCurrent);
   }
