@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { clickButton, textViewCaret, toastTexts, waitFor } from './page';
+import { clickButton, goToErrorScript, toastTexts, waitFor, type ErrorBarSeen } from './page';
 
 /** The read-only text view's lines. */
 const textLines = `[...document.querySelectorAll('.json-view .text-view .cm-line')].map((line) => line.textContent)`;
@@ -22,20 +22,7 @@ describe('a JSON file with a syntax error', () => {
   });
 
   it('shows the error in the bar, and “Go to error” marks its line and column in the text view', async () => {
-    const seen = await app.session.run<{ banner: string; status: string; line: string; column: number; treeDisabled: boolean }>(`
-      const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
-      ${waitFor(`document.querySelector('.json-view .text-view .cm-line')`)};
-      ${clickButton('.banners', 'Go to error')}
-      const caret = ${textViewCaret('.json-view')};
-      const tree = [...document.querySelectorAll('.json-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
-      return {
-        banner,
-        status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
-        line: caret.line,
-        column: caret.column,
-        treeDisabled: tree.disabled,
-      };
-    `);
+    const seen = await app.session.run<ErrorBarSeen>(goToErrorScript('.json-view'));
     expect(seen.banner).toContain(
       'Invalid JSON at line 3, column 13: Trailing commas aren’t allowed in JSON: remove the comma before the closing bracket.',
     );

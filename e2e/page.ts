@@ -51,3 +51,33 @@ export function textViewCaret(view: string): string {
     return { line: lineElement.textContent, column: range.toString().length + 1 };
   })())`;
 }
+
+/** What a structured view with a parse error shows, and where "Go to error" puts the caret. */
+export interface ErrorBarSeen {
+  banner: string;
+  status: string;
+  line: string;
+  column: number;
+  treeDisabled: boolean;
+}
+
+/**
+ * A script that waits for the error bar of the structured view `view`, presses its
+ * "Go to error" and gives what was seen (`ErrorBarSeen`).
+ */
+export function goToErrorScript(view: string): string {
+  return `
+    const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
+    ${waitFor(`document.querySelector('${view} .text-view .cm-line')`)};
+    ${clickButton('.banners', 'Go to error')}
+    const caret = ${textViewCaret(view)};
+    const tree = [...document.querySelectorAll('${view} [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
+    return {
+      banner,
+      status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
+      line: caret.line,
+      column: caret.column,
+      treeDisabled: tree.disabled,
+    };
+  `;
+}

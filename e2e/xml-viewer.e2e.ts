@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { clickButton, press, textViewCaret, waitFor } from './page';
+import { goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
 import { Keys } from './webdriver';
 
 /** Each tree row's text without its disclosure triangle. */
@@ -68,20 +68,7 @@ describe('an XML file that is not well-formed', () => {
   });
 
   it('shows the error bar, and “Go to error” marks its line and column in the text view', async () => {
-    const seen = await app.session.run<{ banner: string; status: string; line: string; column: number; treeDisabled: boolean }>(`
-      const banner = ${waitFor(`document.querySelector('.banners [role=alert]')?.textContent.replace(/\\s+/g, ' ').trim()`)};
-      ${waitFor(`document.querySelector('.xml-view .text-view .cm-line')`)};
-      ${clickButton('.banners', 'Go to error')}
-      const caret = ${textViewCaret('.xml-view')};
-      const tree = [...document.querySelectorAll('.xml-view [role=radio]')].find((b) => b.textContent.trim() === 'Tree');
-      return {
-        banner,
-        status: document.querySelector('.status')?.textContent.replace(/\\s+/g, ' ') ?? '',
-        line: caret.line,
-        column: caret.column,
-        treeDisabled: tree.disabled,
-      };
-    `);
+    const seen = await app.session.run<ErrorBarSeen>(goToErrorScript('.xml-view'));
     expect(seen.banner).toContain('Not well-formed XML at line 3, column 12: </itm> doesn’t match <item> opened on line 3.');
     expect(seen.status).toContain('Not well-formed');
     expect(seen.line).toBe('  <item>two</itm>');
