@@ -17,6 +17,8 @@ describe('write-back', () => {
     ['once the pause is over', [0], 120, 'typed'],
     ['every keystroke restarts the wait', [0, 100], 219, ''],
     ['and writes after the last one', [0, 100], 220, 'typed'],
+    ['steady typing is written once the longest wait is over', [0, 100, 200, 300, 400, 500, 600, 700, 800, 900], 1000, 'typed'],
+    ['but not before it', [0, 100, 200, 300, 400, 500, 600, 700, 800, 900], 999, ''],
   ])('%s', (_name, keystrokes, elapsed, expected) => {
     const doc = Document.fromText('a.md', '');
     const back = writeBack();

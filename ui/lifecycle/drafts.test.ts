@@ -50,6 +50,17 @@ describe('writing drafts', () => {
     expect(saved).toEqual([]);
   });
 
+  it('writes changes made while the offer was pending once it settles', async () => {
+    const { lifecycle, tabs, saved } = setup();
+    const doc = Document.fromText('a.md', 'saved');
+    tabs.add(doc);
+    doc.setTextFromEditor('typed before the offer');
+    lifecycle.scheduleDrafts();
+    await lifecycle.offerRecovery();
+    await vi.advanceTimersByTimeAsync(DRAFT_DELAY_MS);
+    expect(saved).toEqual([[expect.objectContaining({ text: 'typed before the offer' })]]);
+  });
+
   it('writes the dirty documents 2000 ms after the last change, and clears once they are clean again', async () => {
     const { lifecycle, tabs, saved } = setup();
     await lifecycle.offerRecovery();

@@ -112,6 +112,8 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
     if (drafts.length === 0) {
       storeEmpty = true;
       draftsReady = true;
+      // Typing that arrived while the offer was pending scheduled nothing.
+      scheduleDrafts();
       return;
     }
     const answer = await flow.ui.ask({
@@ -127,6 +129,7 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
     if (answer === 'discard') {
       await clearDrafts();
       draftsReady = true;
+      scheduleDrafts();
       return;
     }
     let restored = 0;
