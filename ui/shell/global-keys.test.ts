@@ -114,6 +114,13 @@ describe('reading keys with focus on nothing in particular', () => {
     expect(document.activeElement).toBe(element);
   });
 
+  test('keys on the focused pane itself are scrolled the same way', () => {
+    const element = scroller();
+    element.focus();
+    const event = pressOn(element, { key: 'Home' }, element);
+    expect([element.scrollTop, event.defaultPrevented]).toEqual([0, true]);
+  });
+
   test.each([
     ['a key typed into a field', document.createElement('input'), { key: 'PageDown' }],
     ['a shortcut with Ctrl', null, { key: 'End', ctrlKey: true }],

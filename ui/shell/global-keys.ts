@@ -43,12 +43,15 @@ export function keyScrollTop(event: KeyboardEvent, element: HTMLElement): number
 }
 
 // Keys that reach the window from the page body had no focused element to scroll: they
-// scroll the primary pane, which takes focus so that the keys after them go there directly.
-function scrollFromNowhere(event: KeyboardEvent, env: GlobalKeyEnvironment): void {
-  const target = event.target;
-  if (target !== document.body && target !== document.documentElement && target !== document) return;
+// scroll the primary pane, which takes focus so that the keys after them go there too.
+// Keys on the pane itself are scrolled here as well: the engine's own key scrolling of a
+// focused pane is not dependable (Home after Page Down is sometimes ignored).
+function scrollReadingPane(event: KeyboardEvent, env: GlobalKeyEnvironment): void {
   const element = env.primaryScroller?.();
   if (!element) return;
+  const target = event.target;
+  const fromNowhere = target === document.body || target === document.documentElement || target === document;
+  if (!fromNowhere && target !== element) return;
   const top = keyScrollTop(event, element);
   if (top === null) return;
   event.preventDefault();
@@ -86,5 +89,5 @@ export function handleGlobalKey(event: KeyboardEvent, env: GlobalKeyEnvironment)
     else if (ui.drawerOpen) ui.drawerOpen = false;
     return;
   }
-  scrollFromNowhere(event, env);
+  scrollReadingPane(event, env);
 }
