@@ -69,7 +69,7 @@ test('launch files open into tabs, render in the reader and save back in their o
       tabs,
       settings: new SettingsStore(null, null),
       ui,
-      scheduler: pageRenderScheduler((message, tone, duration) => ui.toast(message, tone, duration)),
+      scheduler: pageRenderScheduler((message, tone, duration) => ui.notices.toast(message, tone, duration)),
       recent: new RecentFiles(async () => []),
       updateWindowTitle: () => title.update(tabs.active),
     },
@@ -86,7 +86,7 @@ test('launch files open into tabs, render in the reader and save back in their o
   expect(target.querySelector('.markdown-body h1')?.id).toBe('h-notes');
   expect(target.querySelector('.status')?.textContent).toContain('4 words');
   expect(titles.at(-1)).toBe('notes.md – Nivra');
-  expect(ui.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
+  expect(ui.notices.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
     [
       'info',
       'Skipped “photo.png”: Nivra opens Markdown (.md, .txt), JSON and XML files. Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',

@@ -13,7 +13,7 @@ import { updateWindowTitle } from './shell/window-title';
 
 launchTiming.mark('app-code');
 
-const renderScheduler = pageRenderScheduler((message, tone, duration) => uiState.toast(message, tone, duration));
+const renderScheduler = pageRenderScheduler((message, tone, duration) => uiState.notices.toast(message, tone, duration));
 
 const target = document.getElementById('app');
 if (!target) throw new Error('Missing #app element');

@@ -15,12 +15,12 @@ const buttons = [
   { value: 'cancel', label: 'Cancel', variant: 'plain' as const },
 ];
 
-async function show(request: Parameters<UiState['ask']>[0]) {
+async function show(request: Parameters<UiState['questions']['ask']>[0]) {
   const opener = document.body.appendChild(document.createElement('button'));
   opener.focus();
   const ui = new UiState(new TabStore());
-  const answer = ui.ask(request);
-  const view = render(AskDialog, { props: { request: ui.dialog! } });
+  const answer = ui.questions.ask(request);
+  const view = render(AskDialog, { props: { request: ui.questions.shown! } });
   await tick();
   return { ui, answer, view, opener };
 }
@@ -48,7 +48,7 @@ test('Escape answers the cancel value and goes no further', async () => {
   window.addEventListener('keydown', () => (reachedWindow = true), { once: true });
   await fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
   expect(await answer).toBe('cancel');
-  expect(ui.dialog).toBeNull();
+  expect(ui.questions.shown).toBeNull();
   expect(reachedWindow).toBe(false);
 });
 
@@ -75,5 +75,5 @@ test.each([
   expect(document.activeElement?.textContent).toBe('Cancel');
   await fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
   expect(await answer).toBe('cancel');
-  expect(ui.dialog).toBeNull();
+  expect(ui.questions.shown).toBeNull();
 });

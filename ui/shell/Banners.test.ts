@@ -50,7 +50,7 @@ test('load once allows this document; always load turns the setting on and says 
   expect([...ui.media.allowed]).toEqual([doc.id]);
   await fireEvent.click(view.getByText('Always load'));
   expect(settings.value.remoteImages).toBe(true);
-  expect(ui.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
+  expect(ui.notices.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
     ['info', 'Images from the internet will load automatically. You can change this in Reading settings.'],
   ]);
 });

@@ -99,7 +99,7 @@ describe('rows', () => {
     ['between headings the one above is active', 25, 'Windows'],
   ])('%s', (_name, topLine, expected) => {
     const { ui } = setup();
-    ui.topLine = topLine;
+    ui.position.moved(topLine);
     flushSync();
     const active = document.querySelector('[aria-current=location]');
     expect(active?.querySelector('.text')?.textContent ?? null).toBe(expected);

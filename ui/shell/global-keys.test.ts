@@ -28,7 +28,7 @@ describe('the page never reloads', () => {
     ['Ctrl+Shift+R', { key: 'R', code: 'KeyR', ctrlKey: true, shiftKey: true }],
     ['the command key with R', { key: 'r', code: 'KeyR', metaKey: true }],
   ])('%s is swallowed, also with a dialog open', (_name, init) => {
-    void ui.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
+    void ui.questions.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
     expect(press(init).defaultPrevented).toBe(true);
   });
 });
@@ -39,10 +39,10 @@ describe('shortcuts', () => {
   });
 
   test('run, consume the key and close the menu', () => {
-    ui.menuOpen = true;
+    ui.overlays.show('menu');
     expect(press({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(runs).toBe(1);
-    expect(ui.menuOpen).toBe(false);
+    expect(ui.overlays.open).toBeNull();
   });
 
   test('a disabled one leaves the key alone', () => {
@@ -55,7 +55,7 @@ describe('shortcuts', () => {
     ['while a dialog is shown', true, false],
     ['when the focused element handled the key', false, true],
   ])('nothing runs %s', (_name, dialog, prevented) => {
-    if (dialog) void ui.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
+    if (dialog) void ui.questions.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
     press({ key: 's', ctrlKey: true }, prevented);
     expect(runs).toBe(0);
   });
@@ -63,19 +63,20 @@ describe('shortcuts', () => {
 
 describe('Escape', () => {
   test.each([
-    ['the menu is open: overlays close, the drawer stays', { menuOpen: true, drawerOpen: true }, { menuOpen: false, drawerOpen: true }],
-    ['the settings panel is open', { settingsOpen: true, paletteOpen: true }, { settingsOpen: false, paletteOpen: false }],
-    ['only the drawer is open: it closes', { drawerOpen: true }, { drawerOpen: false }],
-    ['only the palette is open: left to the palette', { paletteOpen: true }, { paletteOpen: true }],
-  ])('%s', (_name, before, after) => {
-    Object.assign(ui, before);
+    ['the menu is open: it closes, the drawer stays', 'menu', true, [null, true]],
+    ['the settings panel is open: it closes', 'settings', false, [null, false]],
+    ['only the drawer is open: it closes', null, true, [null, false]],
+    ['the palette is open: left to the palette', 'palette', false, ['palette', false]],
+  ] as const)('%s', (_name, overlay, drawer, after) => {
+    if (overlay) ui.overlays.show(overlay);
+    if (drawer) ui.overlays.toggleDrawer();
     press({ key: 'Escape' });
-    expect(Object.fromEntries(Object.keys(after).map((key) => [key, ui[key as keyof typeof after]]))).toEqual(after);
+    expect([ui.overlays.open, ui.overlays.drawerOpen]).toEqual(after);
   });
 });
 
 test('a key with no action does nothing', () => {
-  const spy = vi.spyOn(ui, 'closeOverlays');
+  const spy = vi.spyOn(ui.overlays, 'closeAll');
   expect(press({ key: 'x' }).defaultPrevented).toBe(false);
   expect(spy).not.toHaveBeenCalled();
 });

@@ -75,18 +75,19 @@ export function handleGlobalKey(event: KeyboardEvent, env: GlobalKeyEnvironment)
     event.preventDefault();
     return;
   }
-  if (ui.dialog || event.defaultPrevented) return;
+  if (ui.questions.shown || event.defaultPrevented) return;
   const action = env.resolve(event);
   if (action) {
     if (action.enabled && !action.enabled()) return;
     event.preventDefault();
-    ui.menuOpen = false;
+    ui.overlays.close('menu');
     action.run();
     return;
   }
   if (event.key === 'Escape') {
-    if (ui.menuOpen || ui.settingsOpen) ui.closeOverlays();
-    else if (ui.drawerOpen) ui.drawerOpen = false;
+    const { overlays } = ui;
+    if (overlays.isOpen('menu') || overlays.isOpen('settings')) overlays.closeAll();
+    else overlays.closeDrawer();
     return;
   }
   scrollReadingPane(event, env);

@@ -6,10 +6,10 @@ import type { UiState } from './ui-state.svelte';
 /** The shell as the document flows see it: notifications, questions, panes and the mode. */
 export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowTitle: () => void): LifecycleUi {
   return {
-    toast: (message, tone, durationMs) => ui.toast(message, tone, durationMs),
-    ask: (request) => ui.ask(request),
+    toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
+    ask: (request) => ui.questions.ask(request),
     get dialogOpen() {
-      return ui.dialog !== null;
+      return ui.questions.shown !== null;
     },
     get mode() {
       return ui.mode;
@@ -17,10 +17,10 @@ export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowT
     setMode: (mode) => {
       ui.mode = mode;
     },
-    closeOverlays: () => ui.closeOverlays(),
+    closeOverlays: () => ui.overlays.closeAll(),
     documentActivated: () => {
       ui.media.reset();
-      ui.drawerOpen = false;
+      ui.overlays.closeDrawer();
     },
     updateWindowTitle,
     primaryPane: () => ui.primaryPane(),

@@ -1,4 +1,4 @@
-import type { UiState } from './ui-state.svelte';
+import type { Overlays } from './overlays.svelte';
 
 /** The media query of a narrow window: the outline then lives in a drawer. */
 export const NARROW_QUERY = '(max-width: 760px)';
@@ -15,12 +15,12 @@ export class NarrowWindow {
   }
 
   /** Follows the query until the returned function is called; widening closes the drawer. */
-  watch(query: NarrowQuery, ui: Pick<UiState, 'drawerOpen'>): () => void {
+  watch(query: NarrowQuery, drawer: Pick<Overlays, 'closeDrawer'>): () => void {
     this.#narrow = query?.matches ?? false;
     if (!query) return () => {};
     const change = (event: { matches: boolean }) => {
       this.#narrow = event.matches;
-      if (!event.matches) ui.drawerOpen = false;
+      if (!event.matches) drawer.closeDrawer();
     };
     query.addEventListener('change', change);
     return () => query.removeEventListener('change', change);

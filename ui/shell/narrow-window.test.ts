@@ -21,15 +21,15 @@ test.each([
 ])('%s', (_name, initially, changes, narrow, drawerOpen) => {
   const { query, change } = fakeQuery(initially);
   const watcher = new NarrowWindow();
-  const ui = { drawerOpen: true };
-  watcher.watch(query, ui);
+  const drawer = { drawerOpen: true, closeDrawer: () => (drawer.drawerOpen = false) };
+  watcher.watch(query, drawer);
   for (const next of changes) change(next);
-  expect([watcher.narrow, ui.drawerOpen]).toEqual([narrow, drawerOpen]);
+  expect([watcher.narrow, drawer.drawerOpen]).toEqual([narrow, drawerOpen]);
 });
 
 test('stopping the watch stops listening', () => {
   const { query, listening } = fakeQuery(false);
-  const stop = new NarrowWindow().watch(query, { drawerOpen: false });
+  const stop = new NarrowWindow().watch(query, { closeDrawer: () => undefined });
   expect(listening()).toBe(true);
   stop();
   expect(listening()).toBe(false);
@@ -37,7 +37,7 @@ test('stopping the watch stops listening', () => {
 
 test('without media queries the window is wide and nothing is watched', () => {
   const watcher = new NarrowWindow();
-  const ui = { drawerOpen: true };
-  watcher.watch(null, ui)();
-  expect([watcher.narrow, ui.drawerOpen]).toEqual([false, true]);
+  const drawer = { drawerOpen: true, closeDrawer: () => (drawer.drawerOpen = false) };
+  watcher.watch(null, drawer)();
+  expect([watcher.narrow, drawer.drawerOpen]).toEqual([false, true]);
 });

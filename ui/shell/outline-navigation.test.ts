@@ -33,10 +33,10 @@ describe('jumping to an entry', () => {
     ['edit', ['editor line 12 smooth focus']],
   ] as const)('in %s mode', (mode, expected) => {
     const { ui, calls } = setup(mode);
-    ui.drawerOpen = true;
+    ui.overlays.toggleDrawer();
     jumpToOutlineEntry(ui, { id: 'h-setup', line: 12 });
     expect(calls).toEqual(expected);
-    expect(ui.drawerOpen).toBe(false);
+    expect(ui.overlays.drawerOpen).toBe(false);
   });
 });
 
@@ -80,8 +80,8 @@ describe('the contents command', () => {
     const ui = new UiState(tabs);
     const settings = new SettingsStore(null, null);
     settings.update({ outlineVisible: visible });
-    ui.drawerOpen = drawerOpen;
+    if (drawerOpen) ui.overlays.toggleDrawer();
     toggleContents(ui, settings, narrow);
-    expect([settings.value.outlineVisible, ui.drawerOpen]).toEqual([expectedVisible, expectedDrawer]);
+    expect([settings.value.outlineVisible, ui.overlays.drawerOpen]).toEqual([expectedVisible, expectedDrawer]);
   });
 });

@@ -2,13 +2,13 @@ import type { OutlineEntry } from '../render/render-result';
 import type { SettingsStore } from '../settings/settings.svelte';
 import type { UiState } from './ui-state.svelte';
 
-type Panes = Pick<UiState, 'mode' | 'reader' | 'editor' | 'drawerOpen' | 'primaryPane'>;
+type Panes = Pick<UiState, 'mode' | 'reader' | 'editor' | 'overlays' | 'primaryPane'>;
 
 /** Shows an outline entry in every visible pane; the editor takes focus only when it is alone. */
 export function jumpToOutlineEntry(ui: Panes, entry: Pick<OutlineEntry, 'id' | 'line'>): void {
   if (ui.mode !== 'edit') ui.reader?.scrollToId(entry.id);
   if (ui.mode !== 'read') ui.editor?.scrollToLine(entry.line, { smooth: true, focus: ui.mode === 'edit' });
-  ui.drawerOpen = false;
+  ui.overlays.closeDrawer();
 }
 
 /** The first line below the reading position, wrapping to the first one; null for no lines. */
@@ -26,7 +26,7 @@ export function jumpToNextLine(ui: Panes, lines: readonly number[]): void {
 }
 
 /** The contents command: the drawer in a narrow window, otherwise the remembered pane. */
-export function toggleContents(ui: Pick<UiState, 'drawerOpen'>, settings: Pick<SettingsStore, 'value' | 'update'>, narrow: boolean): void {
-  if (narrow) ui.drawerOpen = !ui.drawerOpen;
+export function toggleContents(ui: Pick<UiState, 'overlays'>, settings: Pick<SettingsStore, 'value' | 'update'>, narrow: boolean): void {
+  if (narrow) ui.overlays.toggleDrawer();
   else settings.update({ outlineVisible: !settings.value.outlineVisible });
 }

@@ -46,7 +46,7 @@ test('passing over accepts a copy; a drop hands the files on and clears the over
 });
 
 test('a drop while a question is shown opens nothing', () => {
-  void ui.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
+  void ui.questions.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
   drag('drop', ['a.md']);
   expect(dropped).toEqual([]);
 });

@@ -43,7 +43,7 @@ export function watchPageDrags(target: Window, ui: UiState, drop: (files: File[]
         event.preventDefault();
         depth = 0;
         ui.dragActive = false;
-        if (!ui.dialog) drop([...(event.dataTransfer?.files ?? [])]);
+        if (!ui.questions.shown) drop([...(event.dataTransfer?.files ?? [])]);
       },
     ],
   ];

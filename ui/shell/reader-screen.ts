@@ -13,14 +13,13 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     primaryPane: () => ui.primaryPane(),
     flushEditor: () => ui.editor?.flush(),
     readerMoved: (line, progress) => {
-      ui.topLine = line;
-      if (progress !== undefined) ui.readProgress = progress;
+      ui.position.moved(line, progress);
     },
     imagesUnresolved: (count) => ui.media.imagesUnresolved(count),
     get remoteAllowed() {
       return ui.media.allowed;
     },
     remoteBlocked: (count) => ui.media.remoteBlocked(count),
-    toast: (message, tone, durationMs) => ui.toast(message, tone, durationMs),
+    toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
   };
 }

@@ -78,7 +78,7 @@ test('in edit mode the editor’s line is recorded once per frame and nothing fo
   follow.onScroll('editor');
   expect(frames.length).toBe(1);
   runFrames();
-  expect([ui.topLine, doc.topLine, moved]).toEqual([20, 20, []]);
+  expect([ui.position.topLine, doc.topLine, moved]).toEqual([20, 20, []]);
 });
 
 test('in read mode nothing follows', () => {

@@ -73,7 +73,7 @@ export class ScrollFollow {
       const { ui } = this.#env;
       if (!ui.editor) return;
       const line = ui.editor.topLine();
-      ui.topLine = line;
+      ui.position.moved(line);
       const doc = this.#env.activeDocument();
       if (doc) doc.topLine = line;
     });

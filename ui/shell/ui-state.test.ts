@@ -3,25 +3,32 @@ import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import type { EditorHandle } from '../editor/editor-handle';
 import type { ReaderPane } from '../model/panes';
+import { Notices } from './notices.svelte';
+import { Overlays } from './overlays.svelte';
+import { Questions } from './questions.svelte';
 import { UiState } from './ui-state.svelte';
 
 let tabs: TabStore;
 let ui: UiState;
+let notices: Notices;
+let questions: Questions;
 
 beforeEach(() => {
   vi.useFakeTimers();
   tabs = new TabStore();
   ui = new UiState(tabs);
+  notices = new Notices();
+  questions = new Questions();
 });
 afterEach(() => vi.useRealTimers());
 
-const messages = () => ui.toasts.map((toast) => toast.message);
+const messages = () => notices.toasts.map((toast) => toast.message);
 
 describe('toasts', () => {
   test('a fourth toast removes the oldest', () => {
-    for (const message of ['one', 'two', 'three', 'four']) ui.toast(message);
+    for (const message of ['one', 'two', 'three', 'four']) notices.toast(message);
     expect(messages()).toEqual(['two', 'three', 'four']);
-    expect(ui.toasts.map((toast) => toast.id)).toEqual([2, 3, 4]);
+    expect(notices.toasts.map((toast) => toast.id)).toEqual([2, 3, 4]);
   });
 
   test.each([
@@ -30,7 +37,7 @@ describe('toasts', () => {
     ['error asked for 2000 ms stays 7000 ms', 'error', 2000, 7000],
     ['error asked for 9000 ms stays 9000 ms', 'error', 9000, 9000],
   ] as const)('%s', (_name, tone, duration, lasts) => {
-    ui.toast('note', tone, duration);
+    notices.toast('note', tone, duration);
     vi.advanceTimersByTime(lasts - 1);
     expect(messages()).toEqual(['note']);
     vi.advanceTimersByTime(1);
@@ -38,14 +45,14 @@ describe('toasts', () => {
   });
 
   test('dismissing removes only that toast, and its timer later changes nothing', () => {
-    ui.toast('a');
-    ui.toast('b');
-    ui.dismissToast(1);
+    notices.toast('a');
+    notices.toast('b');
+    notices.dismiss(1);
     expect(messages()).toEqual(['b']);
-    const list = ui.toasts;
+    const list = notices.toasts;
     vi.advanceTimersByTime(100);
-    ui.dismissToast(1);
-    expect(ui.toasts).toBe(list);
+    notices.dismiss(1);
+    expect(notices.toasts).toBe(list);
   });
 });
 
@@ -61,54 +68,69 @@ describe('ask', () => {
   };
 
   test('answers the chosen value, with the dialog gone before the caller resumes', async () => {
-    const answer = ui.ask(question).then((value) => [value, ui.dialog]);
-    expect(ui.dialog?.title).toBe('Save?');
-    ui.dialog!.resolve('save');
+    const answer = questions.ask(question).then((value) => [value, questions.shown]);
+    expect(questions.shown?.title).toBe('Save?');
+    questions.shown!.resolve('save');
     expect(await answer).toEqual(['save', null]);
   });
 
   test('a second question waits for the first to be answered, and neither is answered for the user', async () => {
     const answers: string[] = [];
-    const first = ui.ask(question).then((value) => void answers.push(`first:${value}`));
-    const second = ui.ask({ ...question, title: 'Again?' }).then((value) => void answers.push(`second:${value}`));
+    const first = questions.ask(question).then((value) => void answers.push(`first:${value}`));
+    const second = questions.ask({ ...question, title: 'Again?' }).then((value) => void answers.push(`second:${value}`));
     await Promise.resolve();
     expect(answers).toEqual([]);
-    expect(ui.dialog?.title).toBe('Save?');
-    ui.dialog!.resolve('save');
+    expect(questions.shown?.title).toBe('Save?');
+    questions.shown!.resolve('save');
     await first;
-    expect(ui.dialog?.title).toBe('Again?');
-    ui.dialog!.resolve('cancel');
+    expect(questions.shown?.title).toBe('Again?');
+    questions.shown!.resolve('cancel');
     await second;
     expect(answers).toEqual(['first:save', 'second:cancel']);
-    expect(ui.dialog).toBeNull();
+    expect(questions.shown).toBeNull();
   });
 
   test('answering a question that is no longer shown changes nothing', async () => {
-    void ui.ask(question);
-    const stale = ui.dialog!;
+    void questions.ask(question);
+    const stale = questions.shown!;
     stale.resolve('save');
-    void ui.ask({ ...question, title: 'Next?' });
+    void questions.ask({ ...question, title: 'Next?' });
     stale.resolve('cancel');
-    expect(ui.dialog?.title).toBe('Next?');
+    expect(questions.shown?.title).toBe('Next?');
   });
 });
 
-test('closeOverlays leaves the drawer open', () => {
-  Object.assign(ui, { paletteOpen: true, settingsOpen: true, shortcutsOpen: true, aboutOpen: true, menuOpen: true, drawerOpen: true });
-  ui.closeOverlays();
-  expect([ui.paletteOpen, ui.settingsOpen, ui.shortcutsOpen, ui.aboutOpen, ui.menuOpen, ui.drawerOpen]).toEqual([
-    false, false, false, false, false, true,
-  ]);
+describe('overlays', () => {
+  test('opening one closes the other, and closing all leaves the drawer open', () => {
+    const overlays = new Overlays();
+    overlays.toggleDrawer();
+    overlays.show('settings');
+    overlays.show('palette');
+    expect([overlays.isOpen('settings'), overlays.open]).toEqual([false, 'palette']);
+    overlays.close('menu');
+    expect(overlays.open).toBe('palette');
+    overlays.closeAll();
+    expect([overlays.open, overlays.drawerOpen]).toEqual([null, true]);
+  });
+
+  test('toggling the open one closes it', () => {
+    const overlays = new Overlays();
+    overlays.toggle('menu');
+    expect(overlays.open).toBe('menu');
+    overlays.toggle('menu');
+    expect(overlays.open).toBeNull();
+  });
 });
 
 test('the mode is the active document’s, or the idle mode without one', () => {
   ui.mode = 'split';
-  expect([ui.idleMode, ui.mode]).toEqual(['split', 'split']);
+  expect(ui.mode).toBe('split');
   const doc = Document.fromText('a.md', '');
   tabs.add(doc);
   expect(ui.mode).toBe('read');
   ui.mode = 'edit';
-  expect([doc.mode, ui.idleMode]).toEqual(['edit', 'split']);
+  tabs.remove(doc.id);
+  expect([doc.mode, ui.mode]).toEqual(['edit', 'split']);
 });
 
 test.each([
