@@ -23,6 +23,8 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['ui/**/*.test.ts'],
     environment: 'jsdom',
+    // Style sheets read as text (the export writes them into its pages) must keep their text.
+    css: { include: [/\.css\?raw$/] },
     // Shared, busy machines: a test fails on what it checks, not on how long loading took.
     testTimeout: 30000,
   },

@@ -3,6 +3,7 @@ import type { OpenBatch, OpenedFile } from '../platform/types';
 import { closeTab, closeTabs, confirmClose, confirmDiscardMany, confirmWindowClose } from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
+import { exportDocument } from './export-flow';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
@@ -42,6 +43,7 @@ export function createLifecycle(context: LifecycleContext) {
     confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
+    exportDocument: () => exportDocument(flow),
     changeTextSize: (step: 1 | -1) => changeTextSize(flow, step),
   };
 }
