@@ -16,6 +16,8 @@ export default defineConfig({
     // The host serves every file from its own table; nothing is inlined as a data: URL.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // The second page renders exports for the command line, in a view that is never shown.
+    rollupOptions: { input: { index: `${uiRoot}/index.html`, export: `${uiRoot}/export.html` } },
     chunkSizeWarningLimit: 4096,
   },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
