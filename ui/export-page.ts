@@ -19,3 +19,4 @@ function bytesOf(base64: string): Uint8Array {
 }
 
 window.nivraExportPage = (name, base64) => exportDocumentPage(name, decodeText(bytesOf(base64)).text, { ...DEFAULT_SETTINGS });
+window.dispatchEvent(new Event('nivra-export-ready'));

@@ -36,9 +36,9 @@ describe('preparing the content', () => {
       '<img src="https://example.com/a.png"><video src="http://x/v.mp4" poster="https://x/p.jpg"></video>',
     ],
     [
-      'line and highlight markers are removed',
-      '<p data-line="3">a</p><pre data-line="5"><code class="hljs" data-hl="1">b</code></pre>',
-      '<p>a</p><pre><code class="hljs">b</code></pre>',
+      'line, highlight and task line markers are removed',
+      '<p data-line="3">a</p><pre data-line="5"><code class="hljs" data-hl="1">b</code></pre><input class="x" data-task-line="7">',
+      '<p>a</p><pre><code class="hljs">b</code></pre><input class="x">',
     ],
     [
       'a drawn diagram keeps its rendered mark, so its source stays hidden as in the reader',

@@ -27,8 +27,8 @@ export function prepareExportContent(root: Element): void {
     }
   }
 
-  for (const element of root.querySelectorAll('[data-line], [data-hl]')) {
-    element.removeAttribute('data-line');
-    element.removeAttribute('data-hl');
+  const markers = ['data-line', 'data-hl', 'data-task-line'];
+  for (const element of root.querySelectorAll(markers.map((marker) => `[${marker}]`).join(', '))) {
+    for (const marker of markers) element.removeAttribute(marker);
   }
 }
