@@ -104,15 +104,48 @@ export function freshFolders(): NodeJS.ProcessEnv {
   return { XDG_DATA_HOME: folder('data'), XDG_CONFIG_HOME: folder('config'), XDG_CACHE_HOME: folder('cache') };
 }
 
-export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+async function startDriver(folders: NodeJS.ProcessEnv): Promise<{ base: string; driver: ChildProcess }> {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', 'inherit'],
-    env: { ...process.env, ...(options.folders ?? freshFolders()) },
+    env: { ...process.env, ...folders },
   });
   const base = `http://127.0.0.1:${port}`;
   try {
     await waitForDriver(base, driver);
+  } catch (error) {
+    driver.kill('SIGTERM');
+    throw error;
+  }
+  return { base, driver };
+}
+
+/**
+ * A session on the engine's own small browser, for pages that must be seen under their own
+ * policy rather than the program's, such as exported pages.
+ */
+export async function launchBrowser(): Promise<{ session: WebDriverSession; close(): Promise<void> }> {
+  const { base, driver } = await startDriver(freshFolders());
+  try {
+    const session = await WebDriverSession.create(base, {
+      'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation'] },
+    });
+    return {
+      session,
+      async close() {
+        await session.quit();
+        driver.kill('SIGTERM');
+      },
+    };
+  } catch (error) {
+    driver.kill('SIGTERM');
+    throw error;
+  }
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+  const { base, driver } = await startDriver(options.folders ?? freshFolders());
+  try {
     const session = await WebDriverSession.create(base, {
       'webkitgtk:browserOptions': {
         binary: options.binary ?? binary,

@@ -94,7 +94,7 @@ class HeadlessExport {
     if (saved.ok()) {
       finish(0);
     } else {
-      fail("could not write " + output_ + ": " + saved.error().message);
+      fail("could not write the export: " + saved.error().message);
     }
   }
 
@@ -238,7 +238,7 @@ class HeadlessExport {
 int run_headless_export(const ExportRequest& request, const std::string& working_folder) {
   Result<ExportInput> input = read_export_input(request.input, working_folder);
   if (!input) {
-    std::cerr << "nivra: cannot export " << request.input << ": " << input.error().message << "\n";
+    std::cerr << "nivra: cannot export: " << input.error().message << "\n";
     return 1;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
