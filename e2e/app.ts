@@ -189,6 +189,27 @@ export function fixtureFolder(files: Record<string, string | Uint8Array>): strin
   return folder;
 }
 
+/** Runs the program to its end without a driver; answers its exit code and what it wrote on standard error. */
+export function runProgram(
+  args: string[],
+  options: { cwd?: string; env?: NodeJS.ProcessEnv; limitMs?: number } = {},
+): Promise<{ code: number | null; stderr: string }> {
+  return new Promise((resolveExit, reject) => {
+    const env = options.env ?? { ...process.env, ...freshFolders() };
+    const child = spawn(binary, args, { cwd: options.cwd, env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('the program did not stop'));
+    }, options.limitMs ?? 30000);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolveExit({ code, stderr });
+    });
+  });
+}
+
 /** Runs the program once more, as a second launch would, and waits for it to exit. */
 export function secondLaunch(args: string[], cwd: string): Promise<number | null> {
   return new Promise((resolveExit, reject) => {

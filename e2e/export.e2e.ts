@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { binary, eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, type RunningApp } from './app';
+import { eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, runProgram, type RunningApp } from './app';
 import { clickButton, toastTexts, waitFor } from './page';
 
 // A 40 × 20 red picture, so a shown image can be told from a missing one.
@@ -35,22 +35,8 @@ const sample = [
   'See [the site](https://example.com/).',
 ].join('\n');
 
-/** Runs the program to export without a window; answers its exit code and what it wrote on standard error. */
-function exportFromCommandLine(args: string[], cwd: string): Promise<{ code: number | null; stderr: string }> {
-  return new Promise((resolveRun, reject) => {
-    const child = spawn(binary, args, { cwd, stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, ...freshFolders() } });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => (stderr += chunk));
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error('the export did not finish'));
-    }, 240000);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolveRun({ code, stderr });
-    });
-  });
-}
+// Diagrams and math load large code on first use; a busy machine needs a while.
+const exportFromCommandLine = (args: string[], cwd: string) => runProgram(args, { cwd, limitMs: 240000 });
 
 describe('exporting a document', () => {
   let app: RunningApp;
@@ -148,4 +134,14 @@ describe('exporting a document', () => {
     expect(stderr).toContain(message);
     expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
   }, 240000);
+
+  it('says that the web engine needs a display when there is none', async () => {
+    const env = { ...process.env, ...freshFolders() };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const { code, stderr } = await runProgram(['--export-html', 'x.html', 'sample.md'], { cwd: folder, env });
+    expect(code).toBe(1);
+    expect(stderr).toContain('nivra: cannot export without a display');
+    expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+  });
 });

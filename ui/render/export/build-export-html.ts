@@ -8,12 +8,10 @@ import { readingProperties } from '../reading-properties';
 import { exportPage, exportTitle } from './export-template';
 import { prepareExportContent } from './prepare-export';
 
-type ExportSettings = Pick<Settings, 'font' | 'fontSize' | 'lineWidth' | 'spacing' | 'renderDiagrams'>;
-
 // Laid out but out of sight, so that diagrams can measure their text.
 const hiddenContainerStyle = 'position: fixed; left: -10000px; top: 0; width: 900px; visibility: hidden;';
 
-async function finishBlocks(container: HTMLElement, settings: ExportSettings): Promise<void> {
+async function finishBlocks(container: HTMLElement, settings: Settings): Promise<void> {
   await highlightCodeBlocks(container);
   // The highlighter leaves blocks unmarked only when it could not be loaded.
   if (applyCachedHighlights(container)) throw new Error('Code highlighting could not be loaded.');
@@ -25,7 +23,7 @@ async function finishBlocks(container: HTMLElement, settings: ExportSettings): P
  * light palette, the application's style sheets written in and a policy that runs no
  * script. Rejects when the highlighter or the diagram library cannot be loaded.
  */
-export async function buildExportHtml(name: string, html: string, settings: ExportSettings): Promise<string> {
+export async function buildExportHtml(name: string, html: string, settings: Settings): Promise<string> {
   const container = document.createElement('div');
   container.setAttribute('style', hiddenContainerStyle);
   container.className = 'markdown-body';
