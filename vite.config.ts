@@ -16,6 +16,8 @@ export default defineConfig({
     // The host serves every file from its own table; nothing is inlined as a data: URL.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // The second page renders exports for the command line, in a view that is never shown.
+    rollupOptions: { input: { index: `${uiRoot}/index.html`, export: `${uiRoot}/export.html` } },
     chunkSizeWarningLimit: 4096,
   },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
@@ -23,6 +25,8 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['ui/**/*.test.ts'],
     environment: 'jsdom',
+    // Style sheets read as text (the export writes them into its pages) must keep their text.
+    css: { include: [/\.css\?raw$/] },
     // Shared, busy machines: a test fails on what it checks, not on how long loading took.
     testTimeout: 30000,
   },

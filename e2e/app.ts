@@ -104,15 +104,48 @@ export function freshFolders(): NodeJS.ProcessEnv {
   return { XDG_DATA_HOME: folder('data'), XDG_CONFIG_HOME: folder('config'), XDG_CACHE_HOME: folder('cache') };
 }
 
-export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+async function startDriver(folders: NodeJS.ProcessEnv): Promise<{ base: string; driver: ChildProcess }> {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', 'inherit'],
-    env: { ...process.env, ...(options.folders ?? freshFolders()) },
+    env: { ...process.env, ...folders },
   });
   const base = `http://127.0.0.1:${port}`;
   try {
     await waitForDriver(base, driver);
+  } catch (error) {
+    driver.kill('SIGTERM');
+    throw error;
+  }
+  return { base, driver };
+}
+
+/**
+ * A session on the engine's own small browser, for pages that must be seen under their own
+ * policy rather than the program's, such as exported pages.
+ */
+export async function launchBrowser(): Promise<{ session: WebDriverSession; close(): Promise<void> }> {
+  const { base, driver } = await startDriver(freshFolders());
+  try {
+    const session = await WebDriverSession.create(base, {
+      'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation'] },
+    });
+    return {
+      session,
+      async close() {
+        await session.quit();
+        driver.kill('SIGTERM');
+      },
+    };
+  } catch (error) {
+    driver.kill('SIGTERM');
+    throw error;
+  }
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+  const { base, driver } = await startDriver(options.folders ?? freshFolders());
+  try {
     const session = await WebDriverSession.create(base, {
       'webkitgtk:browserOptions': {
         binary: options.binary ?? binary,
@@ -154,6 +187,27 @@ export function fixtureFolder(files: Record<string, string | Uint8Array>): strin
   const folder = mkdtempSync(join(tmpdir(), 'nivra-e2e-'));
   for (const [name, content] of Object.entries(files)) writeFileSync(join(folder, name), content);
   return folder;
+}
+
+/** Runs the program to its end without a driver; answers its exit code and what it wrote on standard error. */
+export function runProgram(
+  args: string[],
+  options: { cwd?: string; env?: NodeJS.ProcessEnv; limitMs?: number } = {},
+): Promise<{ code: number | null; stderr: string }> {
+  return new Promise((resolveExit, reject) => {
+    const env = options.env ?? { ...process.env, ...freshFolders() };
+    const child = spawn(binary, args, { cwd: options.cwd, env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('the program did not stop'));
+    }, options.limitMs ?? 30000);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolveExit({ code, stderr });
+    });
+  });
 }
 
 /** Runs the program once more, as a second launch would, and waits for it to exit. */

@@ -1,10 +1,9 @@
 // The program's own stored files damaged between runs, and a start without a display:
 // the program starts (or says why not), and loses nothing that was not already lost.
-import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { binary, fixtureFolder, freshFolders, launchApp } from './app';
+import { fixtureFolder, freshFolders, launchApp, runProgram } from './app';
 
 const APP_ID = 'app.nivra.Nivra';
 
@@ -78,19 +77,7 @@ describe('start without a display', () => {
     const env = { ...process.env, ...freshFolders() };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
-    const outcome = await new Promise<{ code: number | null; stderr: string }>((resolveExit, reject) => {
-      const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-      let stderr = '';
-      child.stderr.on('data', (chunk) => (stderr += chunk));
-      const timer = setTimeout(() => {
-        child.kill('SIGKILL');
-        reject(new Error('the program did not stop'));
-      }, 30000);
-      child.on('exit', (code) => {
-        clearTimeout(timer);
-        resolveExit({ code, stderr });
-      });
-    });
+    const outcome = await runProgram([], { env });
     expect(outcome.code).toBe(1);
     expect(outcome.stderr).toContain('error while running Nivra: cannot open the display');
   });

@@ -91,6 +91,10 @@ export class WebDriverSession {
     await this.call('POST', `/element/${element}/value`, { text });
   }
 
+  async navigate(url: string): Promise<void> {
+    await this.call('POST', '/url', { url });
+  }
+
   title(): Promise<string> {
     return this.call('GET', '/title') as Promise<string>;
   }

@@ -12,6 +12,7 @@ namespace {
 constexpr std::array<std::string_view, 19> kDocuments = {
     "md",  "markdown", "mdown", "mkd",  "mkdn",   "mdx", "txt", "json", "xml", "xsd",
     "xsl", "xslt",     "config", "csproj", "plist", "gpx", "kml", "rss",  "atom"};
+constexpr std::array<std::string_view, 7> kMarkdown = {"md", "markdown", "mdown", "mkd", "mkdn", "mdx", "txt"};
 constexpr std::array<std::string_view, 2> kExports = {"html", "htm"};
 constexpr std::array<std::string_view, 10> kImages = {"png", "jpg", "jpeg", "gif", "webp",
                                                       "svg", "bmp", "ico",  "avif", "apng"};
@@ -54,6 +55,7 @@ std::string_view trim_trailing_separators(std::string_view path) {
 }  // namespace
 
 const ExtensionList kDocumentExtensions{kDocuments};
+const ExtensionList kMarkdownExtensions{kMarkdown};
 const ExtensionList kExportExtensions{kExports};
 const ExtensionList kImageExtensions{kImages};
 

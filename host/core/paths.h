@@ -35,6 +35,8 @@ std::optional<std::string> extension_of(std::string_view path);
 
 using ExtensionList = std::span<const std::string_view>;
 extern const ExtensionList kDocumentExtensions;
+// The documents shown rendered; a subset of the document extensions.
+extern const ExtensionList kMarkdownExtensions;
 extern const ExtensionList kExportExtensions;
 extern const ExtensionList kImageExtensions;
 

@@ -12,8 +12,12 @@ constexpr char kHelp[] =
     "takes the files.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n";
+    "      --export-html OUT IN  write the Markdown file IN as the web page OUT,\n"
+    "                            without opening a window, and exit\n"
+    "      --print-pdf OUT IN    print the Markdown file IN to the PDF file OUT,\n"
+    "                            without opening a window, and exit\n"
+    "  -h, --help                show this help and exit\n"
+    "      --version             show the version and exit\n";
 
 }  // namespace
 

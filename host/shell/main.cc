@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "command_line.h"
+#include "headless_export.h"
 #include "host_state.h"
 #include "launch.h"
 #include "paths.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   const nivra::CommandLine line = nivra::parse_command_line(arguments);
+  if (line.error) {
+    std::cerr << "nivra: " << *line.error << "\nTry 'nivra --help' for more information.\n";
+    return 2;
+  }
+  if (line.export_request) return nivra::run_headless_export(*line.export_request, working_folder());
   nivra::ShellOptions options{line.automation, line.dialog_answers};
   std::vector<std::string> launch_paths = nivra::launch_paths_from_arguments(line.rest, working_folder());
 

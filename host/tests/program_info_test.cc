@@ -47,7 +47,7 @@ TEST(ProgramVersion, IsThreeNumbers) {
 
 TEST(InformationRequest, HelpListsEverySwitchItAnswers) {
   const std::string help = *information_request({"--help"});
-  for (const char* shown : {"-h, --help", "--version"}) EXPECT_NE(help.find(shown), std::string::npos) << shown;
+  for (const char* shown : {"-h, --help", "--version", "--export-html OUT IN", "--print-pdf OUT IN"}) EXPECT_NE(help.find(shown), std::string::npos) << shown;
   EXPECT_EQ(help.back(), '\n');
 }
 

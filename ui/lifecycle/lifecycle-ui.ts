@@ -1,6 +1,7 @@
-import type { Document, ViewMode } from '../model/document.svelte';
+import type { ViewMode } from '../model/document.svelte';
 import type { TabStore } from '../model/tabs.svelte';
 import type { PlatformAdapter } from '../platform/types';
+import type { Settings } from '../settings/settings-record';
 import type { SettingsStore } from '../settings/settings.svelte';
 import type { ToastTone } from '../model/notices';
 
@@ -52,6 +53,6 @@ export interface LifecycleContext {
   platform: PlatformAdapter;
   tabs: TabStore;
   settings: Pick<SettingsStore, 'value' | 'update'>;
-  /** The current view of the document, as the reader last rendered it. */
-  renderedHtml?: (doc: Document) => string;
+  /** Builds the self-contained web page of a Markdown text; loaded on the first export. */
+  exportPage?: (name: string, text: string, settings: Settings) => Promise<string>;
 }

@@ -12,6 +12,7 @@ import {
 } from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
+import { exportDocument } from './export-flow';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
@@ -58,6 +59,7 @@ export function createLifecycle(context: LifecycleContext) {
     confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
+    exportDocument: () => exportDocument(flow),
     changeTextSize: (step: 1 | -1) => changeTextSize(flow, step),
   };
 }

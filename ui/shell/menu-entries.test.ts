@@ -29,7 +29,7 @@ test('the folder shows only for names that repeat among the first six', () => {
 
 test.each([
   ['no document', null, ['file.open', 'file.new']],
-  ['a Markdown document', 'a.md', ['file.open', 'file.new', 'file.saveAs', 'file.print', 'file.close']],
+  ['a Markdown document', 'a.md', ['file.open', 'file.new', 'file.saveAs', 'file.exportHtml', 'file.print', 'file.close']],
   ['a JSON document', 'a.json', ['file.open', 'file.new', 'file.saveAs', 'file.close']],
 ])('enabled with %s', (_name, open, expected) => {
   const tabs = new TabStore();

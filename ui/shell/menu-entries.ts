@@ -24,6 +24,7 @@ export function fileActions(lifecycle: Lifecycle, tabs: TabStore): MenuAction[] 
     { id: 'file.open', label: 'Open file…', shortcut: 'Ctrl+O', icon: 'folder-open', enabled: always, run: () => void lifecycle.openFromDialog() },
     { id: 'file.new', label: 'New document', shortcut: 'Ctrl+N', icon: 'file-plus', enabled: always, run: () => lifecycle.newDocument() },
     { id: 'file.saveAs', label: 'Save as…', shortcut: 'Ctrl+Shift+S', icon: 'download', enabled: open, run: () => void lifecycle.saveDocumentAs() },
+    { id: 'file.exportHtml', label: 'Export as HTML', icon: 'code', enabled: markdown, run: () => void lifecycle.exportDocument() },
     { id: 'file.print', label: 'Print or save as PDF', shortcut: 'Ctrl+P', icon: 'printer', enabled: markdown, run: () => void lifecycle.printDocument() },
     { id: 'file.close', label: 'Close tab', shortcut: 'Ctrl+W', icon: 'close', enabled: open, run: () => void lifecycle.closeTab() },
   ];

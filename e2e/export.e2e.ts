@@ -1,0 +1,147 @@
+// @vitest-environment jsdom
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, runProgram, type RunningApp } from './app';
+import { clickButton, toastTexts, waitFor } from './page';
+
+// A 40 × 20 red picture, so a shown image can be told from a missing one.
+const redPicture = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
+  'base64',
+);
+
+const sample = [
+  '# Field report',
+  '',
+  '- [x] packed',
+  '- [ ] left',
+  '',
+  '```js',
+  'const answer = 42;',
+  '```',
+  '',
+  '```mermaid',
+  'graph TD',
+  '  A[Start] --> B[Finish]',
+  '```',
+  '',
+  'Energy: $E = mc^2$',
+  '',
+  '![red](pics/red.png)',
+  '',
+  'See [the site](https://example.com/).',
+].join('\n');
+
+// Diagrams and math load large code on first use; a busy machine needs a while.
+const exportFromCommandLine = (args: string[], cwd: string) => runProgram(args, { cwd, limitMs: 240000 });
+
+describe('exporting a document', () => {
+  let app: RunningApp;
+  let folder: string;
+  let exported: string;
+
+  beforeAll(async () => {
+    folder = fixtureFolder({ 'sample.md': sample, 'notes.json': '{}' });
+    mkdirSync(join(folder, 'pics'));
+    writeFileSync(join(folder, 'pics/red.png'), redPicture);
+    const answers = join(folder, 'answers.json');
+    writeFileSync(answers, JSON.stringify([join(folder, 'menu-export')]));
+    app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers] });
+    await app.session.run(`${waitFor(`document.querySelector('.markdown-body .mermaid-diagram svg')`, PATIENCE_MS)};`);
+    await app.session.run(`
+      ${clickButton('.topbar', 'More actions')}
+      ${waitFor(`[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent.includes('Export as HTML'))`)}.click();
+      ${waitFor(`${toastTexts}.includes('Exported “sample.html”.')`, PATIENCE_MS)};
+    `);
+    exported = readFileSync(join(folder, 'menu-export.html'), 'utf8');
+  }, 240000);
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('writes one light page with coloured code, a drawn diagram, typeset math and frozen task boxes', () => {
+    const page = new DOMParser().parseFromString(exported, 'text/html');
+    expect(page.documentElement.dataset.theme).toBe('light');
+    expect(page.title).toBe('sample');
+    expect(page.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content')).toContain("script-src 'none'");
+    const main = page.querySelector('main.markdown-body')!;
+    expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
+    expect(main.querySelector('.mermaid-diagram svg')).not.toBeNull();
+    expect(main.querySelector('.katex')).not.toBeNull();
+    expect(page.querySelector('link[rel=stylesheet]')?.getAttribute('href')).toContain('katex@0.16.47');
+    expect([...main.querySelectorAll('input.task-checkbox')].map((box) => [box.hasAttribute('checked'), box.hasAttribute('disabled')])).toEqual([
+      [true, true],
+      [false, true],
+    ]);
+    expect(main.querySelector('img')?.getAttribute('src')).toBe('pics/red.png');
+    expect(main.querySelector('[data-line], [data-hl], .code-copy')).toBeNull();
+  });
+
+  it('gives the same page from the command line, without a window', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--export-html', 'cli.html', 'sample.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'cli.html'), 'utf8')).toBe(exported);
+  }, 240000);
+
+  it('runs no script in the exported page, which looks like the reader', async () => {
+    const planted = exported.replace(
+      '</main>',
+      `<script>document.title = 'script ran';</script><img src="pics/missing.png" onerror="document.title = 'handler ran'"></main>`,
+    );
+    writeFileSync(join(folder, 'planted.html'), planted);
+    const browser = await launchBrowser();
+    const { session } = browser;
+    try {
+      await session.navigate(pathToFileURL(join(folder, 'planted.html')).href);
+      const shown = await eventually(() =>
+        session.execute<boolean>(
+          `return document.readyState === 'complete' && document.querySelector('img[alt=red]').naturalWidth === 40;`,
+        ),
+      );
+      expect(shown).toBe(true);
+      expect(await session.title()).toBe('sample');
+      writeFileSync(join(folder, 'exported-page.png'), await session.screenshot());
+      const paper = await session.execute<string>(`return getComputedStyle(document.body).backgroundColor;`);
+      expect(paper).toBe('rgb(255, 255, 255)');
+    } finally {
+      await browser.close();
+    }
+  }, 240000);
+
+  it('prints a PDF from the command line whose first page shows the title', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--print-pdf', 'sample.pdf', 'sample.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'sample.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
+    execFileSync('pdftoppm', ['-f', '1', '-l', '1', '-r', '60', '-png', 'sample.pdf', 'first-page'], { cwd: folder });
+    expect(execFileSync('pdftotext', ['-f', '1', '-l', '1', 'sample.pdf', '-'], { cwd: folder, encoding: 'utf8' })).toContain('Field report');
+    expect(execFileSync('pdftotext', ['-f', '1', '-l', '1', 'sample.pdf', '-'], { cwd: folder, encoding: 'utf8' })).toContain('(https://example.com/)');
+  }, 240000);
+
+  it.each([
+    [['--export-html', 'x.html', 'missing.md'], 'nivra: cannot export: missing.md: '],
+    [['--export-html', 'x.html', 'notes.json'], 'nivra: cannot export: notes.json is not a Markdown file'],
+    [['--print-pdf', 'no-such-folder/x.pdf', 'sample.md'], 'nivra: could not write the export: '],
+    [['--export-html', 'x.html'], 'nivra: --export-html needs an output file and a Markdown file'],
+  ])('%j fails with a message and writes nothing', async (args, message) => {
+    const { code, stderr } = await exportFromCommandLine(args, folder);
+    expect(code).not.toBe(0);
+    expect(stderr).toContain(message);
+    expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+  }, 240000);
+
+  it('says that the web engine needs a display when there is none', async () => {
+    const env = { ...process.env, ...freshFolders() };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const { code, stderr } = await runProgram(['--export-html', 'x.html', 'sample.md'], { cwd: folder, env });
+    expect(code).toBe(1);
+    expect(stderr).toContain('nivra: cannot export without a display');
+    expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+  });
+});

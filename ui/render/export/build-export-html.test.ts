@@ -1,0 +1,118 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { DEFAULT_SETTINGS } from '../../settings/settings-record';
+import { diagramCache } from '../diagram-blocks';
+import { setDrawingEnvironmentForTesting, type DiagramLibrary } from '../diagram-drawing';
+import { renderMarkdown } from '../engine';
+import { setHighlightEnvironmentForTesting } from '../highlight-blocks';
+import { loadSanitizer, sanitizeSvg } from '../sanitizer';
+import { buildExportHtml } from './build-export-html';
+
+const source = [
+  '# Trip notes',
+  '',
+  '- [x] pack',
+  '- [ ] leave',
+  '',
+  '```js',
+  'const answer = 42;',
+  '```',
+  '',
+  '```mermaid',
+  'graph TD; A-->B',
+  '```',
+  '',
+  '![map](pics/map.png) ![far](https://example.com/far.png)',
+].join('\n');
+
+const html = () => renderMarkdown(source, { boldAsHeadings: false, math: false }).html;
+
+let libraryFails = false;
+let themes: unknown[] = [];
+const library: DiagramLibrary = {
+  initialize: (config) => void themes.push(config.theme),
+  render: async () => ({ svg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>' }),
+};
+
+beforeEach(() => {
+  diagramCache.clear();
+  libraryFails = false;
+  themes = [];
+  setDrawingEnvironmentForTesting({
+    loadLibrary: async () => {
+      if (libraryFails) throw new Error('offline');
+      return library;
+    },
+    loadSanitizer,
+    sanitizeSvg,
+  });
+});
+
+afterEach(() => {
+  setDrawingEnvironmentForTesting(null);
+  setHighlightEnvironmentForTesting(null);
+  document.body.replaceChildren();
+});
+
+function mainOf(page: string): Element {
+  return new DOMParser().parseFromString(page, 'text/html').querySelector('main')!;
+}
+
+describe('building the page', () => {
+  it('colours code, draws diagrams in the light palette and strips the markers', async () => {
+    const page = await buildExportHtml('trip.md', html(), DEFAULT_SETTINGS);
+    const main = mainOf(page);
+    expect(page).toContain('<title>trip</title>');
+    expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
+    expect(main.querySelector('.mermaid-block .mermaid-diagram svg')).not.toBeNull();
+    expect(themes).toEqual(['neutral']);
+    expect(main.querySelector('[data-line], [data-hl], [data-rel-src], [data-remote-src], .code-copy')).toBeNull();
+    expect(main.querySelector('img[alt="map"]')?.getAttribute('src')).toBe('pics/map.png');
+    expect(main.querySelector('img[alt="far"]')?.getAttribute('src')).toBe('https://example.com/far.png');
+    const boxes = [...main.querySelectorAll('input.task-checkbox')];
+    expect(boxes.map((box) => [box.hasAttribute('checked'), box.hasAttribute('disabled')])).toEqual([
+      [true, true],
+      [false, true],
+    ]);
+    expect(document.body.children).toHaveLength(0);
+  });
+
+  it('writes the application style sheets in, light whatever the theme', async () => {
+    document.documentElement.dataset.theme = 'dark';
+    const page = await buildExportHtml('a.md', '<p>x</p>', { ...DEFAULT_SETTINGS, theme: 'dark' });
+    delete document.documentElement.dataset.theme;
+    expect(page).toContain('<html lang="en" data-theme="light">');
+    expect(page).toContain('--paper: #ffffff;');
+    expect(page).toContain('.markdown-body');
+    expect(page).toContain('.hljs-keyword');
+    expect(page).not.toContain('<link');
+  });
+
+  it('leaves diagrams as source when drawing is turned off', async () => {
+    const page = await buildExportHtml('a.md', html(), { ...DEFAULT_SETTINGS, renderDiagrams: false });
+    expect(mainOf(page).querySelector('.mermaid-diagram')).toBeNull();
+    expect(themes).toEqual([]);
+  });
+
+  it.each([
+    [
+      'the highlighter',
+      () =>
+        setHighlightEnvironmentForTesting({
+          load: () => Promise.reject(new Error('offline')),
+          yieldToPage: async () => {},
+          now: () => 0,
+        }),
+      'Code highlighting could not be loaded.',
+    ],
+    ['the diagram library', () => (libraryFails = true), 'offline'],
+  ])('fails without leaving anything behind when %s cannot be loaded', async (_, breakIt, message) => {
+    breakIt();
+    await expect(buildExportHtml('a.md', html(), DEFAULT_SETTINGS)).rejects.toThrow(message);
+    expect(document.body.children).toHaveLength(0);
+  });
+
+  it('links the math style sheet when the document has typeset math', async () => {
+    const page = await buildExportHtml('a.md', '<p><span class="katex">x</span></p>', DEFAULT_SETTINGS);
+    expect(page).toContain('<link rel="stylesheet" href="https://cdn.jsdelivr.net/npm/katex@0.16.47/dist/katex.min.css">');
+  });
+});

@@ -1,0 +1,45 @@
+import type { Settings } from '../../settings/settings-record';
+import themeTokens from '../../styles/themes.css?raw';
+import { drawDiagrams } from '../diagram-blocks';
+import { applyCachedHighlights, highlightCodeBlocks } from '../highlight-blocks';
+import readingTypography from '../markdown-body.css?raw';
+import highlightColours from '../highlight-tokens.css?raw';
+import { readingProperties } from '../reading-properties';
+import { exportPage, exportTitle } from './export-template';
+import { prepareExportContent } from './prepare-export';
+
+// Laid out but out of sight, so that diagrams can measure their text.
+const hiddenContainerStyle = 'position: fixed; left: -10000px; top: 0; width: 900px; visibility: hidden;';
+
+async function finishBlocks(container: HTMLElement, settings: Settings): Promise<void> {
+  await highlightCodeBlocks(container);
+  // The highlighter leaves blocks unmarked only when it could not be loaded.
+  if (applyCachedHighlights(container)) throw new Error('Code highlighting could not be loaded.');
+  if (settings.renderDiagrams && container.querySelector('.mermaid-block')) await drawDiagrams(container, 'light');
+}
+
+/**
+ * The self-contained page of a rendered document: code coloured, diagrams drawn in the
+ * light palette, the application's style sheets written in and a policy that runs no
+ * script. Rejects when the highlighter or the diagram library cannot be loaded.
+ */
+export async function buildExportHtml(name: string, html: string, settings: Settings): Promise<string> {
+  const container = document.createElement('div');
+  container.setAttribute('style', hiddenContainerStyle);
+  container.className = 'markdown-body';
+  container.innerHTML = html;
+  document.body.append(container);
+  try {
+    await finishBlocks(container, settings);
+  } finally {
+    container.remove();
+  }
+  prepareExportContent(container);
+  return exportPage({
+    title: exportTitle(name),
+    hasMath: container.querySelector('.katex') !== null,
+    reading: readingProperties(settings),
+    styleSheets: [themeTokens, readingTypography, highlightColours],
+    body: container.innerHTML,
+  });
+}

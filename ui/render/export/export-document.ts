@@ -1,0 +1,25 @@
+import type { Settings } from '../../settings/settings-record';
+import { loadSanitizer, looksLikeMath, renderMarkdown } from '../engine';
+import { loadMath } from '../math-loader';
+import { buildExportHtml } from './build-export-html';
+
+/**
+ * Converts the text afresh rather than taking the reader's last result, so an export right
+ * after typing holds the last keystrokes, and the window and the command line write the
+ * same page for the same text. Math and the safety filter are loaded first when needed.
+ */
+async function renderForExport(text: string, settings: Settings): Promise<string> {
+  const options = { boldAsHeadings: settings.boldAsHeadings, math: settings.renderMath };
+  if (options.math && looksLikeMath(text)) await loadMath();
+  let result = renderMarkdown(text, options);
+  if (result.needsSanitizer) {
+    await loadSanitizer();
+    result = renderMarkdown(text, options);
+  }
+  return result.html;
+}
+
+/** The exported page of a Markdown text named `name`. */
+export async function exportDocumentPage(name: string, text: string, settings: Settings): Promise<string> {
+  return buildExportHtml(name, await renderForExport(text, settings), settings);
+}
