@@ -12,6 +12,7 @@ import {
 } from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
+import { copyFilePath, showInFolder } from './file-location';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
@@ -53,6 +54,10 @@ export function createLifecycle(context: LifecycleContext) {
     closeTabsToTheRight: (from: Document) => closeTabsToTheRight(flow, from),
     closeSavedTabs: () => closeSavedTabs(flow),
     reopenClosedTab: () => reopenClosedTab(flow),
+    copyFilePath: (doc: Document) => copyFilePath(flow, doc),
+    showInFolder: (doc: Document) => showInFolder(flow, doc),
+    /** Whether this platform can show a file in the system file manager. */
+    canShowInFolder: context.platform.canRevealInFolder,
     /** The closed-tab history, for its observable `count`. */
     closedTabs: flow.closedTabs as Pick<typeof flow.closedTabs, 'count'>,
     confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
