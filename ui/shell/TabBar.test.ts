@@ -64,7 +64,7 @@ const focusedItem = () => document.activeElement?.querySelector('.label')?.textC
 
 test('a right click opens the tab menu on its first item; the arrows skip what cannot be chosen; Escape goes back to the tab', async () => {
   const { tab } = mount(['a.md', 'b.md']);
-  await fireEvent.contextMenu(tab('b.md'), { clientX: 40, clientY: 30 });
+  await fireEvent.contextMenu(tab('b.md'), { button: 2, clientX: 40, clientY: 30 });
   await vi.waitFor(() => expect(focusedItem()).toBe('Close'));
   const menu = tabMenu('b.md')!;
   await fireEvent.keyDown(menu, { key: 'ArrowDown' });
