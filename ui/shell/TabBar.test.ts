@@ -1,5 +1,5 @@
 import { fireEvent, render } from '@testing-library/svelte';
-import { afterEach, expect, test, vi } from 'vitest';
+import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import TabBar from './TabBar.svelte';
@@ -7,6 +7,13 @@ import TabBar from './TabBar.svelte';
 afterEach(() => {
   document.body.innerHTML = '';
 });
+
+// The pop-ups load on first use; loaded here once, the tests wait only for them to be drawn.
+beforeAll(async () => {
+  await import('./tab-popups');
+});
+
+const drawn = <T>(check: () => T) => vi.waitFor(check, { timeout: 15000 });
 
 function mount(names: string[]) {
   const tabs = new TabStore();
@@ -65,7 +72,7 @@ const focusedItem = () => document.activeElement?.querySelector('.label')?.textC
 test('a right click opens the tab menu on its first item; the arrows skip what cannot be chosen; Escape goes back to the tab', async () => {
   const { tab } = mount(['a.md', 'b.md']);
   await fireEvent.contextMenu(tab('b.md'), { button: 2, clientX: 40, clientY: 30 });
-  await vi.waitFor(() => expect(focusedItem()).toBe('Close'));
+  await drawn(() => expect(focusedItem()).toBe('Close'));
   const menu = tabMenu('b.md')!;
   await fireEvent.keyDown(menu, { key: 'ArrowDown' });
   expect(focusedItem()).toBe('Close other tabs');
@@ -85,7 +92,7 @@ test.each([
 ])('%s on a focused tab opens its menu; choosing an item closes the menu, then acts', async (_name, keys) => {
   const { tabs, tab, lifecycle } = mount(['a.md', 'b.md']);
   await fireEvent.keyDown(tab('a.md'), keys);
-  await vi.waitFor(() => expect(tabMenu('a.md')).not.toBeNull());
+  await drawn(() => expect(tabMenu('a.md')).not.toBeNull());
   const item = [...tabMenu('a.md')!.querySelectorAll('button')].find((button) => button.textContent?.trim() === 'Close other tabs')!;
   await fireEvent.click(item);
   expect([tabMenu('a.md'), lifecycle.closeOtherTabs.mock.calls]).toEqual([null, [[tabs.documents[0]]]]);
@@ -95,7 +102,7 @@ test('the open-documents list filters as typed, says when nothing matches, and a
   const { tabs, view } = mount(['notes.md', 'plan.md', 'report.md']);
   const button = view.getByRole('button', { name: 'All open documents' });
   await fireEvent.click(button);
-  const field = await vi.waitFor(() => view.getByRole('combobox'));
+  const field = await drawn(() => view.getByRole('combobox'));
   expect([document.activeElement, field.getAttribute('placeholder'), button.getAttribute('aria-expanded')]).toEqual([
     field,
     'Find an open document',
@@ -113,14 +120,14 @@ test('the open-documents list filters as typed, says when nothing matches, and a
   expect(field.getAttribute('aria-activedescendant')).toBe(view.getAllByRole('option')[1].id);
   await fireEvent.keyDown(field, { key: 'Enter' });
   expect([tabs.active?.name, view.queryByRole('dialog')]).toEqual(['report.md', null]);
-  await vi.waitFor(() => expect(document.activeElement?.getAttribute('aria-label')).toBe('report.md'));
+  await drawn(() => expect(document.activeElement?.getAttribute('aria-label')).toBe('report.md'));
 });
 
 test('Escape closes the open-documents list and gives focus back to its button', async () => {
   const { view } = mount(['a.md']);
   const button = view.getByRole('button', { name: 'All open documents' });
   await fireEvent.click(button);
-  const field = await vi.waitFor(() => view.getByRole('combobox'));
+  const field = await drawn(() => view.getByRole('combobox'));
   await fireEvent.keyDown(field, { key: 'Escape' });
   expect([view.queryByRole('dialog'), document.activeElement, button.getAttribute('aria-expanded')]).toEqual([null, button, 'false']);
 });

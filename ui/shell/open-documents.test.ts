@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { folderOf, rankDocuments, type ListedDocument } from './open-documents';
+import { rankDocuments, type ListedDocument } from './open-documents';
 
 const docs: ListedDocument[] = [
   { name: 'notes.md', path: '/home/ann/notes.md' },
@@ -29,16 +29,5 @@ describe('ranking open documents', () => {
       { name: 'a.md', path: '/two/a.md' },
     ];
     expect(rankDocuments(twins, 'a.md')).toEqual(twins);
-  });
-});
-
-describe('the folder of a path', () => {
-  it.each([
-    ['/home/ann/notes.md', '/home/ann'],
-    ['/notes.md', '/'],
-    ['C:\\docs\\notes.md', 'C:\\docs'],
-    ['notes.md', ''],
-  ])('%s is in %s', (path, folder) => {
-    expect(folderOf(path)).toBe(folder);
   });
 });

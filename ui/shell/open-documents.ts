@@ -24,9 +24,3 @@ export function rankDocuments<T extends ListedDocument>(documents: readonly T[],
   // Array sorting is stable, so equal scores stay in tab order.
   return scored.sort((a, b) => b.score - a.score).map((entry) => entry.doc);
 }
-
-/** The folder part of a path: everything before its last separator. */
-export function folderOf(path: string): string {
-  const at = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  return at === 0 ? path.slice(0, 1) : path.slice(0, Math.max(at, 0));
-}

@@ -1,5 +1,21 @@
+import type { Lifecycle } from '../lifecycle/lifecycle';
+
 /** What the tab menu can do with its document. */
 export type TabMenuAction = 'close' | 'closeOthers' | 'closeRight' | 'closeSaved' | 'copyPath' | 'showInFolder' | 'reopen';
+
+/** The flows the tab menu runs, and what it reads to enable them. */
+export type TabMenuLifecycle = Pick<
+  Lifecycle,
+  | 'closeTab'
+  | 'closeOtherTabs'
+  | 'closeTabsToTheRight'
+  | 'closeSavedTabs'
+  | 'copyFilePath'
+  | 'showInFolder'
+  | 'reopenClosedTab'
+  | 'closedTabs'
+  | 'canShowInFolder'
+>;
 
 export interface TabMenuItem {
   action: TabMenuAction;
