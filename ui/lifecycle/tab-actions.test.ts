@@ -95,6 +95,23 @@ describe('closed-tab history', () => {
     expect([lifecycle.closedTabs.count, names(tabs)[9]]).toEqual([0, '2.md']);
   });
 
+  it('a reopened tab has its line and mode from the moment it is added, before the panes first draw it', async () => {
+    const { lifecycle, tabs, open } = setup();
+    const [a] = await open('/d/a.md', '/d/b.md');
+    a.mode = 'split';
+    a.topLine = 30;
+    await lifecycle.closeTab(a);
+    const add = tabs.add.bind(tabs);
+    const firstDrawn: [string, number][] = [];
+    // The views update in a microtask after the tab store changes.
+    tabs.add = (doc, options) => {
+      queueMicrotask(() => firstDrawn.push([doc.mode, doc.topLine]));
+      add(doc, options);
+    };
+    await lifecycle.reopenClosedTab();
+    expect(firstDrawn).toEqual([['split', 30]]);
+  });
+
   it('untitled documents are not kept, and an empty history says so', async () => {
     const { lifecycle, tabs, toasts } = setup();
     const untitled = Document.fromText('Untitled.md', '');
