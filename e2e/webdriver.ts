@@ -138,4 +138,5 @@ export const Keys = {
   home: '\uE011',
   pageDown: '\uE00F',
   enter: '\uE007',
+  f10: '\uE03A',
 } as const;

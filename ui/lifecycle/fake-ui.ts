@@ -1,10 +1,11 @@
 import type { LifecycleUi, QuestionRequest } from './lifecycle-ui';
 
 /**
- * A shell stand-in for flow tests: it records toasts and questions, and answers the
+ * A shell stand-in for flow tests: it records toasts, questions and the clipboard, and answers the
  * questions from `answers` in order, then with each question's cancel value.
  */
 export function fakeUi(answers: string[] = []) {
+  const clipboard: string[] = [];
   const toasts: { message: string; tone: string; duration?: number }[] = [];
   const questions: QuestionRequest[] = [];
   const ui: LifecycleUi & { mode: 'read' | 'edit' | 'split' } = {
@@ -27,6 +28,7 @@ export function fakeUi(answers: string[] = []) {
     afterUpdate: async () => undefined,
     print: () => undefined,
     refreshRecent: () => undefined,
+    writeClipboard: async (text) => void clipboard.push(text),
   };
-  return { ui, toasts, questions };
+  return { ui, toasts, questions, clipboard };
 }

@@ -45,6 +45,8 @@ export interface LifecycleUi {
   /** The system's print dialog for the page. */
   print(): void;
   refreshRecent(): void;
+  /** Puts text on the system clipboard; rejects when the clipboard refuses. */
+  writeClipboard(text: string): Promise<void>;
 }
 
 /** Everything the flows work with, injected so that tests can stand in for the host and the shell. */

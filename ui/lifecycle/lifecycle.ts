@@ -13,6 +13,7 @@ import {
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
 import { exportDocument } from './export-flow';
+import { copyFilePath, showInFolder } from './file-location';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
@@ -54,6 +55,10 @@ export function createLifecycle(context: LifecycleContext) {
     closeTabsToTheRight: (from: Document) => closeTabsToTheRight(flow, from),
     closeSavedTabs: () => closeSavedTabs(flow),
     reopenClosedTab: () => reopenClosedTab(flow),
+    copyFilePath: (doc: Document) => copyFilePath(flow, doc),
+    showInFolder: (doc: Document) => showInFolder(flow, doc),
+    /** Whether this platform can show a file in the system file manager. */
+    canShowInFolder: context.platform.canRevealInFolder,
     /** The closed-tab history, for its observable `count`. */
     closedTabs: flow.closedTabs as Pick<typeof flow.closedTabs, 'count'>,
     confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),

@@ -1,4 +1,4 @@
-import { Document } from '../model/document.svelte';
+import { Document, type ViewMode } from '../model/document.svelte';
 import { isUserFacing } from '../platform/errors';
 import { launchTiming } from '../platform/launch-timing';
 import type { OpenBatch, OpenedFile } from '../platform/types';
@@ -23,26 +23,47 @@ function activated(flow: FlowContext, doc: Document): void {
   flow.ui.documentActivated();
 }
 
-/** Opens a file as a tab, or finds the tab already showing it (keeping its edits). */
+/** Where a document is shown: its mode and the source line at the top of its pane. */
+export interface ShownAt {
+  mode: ViewMode;
+  topLine: number;
+}
+
+/**
+ * Opens a file as a tab, or finds the tab already showing it (keeping its edits). A clean
+ * tab takes `shownAt` in the same step, before the panes first show it.
+ */
 export function openDocument(
   flow: FlowContext,
   opened: OpenedFile,
   activate = true,
   after: Document | null = null,
+  shownAt: ShownAt | null = null,
 ): Promise<Document> {
   // Looking for the file waits on the host: a second open of it in the meantime must wait
   // its turn, or both would miss the other and add the file twice.
-  const result = flow.opening.then(
-    () => openOne(flow, opened, activate, after),
-    () => openOne(flow, opened, activate, after),
-  );
+  const open = () => openOne(flow, opened, activate, after, shownAt);
+  const result = flow.opening.then(open, open);
   flow.opening = result;
   return result;
 }
 
-async function openOne(flow: FlowContext, opened: OpenedFile, activate: boolean, after: Document | null): Promise<Document> {
+function applyShownAt(doc: Document, shownAt: ShownAt | null): void {
+  if (!shownAt || doc.dirty) return;
+  doc.mode = shownAt.mode;
+  doc.topLine = shownAt.topLine;
+}
+
+async function openOne(
+  flow: FlowContext,
+  opened: OpenedFile,
+  activate: boolean,
+  after: Document | null,
+  shownAt: ShownAt | null,
+): Promise<Document> {
   const existing = await findOpen(flow, opened);
   if (existing) {
+    applyShownAt(existing, shownAt);
     if (activate) {
       flow.tabs.activate(existing.id);
       flow.ui.updateWindowTitle();
@@ -53,6 +74,7 @@ async function openOne(flow: FlowContext, opened: OpenedFile, activate: boolean,
   doc.mode = flow.ui.mode;
   flow.tabs.add(doc, { activate, after });
   if (activate) activated(flow, doc);
+  applyShownAt(doc, shownAt);
   flow.ui.updateWindowTitle();
   launchTiming.mark('tab-opened');
   void flow.platform.addRecent(opened.ref).then(() => flow.ui.refreshRecent(), () => flow.ui.refreshRecent());

@@ -15,12 +15,9 @@ export async function reopenClosedTab(flow: FlowContext): Promise<void> {
   try {
     const opened = await flow.platform.read(entry.ref);
     const before = new Set(flow.tabs.documents);
-    const doc = await openDocument(flow, opened, true);
-    if (doc.dirty) return;
-    doc.topLine = entry.topLine;
-    doc.mode = entry.mode;
-    // A new tab is shown at its own line; a tab already on screen has to be moved there.
-    if (!before.has(doc)) return;
+    const doc = await openDocument(flow, opened, true, null, { mode: entry.mode, topLine: entry.topLine });
+    // A new tab is first shown at its line; a tab that was on screen already has to be moved there.
+    if (doc.dirty || !before.has(doc)) return;
     await flow.ui.afterUpdate();
     flow.ui.primaryPane()?.scrollToLine(entry.topLine);
   } catch (error) {

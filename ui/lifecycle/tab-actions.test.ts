@@ -18,7 +18,7 @@ function opened(path: string, text = 'text'): OpenedFile {
 
 function setup(answers: string[] = [], overrides: Partial<PlatformAdapter> = {}) {
   const tabs = new TabStore();
-  const { ui, toasts, questions } = fakeUi(answers);
+  const { ui, toasts, questions, clipboard } = fakeUi(answers);
   const scrolled: number[] = [];
   ui.primaryPane = () => ({ topLine: () => 0, scrollToLine: (line) => void scrolled.push(line) });
   const platform = {
@@ -39,7 +39,7 @@ function setup(answers: string[] = [], overrides: Partial<PlatformAdapter> = {})
     for (const path of paths) docs.push(await lifecycle.openDocument(opened(path)));
     return docs;
   };
-  return { lifecycle, tabs, ui, toasts, questions, open, scrolled };
+  return { lifecycle, tabs, ui, toasts, questions, clipboard, open, scrolled };
 }
 
 const names = (tabs: TabStore) => tabs.documents.map((doc) => doc.name);
@@ -95,6 +95,23 @@ describe('closed-tab history', () => {
     expect([lifecycle.closedTabs.count, names(tabs)[9]]).toEqual([0, '2.md']);
   });
 
+  it('a reopened tab has its line and mode from the moment it is added, before the panes first draw it', async () => {
+    const { lifecycle, tabs, open } = setup();
+    const [a] = await open('/d/a.md', '/d/b.md');
+    a.mode = 'split';
+    a.topLine = 30;
+    await lifecycle.closeTab(a);
+    const add = tabs.add.bind(tabs);
+    const firstDrawn: [string, number][] = [];
+    // The views update in a microtask after the tab store changes.
+    tabs.add = (doc, options) => {
+      queueMicrotask(() => firstDrawn.push([doc.mode, doc.topLine]));
+      add(doc, options);
+    };
+    await lifecycle.reopenClosedTab();
+    expect(firstDrawn).toEqual([['split', 30]]);
+  });
+
   it('untitled documents are not kept, and an empty history says so', async () => {
     const { lifecycle, tabs, toasts } = setup();
     const untitled = Document.fromText('Untitled.md', '');
@@ -127,5 +144,50 @@ describe('closed-tab history', () => {
     await lifecycle.closeTab(a);
     await lifecycle.reopenClosedTab();
     expect([toasts.map((toast) => toast.message), lifecycle.closedTabs.count]).toEqual([['“a.md” was moved or deleted.'], 0]);
+  });
+});
+
+describe('the file behind a tab', () => {
+  it.each([
+    ['copies the path', false, ['/d/a.md'], [{ message: 'File path copied.', tone: 'success', duration: 2000 }]],
+    ['says so when the clipboard refuses', true, [], [{ message: 'Couldn’t copy to the clipboard.', tone: 'error', duration: undefined }]],
+  ])('%s', async (_name, refuses, copied, shown) => {
+    const { lifecycle, ui, open, clipboard, toasts } = setup();
+    const [a] = await open('/d/a.md');
+    if (refuses) ui.writeClipboard = () => Promise.reject(new Error('denied'));
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await lifecycle.copyFilePath(a);
+    expect([clipboard, toasts]).toEqual([copied, shown]);
+  });
+
+  it('copies nothing for a document without a file', async () => {
+    const { lifecycle, tabs, clipboard, toasts } = setup();
+    const untitled = Document.fromText('Untitled.md', '');
+    tabs.add(untitled);
+    await lifecycle.copyFilePath(untitled);
+    expect([clipboard, toasts]).toEqual([[], []]);
+  });
+
+  it('shows the file in the file manager', async () => {
+    const revealed: FileRef[] = [];
+    const { lifecycle, open, toasts } = setup([], { revealInFolder: async (fileRef: FileRef) => void revealed.push(fileRef) });
+    const [a] = await open('/d/a.md');
+    await lifecycle.showInFolder(a);
+    expect([revealed, toasts]).toEqual([[a.ref], []]);
+  });
+
+  it.each([
+    ['a user-facing error with its own message', new UserFacingError('This document isn’t saved to a file yet.'), 'This document isn’t saved to a file yet.'],
+    ['any other failure after the sentence', new Error('no file manager'), 'Couldn’t show the file in its folder. no file manager'],
+  ])('reports %s', async (_name, failure, message) => {
+    const { lifecycle, open, toasts } = setup([], {
+      revealInFolder: async () => {
+        throw failure;
+      },
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const [a] = await open('/d/a.md');
+    await lifecycle.showInFolder(a);
+    expect(toasts).toEqual([{ message, tone: 'error', duration: undefined }]);
   });
 });

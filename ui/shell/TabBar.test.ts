@@ -1,5 +1,5 @@
 import { fireEvent, render } from '@testing-library/svelte';
-import { afterEach, expect, test, vi } from 'vitest';
+import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import TabBar from './TabBar.svelte';
@@ -8,11 +8,29 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
+// The pop-ups load on first use; loaded here once, the tests wait only for them to be drawn.
+beforeAll(async () => {
+  await import('./tab-popups');
+});
+
+const drawn = <T>(check: () => T) => vi.waitFor(check, { timeout: 15000 });
+
 function mount(names: string[]) {
   const tabs = new TabStore();
   for (const name of names) tabs.add(Document.fromText(name, ''));
   tabs.activate(tabs.documents[0].id);
-  const lifecycle = { closeTab: vi.fn(async () => undefined), newDocument: vi.fn() };
+  const lifecycle = {
+    closeTab: vi.fn(async () => undefined),
+    newDocument: vi.fn(),
+    closeOtherTabs: vi.fn(async () => true),
+    closeTabsToTheRight: vi.fn(async () => true),
+    closeSavedTabs: vi.fn(async () => true),
+    copyFilePath: vi.fn(async () => undefined),
+    showInFolder: vi.fn(async () => undefined),
+    reopenClosedTab: vi.fn(async () => undefined),
+    closedTabs: { count: 0 },
+    canShowInFolder: true,
+  };
   const view = render(TabBar, { props: { tabs, lifecycle, onActivate: () => undefined } });
   const tab = (name: string) => view.container.querySelector<HTMLElement>(`[aria-label="${name}"]`)!;
   return { tabs, lifecycle, view, tab };
@@ -46,4 +64,70 @@ test.each([
   const { lifecycle, view } = mount(['a.md']);
   await fireEvent.dblClick(view.container.querySelector(selector)!);
   expect(lifecycle.newDocument).toHaveBeenCalledTimes(times);
+});
+
+const tabMenu = (name: string) => document.querySelector<HTMLElement>(`[role=menu][aria-label="Tab actions for ${name}"]`);
+const focusedItem = () => document.activeElement?.querySelector('.label')?.textContent;
+
+test('a right click opens the tab menu on its first item; the arrows skip what cannot be chosen; Escape goes back to the tab', async () => {
+  const { tab } = mount(['a.md', 'b.md']);
+  await fireEvent.contextMenu(tab('b.md'), { button: 2, clientX: 40, clientY: 30 });
+  await drawn(() => expect(focusedItem()).toBe('Close'));
+  const menu = tabMenu('b.md')!;
+  await fireEvent.keyDown(menu, { key: 'ArrowDown' });
+  expect(focusedItem()).toBe('Close other tabs');
+  await fireEvent.keyDown(menu, { key: 'ArrowDown' });
+  expect(focusedItem()).toBe('Close saved tabs');
+  await fireEvent.keyDown(menu, { key: 'ArrowUp' });
+  await fireEvent.keyDown(menu, { key: 'ArrowUp' });
+  await fireEvent.keyDown(menu, { key: 'ArrowUp' });
+  expect(focusedItem()).toBe('Close saved tabs');
+  await fireEvent.keyDown(menu, { key: 'Escape' });
+  expect([tabMenu('b.md'), document.activeElement]).toEqual([null, tab('b.md')]);
+});
+
+test.each([
+  ['Shift+F10', { key: 'F10', shiftKey: true }],
+  ['the context-menu key', { key: 'ContextMenu' }],
+])('%s on a focused tab opens its menu; choosing an item closes the menu, then acts', async (_name, keys) => {
+  const { tabs, tab, lifecycle } = mount(['a.md', 'b.md']);
+  await fireEvent.keyDown(tab('a.md'), keys);
+  await drawn(() => expect(tabMenu('a.md')).not.toBeNull());
+  const item = [...tabMenu('a.md')!.querySelectorAll('button')].find((button) => button.textContent?.trim() === 'Close other tabs')!;
+  await fireEvent.click(item);
+  expect([tabMenu('a.md'), lifecycle.closeOtherTabs.mock.calls]).toEqual([null, [[tabs.documents[0]]]]);
+});
+
+test('the open-documents list filters as typed, says when nothing matches, and activates the chosen tab', async () => {
+  const { tabs, view } = mount(['notes.md', 'plan.md', 'report.md']);
+  const button = view.getByRole('button', { name: 'All open documents' });
+  await fireEvent.click(button);
+  const field = await drawn(() => view.getByRole('combobox'));
+  expect([document.activeElement, field.getAttribute('placeholder'), button.getAttribute('aria-expanded')]).toEqual([
+    field,
+    'Find an open document',
+    'true',
+  ]);
+  const options = () => view.queryAllByRole('option').map((option) => option.textContent?.trim());
+  expect(options()).toEqual(['notes.md', 'plan.md', 'report.md']);
+
+  await fireEvent.input(field, { target: { value: 'zebra ' } });
+  expect([options(), view.getByRole('dialog').textContent]).toEqual([[], expect.stringContaining('No open document matches “zebra ”.')]);
+
+  await fireEvent.input(field, { target: { value: 'p' } });
+  expect(options()).toEqual(['plan.md', 'report.md']);
+  await fireEvent.keyDown(field, { key: 'ArrowDown' });
+  expect(field.getAttribute('aria-activedescendant')).toBe(view.getAllByRole('option')[1].id);
+  await fireEvent.keyDown(field, { key: 'Enter' });
+  expect([tabs.active?.name, view.queryByRole('dialog')]).toEqual(['report.md', null]);
+  await drawn(() => expect(document.activeElement?.getAttribute('aria-label')).toBe('report.md'));
+});
+
+test('Escape closes the open-documents list and gives focus back to its button', async () => {
+  const { view } = mount(['a.md']);
+  const button = view.getByRole('button', { name: 'All open documents' });
+  await fireEvent.click(button);
+  const field = await drawn(() => view.getByRole('combobox'));
+  await fireEvent.keyDown(field, { key: 'Escape' });
+  expect([view.queryByRole('dialog'), document.activeElement, button.getAttribute('aria-expanded')]).toEqual([null, button, 'false']);
 });

@@ -32,5 +32,6 @@ export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowT
     },
     print: () => window.print(),
     refreshRecent: () => void recent.refresh(),
+    writeClipboard: (text) => navigator.clipboard.writeText(text),
   };
 }
