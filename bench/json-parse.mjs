@@ -47,7 +47,7 @@ try {
   console.log(`  parseJson                      ${parseTime.toFixed(0).padStart(7)} ms   ${(parseTime / nativeTime).toFixed(2)} × JSON.parse (goal ≤ 1.5 ×)`);
   console.log(`  buildJsonIndex                 ${indexTime.toFixed(0).padStart(7)} ms`);
   console.log(`  tree bytes per node            ${(treeBytes / tree.count).toFixed(1).padStart(7)} B    (goal ≤ 40 B)`);
-  console.log(`  store while building, per node ${(((peakCapacity * 41) + treeBytes) / tree.count).toFixed(1).padStart(7)} B    (growable store plus the exact copy)`);
+  console.log(`  store while building, per node ${(((peakCapacity * 37) + treeBytes) / tree.count).toFixed(1).padStart(7)} B    (growable store plus the exact copy)`);
 } finally {
   await server.close();
 }

@@ -1,12 +1,22 @@
+import { receivedText, sentBuffers, TextPieceEncoder, type SentText } from './sent-text';
+
 /** What the UI posts to a parse worker: the text and the id its answer will carry. */
 export interface ParseRequest {
   id: number;
-  text: string;
+  text: SentText;
 }
+
+/** The text a request carries, as the worker parses it. */
+export function requestText(request: ParseRequest): string {
+  return receivedText(request.text);
+}
+
+/** The page's thread encodes a text for the worker in slices this long, so it keeps answering meanwhile. */
+const SLICE_MS = 12;
 
 /** The part of a `Worker` the background parser uses. */
 export interface ParseWorkerPort<Answer> {
-  postMessage(request: ParseRequest): void;
+  postMessage(request: ParseRequest, transfer: Transferable[]): void;
   terminate(): void;
   onmessage: ((event: MessageEvent<Answer>) => void) | null;
   onerror: ((event: ErrorEvent) => void) | null;
@@ -46,12 +56,25 @@ export class BackgroundParser<Result, Answer extends { id: number }> {
     const id = ++this.lastId;
     return new Promise((resolve) => {
       this.pending.set(id, { text, resolve });
-      try {
-        worker.postMessage({ id, text });
-      } catch {
-        this.abandonWorker();
-      }
+      this.send(id, new TextPieceEncoder(text));
     });
+  }
+
+  /** Encodes a slice of the request's text; posts it once whole, unless the worker was dropped meanwhile. */
+  private send(id: number, encoder: TextPieceEncoder): void {
+    const until = performance.now() + SLICE_MS;
+    encoder.advance(() => performance.now() < until);
+    if (!encoder.done) {
+      setTimeout(() => this.send(id, encoder), 0);
+      return;
+    }
+    if (!this.worker || !this.pending.has(id)) return;
+    const text = encoder.result();
+    try {
+      this.worker.postMessage({ id, text }, sentBuffers(text));
+    } catch {
+      this.abandonWorker();
+    }
   }
 
   private startedWorker(): ParseWorkerPort<Answer> | null {

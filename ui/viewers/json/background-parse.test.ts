@@ -1,4 +1,5 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
+import { requestText } from '../background-parser';
 import { BackgroundJsonParser, parseJsonInBackground, type JsonWorkerPort } from './background-parse';
 import { parseAndIndex } from './parsed';
 import { answerJsonRequest, type JsonWorkerAnswer, type JsonWorkerRequest } from './worker-protocol';
@@ -51,15 +52,39 @@ describe('BackgroundJsonParser', () => {
     const { parser, created } = parserWith(worker);
     const first = parser.parse('[1, 2]');
     const second = parser.parse('{"a": tru}');
-    expect(worker.requests).toEqual([
-      { id: 1, text: '[1, 2]' },
-      { id: 2, text: '{"a": tru}' },
+    expect(worker.requests.map((request) => [request.id, requestText(request)])).toEqual([
+      [1, '[1, 2]'],
+      [2, '{"a": tru}'],
     ]);
     worker.answer(2);
     worker.answer(1);
     expect(await second).toEqual(cloned('{"a": tru}'));
     expect(await first).toEqual(cloned('[1, 2]'));
     expect(created()).toBe(1);
+  });
+
+  test.each([
+    { how: 'posts it whole once encoded', breakWorker: false, posted: 1 },
+    { how: 'posts nothing when the worker is lost meanwhile', breakWorker: true, posted: 0 },
+  ])('a long text is encoded a slice at a time and $how', async ({ breakWorker, posted }) => {
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
+    try {
+      const worker = new FakeWorker();
+      const { parser } = parserWith(worker);
+      const text = `"${'x'.repeat(1 << 20)}"`;
+      const parsed = parser.parse(text);
+      expect(worker.requests).toEqual([]);
+      if (breakWorker) worker.fail();
+      else {
+        await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+        worker.answer(1);
+      }
+      expect(await parsed).toMatchObject({ ok: true, tree: { count: 1 } });
+      expect(worker.requests.map(requestText)).toEqual(posted ? [text] : []);
+    } finally {
+      now.mockRestore();
+    }
   });
 
   test('an answer nobody waits for is ignored', async () => {

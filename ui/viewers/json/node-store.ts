@@ -2,7 +2,8 @@ import { JsonKind, type JsonTree } from './tree';
 
 /**
  * Growable parallel arrays the parser fills in document order. A member is linked in constant
- * time through its parent's `lastChild`, which exists only while building.
+ * time through the last member at its depth: only the open containers, one per depth, take
+ * members, so that list is as long as the nesting is deep, not one entry per node.
  */
 export class NodeStore {
   count = 0;
@@ -22,7 +23,8 @@ export class NodeStore {
   keyStart: Int32Array;
   keyEnd: Int32Array;
   depth: Uint32Array;
-  private lastChild: Int32Array;
+  /** Per depth, the latest member of the open container one level up; −1 before its first. */
+  private readonly lastAtDepth: number[] = [-1];
 
   constructor(capacity: number) {
     this.type = new Uint8Array(capacity);
@@ -35,7 +37,6 @@ export class NodeStore {
     this.keyStart = new Int32Array(capacity);
     this.keyEnd = new Int32Array(capacity);
     this.depth = new Uint32Array(capacity);
-    this.lastChild = new Int32Array(capacity);
   }
 
   /** Capacity for a text: about one node per eight characters, so most texts never grow. */
@@ -53,23 +54,22 @@ export class NodeStore {
     this.parent[id] = parent;
     this.firstChild[id] = -1;
     this.nextSibling[id] = -1;
-    this.lastChild[id] = -1;
     this.childCount[id] = 0;
     this.keyStart[id] = keyStart;
     this.keyEnd[id] = keyEnd;
-    if (kind === JsonKind.Object) this.objects++;
-    else if (kind === JsonKind.Array) this.arrays++;
-    if (parent < 0) {
-      this.depth[id] = 0;
-      return id;
-    }
-    const depth = this.depth[parent] + 1;
+    const depth = parent < 0 ? 0 : this.depth[parent] + 1;
     this.depth[id] = depth;
+    if (kind === JsonKind.Object || kind === JsonKind.Array) {
+      if (kind === JsonKind.Object) this.objects++;
+      else this.arrays++;
+      this.lastAtDepth[depth + 1] = -1;
+    }
+    if (parent < 0) return id;
     if (depth > this.maxDepth) this.maxDepth = depth;
-    const previous = this.lastChild[parent];
+    const previous = this.lastAtDepth[depth];
     if (previous < 0) this.firstChild[parent] = id;
     else this.nextSibling[previous] = id;
-    this.lastChild[parent] = id;
+    this.lastAtDepth[depth] = id;
     this.childCount[parent]++;
     return id;
   }
@@ -113,6 +113,5 @@ export class NodeStore {
     this.keyStart = widen(this.keyStart, new Int32Array(capacity));
     this.keyEnd = widen(this.keyEnd, new Int32Array(capacity));
     this.depth = widen(this.depth, new Uint32Array(capacity));
-    this.lastChild = widen(this.lastChild, new Int32Array(capacity));
   }
 }

@@ -159,6 +159,9 @@ describe('duplicate keys', () => {
     { text: '[{"a": 1}, {"a": 2}]', duplicates: [] },
     { text: '{"a": {"x": 1, "x": 2}, "a": [], "A": 0}', duplicates: [3, 4] },
     { text: '{"\\uD83D\\uDE00": 1, "\u{1F600}": 2}', duplicates: [2] },
+    { text: '{"ab": 1, "abc": 2, "a": 3, "b\\"": 4, "b": 5}', duplicates: [] },
+    { text: '{"\\u00E9": 1, "\\u00e9": 2, "é": 3, "\\u0041": 4, "\\u0061": 5}', duplicates: [2, 3] },
+    { text: '{"x\\n": 1, "x\\u000a": 2, "x\\t": 3}', duplicates: [2] },
     // Past the in-place comparison of small objects the names go into a set, the earlier ones included.
     { text: `{${Array.from({ length: 9 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "k\\u0033": 9, "k9": 10, "k9": 11}`, duplicates: [10, 12] },
     { text: `{"a": 0, ${Array.from({ length: 12 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "\\u0061": 1}`, duplicates: [14] },

@@ -16,6 +16,9 @@ const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
 const CLOSE_BRACKET = 0x5d;
 const BYTE_ORDER_MARK = 0xfeff;
+const LETTER_T = 0x74;
+const LETTER_F = 0x66;
+const LETTER_N = 0x6e;
 
 function skipWhitespace(text: string, at: number): number {
   let i = at;
@@ -70,13 +73,13 @@ export function parseJson(text: string): JsonParseResult {
       }
       kind = code === QUOTE ? JsonKind.String : JsonKind.Number;
       end = scanned;
-    } else if (text.startsWith('true', at)) {
+    } else if (code === LETTER_T && text.startsWith('true', at)) {
       kind = JsonKind.True;
       end = at + 4;
-    } else if (text.startsWith('false', at)) {
+    } else if (code === LETTER_F && text.startsWith('false', at)) {
       kind = JsonKind.False;
       end = at + 5;
-    } else if (text.startsWith('null', at)) {
+    } else if (code === LETTER_N && text.startsWith('null', at)) {
       kind = JsonKind.Null;
       end = at + 4;
     } else {
@@ -185,21 +188,23 @@ export function parseJson(text: string): JsonParseResult {
 /** Objects with up to this many members find repeated keys by comparing tokens in place. */
 const LINEAR_KEY_SCAN = 8;
 
-function hasBackslash(text: string, from: number, to: number): boolean {
-  for (let i = from; i < to; i++) if (text.charCodeAt(i) === 0x5c) return true;
-  return false;
-}
+const BACKSLASH = 0x5c;
 
-/** Whether two scanned key tokens name the same key; escapes are decoded only when present. */
+/**
+ * Whether two scanned key tokens name the same key. Tokens that agree up to a first difference
+ * without any escape differ as names too, which settles most pairs at their first character;
+ * only an escape before or at the difference needs both names decoded.
+ */
 function sameKey(text: string, aStart: number, aEnd: number, bStart: number, bEnd: number): boolean {
   const length = aEnd - aStart;
-  if (length === bEnd - bStart) {
-    let i = 0;
-    while (i < length && text.charCodeAt(aStart + i) === text.charCodeAt(bStart + i)) i++;
-    if (i === length) return true;
+  const shorter = Math.min(length, bEnd - bStart);
+  for (let i = 1; i < shorter; i++) {
+    const a = text.charCodeAt(aStart + i);
+    const b = text.charCodeAt(bStart + i);
+    if (a === BACKSLASH || b === BACKSLASH) return keyName(text, aStart, aEnd) === keyName(text, bStart, bEnd);
+    if (a !== b) return false;
   }
-  if (!hasBackslash(text, aStart, aEnd) && !hasBackslash(text, bStart, bEnd)) return false;
-  return keyName(text, aStart, aEnd) === keyName(text, bStart, bEnd);
+  return length === bEnd - bStart;
 }
 
 function keyMessage(text: string, at: number): string {

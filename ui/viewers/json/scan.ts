@@ -27,6 +27,11 @@ export function scanString(text: string, start: number): number | ScanError {
   let i = start + 1;
   while (i < length) {
     const code = text.charCodeAt(i);
+    // Most characters of a string sort above the backslash (lower-case letters, everything wide): one test passes them.
+    if (code > BACKSLASH) {
+      i++;
+      continue;
+    }
     if (code === QUOTE) return i + 1;
     if (code === BACKSLASH) {
       if (i + 1 >= length) return { message: JsonMessage.endAfterBackslash, offset: i };

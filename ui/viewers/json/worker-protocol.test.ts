@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { parseAndIndex } from './parsed';
+import { sentWhole } from '../test-sent-text';
 import { answerJsonRequest, indexBuffers, type JsonWorkerAnswer } from './worker-protocol';
 
 describe('answerJsonRequest', () => {
@@ -22,14 +23,14 @@ describe('answerJsonRequest', () => {
       transferred: 0,
     },
   ])('request $id: $text', ({ id, text, answer, transferred }) => {
-    const reply = answerJsonRequest({ id, text });
+    const reply = answerJsonRequest({ id, text: sentWhole(text) });
     expect(reply.answer).toMatchObject(answer);
     expect(reply.transfer).toHaveLength(transferred);
   });
 
   test('the tree and its index arrive whole and their arrays are moved, not copied', () => {
     const text = '{"a": [1, {"b": null}], "a": "x"}';
-    const { answer, transfer } = answerJsonRequest({ id: 3, text });
+    const { answer, transfer } = answerJsonRequest({ id: 3, text: sentWhole(text) });
     if (!answer.ok) throw new Error(answer.error.message);
     const sent = structuredClone(parseAndIndex(text));
     const received: JsonWorkerAnswer = structuredClone(answer, { transfer });
@@ -54,8 +55,8 @@ describe('the worker entry', () => {
     vi.stubGlobal('postMessage', (message: unknown, options: unknown) => posted.push({ message, options }));
     await import('./parse-worker');
 
-    listener!(new MessageEvent('message', { data: { id: 5, text: '[true, false]' } }));
-    listener!(new MessageEvent('message', { data: { id: 6, text: '[tru]' } }));
+    listener!(new MessageEvent('message', { data: { id: 5, text: sentWhole('[true, false]') } }));
+    listener!(new MessageEvent('message', { data: { id: 6, text: { text: '[tru]' } } }));
 
     expect(posted).toEqual([
       { message: { id: 5, ...parseAndIndex('[true, false]') }, options: { transfer: expect.any(Array) } },

@@ -1,11 +1,8 @@
+import { requestText, type ParseRequest } from '../background-parser';
 import type { JsonIndexParts } from './json-index';
 import { parseAndIndex, type IndexedParse } from './parsed';
 
-/** What the UI posts: the text to parse and the id its answer will carry. */
-export interface JsonWorkerRequest {
-  id: number;
-  text: string;
-}
+export type JsonWorkerRequest = ParseRequest;
 
 /** What the worker answers; the tree's node arrays and the index arrays arrive by transfer, not by copy. */
 export type JsonWorkerAnswer = { id: number } & IndexedParse;
@@ -30,6 +27,6 @@ export function indexBuffers({ tree, lineStarts, position }: JsonIndexParts): Ar
 
 /** Parses one request; returns the answer and the buffers to transfer with it. */
 export function answerJsonRequest(request: JsonWorkerRequest): { answer: JsonWorkerAnswer; transfer: ArrayBuffer[] } {
-  const result = parseAndIndex(request.text);
+  const result = parseAndIndex(requestText(request));
   return { answer: { id: request.id, ...result }, transfer: result.ok ? indexBuffers(result) : [] };
 }

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { answerResult, parseXmlInBackground } from './background-parse';
 import { parseXml } from './parse';
+import { sentWhole } from '../test-sent-text';
 import { answerXmlRequest, treeBuffers, type XmlWorkerAnswer } from './worker-protocol';
 
 describe('answerXmlRequest', () => {
@@ -13,14 +14,14 @@ describe('answerXmlRequest', () => {
       transferred: 0,
     },
   ])('request $id: $text', ({ id, text, answer, transferred }) => {
-    const reply = answerXmlRequest({ id, text });
+    const reply = answerXmlRequest({ id, text: sentWhole(text) });
     expect(reply.answer).toMatchObject(answer);
     expect(reply.transfer).toHaveLength(transferred);
   });
 
   test('the tree arrives whole and its arrays are moved, not copied', () => {
     const text = '<?xml version="1.0"?><!DOCTYPE r><r xmlns:p="u" p:a="1"><!--c--><p:e b="2"/>t<![CDATA[d]]><?pi x?></r>';
-    const { answer, transfer } = answerXmlRequest({ id: 3, text });
+    const { answer, transfer } = answerXmlRequest({ id: 3, text: sentWhole(text) });
     if (!answer.ok) throw new Error(answer.error.message);
     const sent = structuredClone(parseXml(text));
     const received: XmlWorkerAnswer = structuredClone(answer, { transfer });
@@ -46,8 +47,8 @@ describe('the worker entry', () => {
     vi.stubGlobal('postMessage', (message: unknown, options: unknown) => posted.push({ message, options }));
     await import('./parse-worker');
 
-    listener!(new MessageEvent('message', { data: { id: 5, text: '<a/>' } }));
-    listener!(new MessageEvent('message', { data: { id: 6, text: '<a>' } }));
+    listener!(new MessageEvent('message', { data: { id: 5, text: sentWhole('<a/>') } }));
+    listener!(new MessageEvent('message', { data: { id: 6, text: { text: '<a>' } } }));
 
     expect(posted).toEqual([
       { message: { id: 5, ...parseXml('<a/>') }, options: { transfer: expect.any(Array) } },

@@ -1,4 +1,4 @@
-import type { ParseRequest } from '../background-parser';
+import { requestText, type ParseRequest } from '../background-parser';
 import { parseXml } from './parse';
 import type { XmlParseError, XmlTree } from './tree';
 
@@ -34,7 +34,7 @@ export function treeBuffers(tree: XmlTree): ArrayBuffer[] {
 
 /** Parses one request; returns the answer and the buffers to transfer with it. */
 export function answerXmlRequest(request: XmlWorkerRequest): { answer: XmlWorkerAnswer; transfer: ArrayBuffer[] } {
-  const result = parseXml(request.text);
+  const result = parseXml(requestText(request));
   if (!result.ok) return { answer: { id: request.id, ok: false, error: result.error }, transfer: [] };
   return { answer: { id: request.id, ok: true, tree: result.tree }, transfer: treeBuffers(result.tree) };
 }
