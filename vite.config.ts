@@ -1,14 +1,22 @@
 import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { fileURLToPath } from 'node:url';
+import { MODULE_LIST_FILE, thirdPartyNotices } from './build-support/third-party-notices.ts';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const outDir = fileURLToPath(new URL('./build/ui', import.meta.url));
+const projectRoot = fileURLToPath(new URL('.', import.meta.url));
+const notices = thirdPartyNotices({
+  projectRoot,
+  cmakeFiles: [fileURLToPath(new URL('./CMakeLists.txt', import.meta.url))],
+  moduleListPath: fileURLToPath(new URL(`./build/${MODULE_LIST_FILE}`, import.meta.url)),
+});
 
 export default defineConfig({
   root: uiRoot,
   base: '/',
-  plugins: [svelte()],
+  plugins: [svelte(), notices.page],
+  worker: { plugins: () => [notices.worker()] },
   build: {
     outDir,
     emptyOutDir: true,
@@ -21,7 +29,7 @@ export default defineConfig({
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
     root: fileURLToPath(new URL('.', import.meta.url)),
-    include: ['ui/**/*.test.ts'],
+    include: ['ui/**/*.test.ts', 'build-support/**/*.test.ts'],
     environment: 'jsdom',
     // Shared, busy machines: a test fails on what it checks, not on how long loading took.
     testTimeout: 30000,
