@@ -147,14 +147,14 @@ export class LaunchTiming {
   }
 
   private async sinceLaunch(pageTime: number): Promise<number> {
-    this.offset ??= this.launchOffset();
+    this.offset ??= this.resolveLaunchOffset();
     const { offset, fromLaunch } = await this.offset;
     this.fromLaunch = fromLaunch;
     this.acceptedOffset = offset;
     return Math.round(pageTime + offset);
   }
 
-  private async launchOffset(): Promise<{ offset: number; fromLaunch: boolean }> {
+  private async resolveLaunchOffset(): Promise<{ offset: number; fromLaunch: boolean }> {
     const start = this.processStart ? await this.processStart().catch(() => null) : null;
     if (typeof start !== 'number' || !Number.isFinite(start)) return { offset: 0, fromLaunch: false };
     const offset = this.env.timeOrigin - start;
