@@ -134,4 +134,6 @@ export const Keys = {
   home: '\uE011',
   pageDown: '\uE00F',
   enter: '\uE007',
+  arrowLeft: '\uE012',
+  arrowRight: '\uE014',
 } as const;
