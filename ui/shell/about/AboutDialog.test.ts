@@ -87,3 +87,15 @@ test.each([
   await act(view);
   expect(onClose).toHaveBeenCalledTimes(1);
 });
+
+test('focus starts on Close, stays inside while open and goes back where it was when closed', async () => {
+  const before = document.createElement('button');
+  document.body.append(before);
+  before.focus();
+  const { view } = mount();
+  await waitFor(() => expect(document.activeElement).toBe(view.getByRole('button', { name: 'Close' })));
+  before.focus();
+  expect(document.activeElement).toBe(view.getByRole('button', { name: 'Close' }));
+  view.unmount();
+  expect(document.activeElement).toBe(before);
+});
