@@ -1,5 +1,6 @@
 import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { MODULE_LIST_FILE, thirdPartyNotices } from './build-support/third-party-notices.ts';
 
@@ -12,8 +13,11 @@ const notices = thirdPartyNotices({
   moduleListPath: fileURLToPath(new URL(`./build/${MODULE_LIST_FILE}`, import.meta.url)),
 });
 
+const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string };
+
 export default defineConfig({
   root: uiRoot,
+  define: { __NIVRA_VERSION__: JSON.stringify(version) },
   base: '/',
   plugins: [svelte(), notices.page],
   worker: { plugins: () => [notices.worker()] },

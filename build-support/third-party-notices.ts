@@ -91,7 +91,9 @@ function debianPackages(cmakeText: string): DebianPackage[] {
   const modules = hostPkgConfigModules(cmakeText);
   const flags = run('pkg-config', ['--libs', ...modules]).split(/\s+/);
   const libraries = [...new Set([...flags.filter((flag) => flag.startsWith('-l')).map((flag) => flag.slice(2)), ...TOOLCHAIN_LIBRARIES])];
-  const cache = run('ldconfig', ['-p'])
+  // Ordinary users' PATH on Debian leaves out the sbin folders.
+  const ldconfig = ['/usr/sbin/ldconfig', '/sbin/ldconfig'].find((path) => existsSync(path)) ?? 'ldconfig';
+  const cache = run(ldconfig, ['-p'])
     .split('\n')
     .map((line) => /^\s*(\S+) \(([^)]*)\) => (\S+)$/.exec(line))
     .filter((match) => match !== null);

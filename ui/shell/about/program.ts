@@ -1,5 +1,5 @@
-import { version } from '../../../package.json';
+/** Put in by the build from package.json, where the host's build reads it too. */
+declare const __NIVRA_VERSION__: string;
 
-/** The version the whole project is built as; the host reads the same file. */
-export const PROGRAM_VERSION: string = version;
+export const PROGRAM_VERSION: string = __NIVRA_VERSION__;
 export const PROGRAM_EDITION = 'Linux app';
