@@ -1,14 +1,26 @@
 import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { MODULE_LIST_FILE, thirdPartyNotices } from './build-support/third-party-notices.ts';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const outDir = fileURLToPath(new URL('./build/ui', import.meta.url));
+const projectRoot = fileURLToPath(new URL('.', import.meta.url));
+const notices = thirdPartyNotices({
+  projectRoot,
+  cmakeFiles: [fileURLToPath(new URL('./CMakeLists.txt', import.meta.url))],
+  moduleListPath: fileURLToPath(new URL(`./build/${MODULE_LIST_FILE}`, import.meta.url)),
+});
+
+const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string };
 
 export default defineConfig({
   root: uiRoot,
+  define: { __NIVRA_VERSION__: JSON.stringify(version) },
   base: '/',
-  plugins: [svelte()],
+  plugins: [svelte(), notices.page],
+  worker: { plugins: () => [notices.worker()] },
   build: {
     outDir,
     emptyOutDir: true,
@@ -23,7 +35,7 @@ export default defineConfig({
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
     root: fileURLToPath(new URL('.', import.meta.url)),
-    include: ['ui/**/*.test.ts'],
+    include: ['ui/**/*.test.ts', 'build-support/**/*.test.ts'],
     environment: 'jsdom',
     // Style sheets read as text (the export writes them into its pages) must keep their text.
     css: { include: [/\.css\?raw$/] },

@@ -139,4 +139,6 @@ export const Keys = {
   pageDown: '\uE00F',
   enter: '\uE007',
   f10: '\uE03A',
+  arrowLeft: '\uE012',
+  arrowRight: '\uE014',
 } as const;

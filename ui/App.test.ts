@@ -116,3 +116,52 @@ test('launch files open into tabs, render in the reader and save back in their o
     '/docs/feed.xml': [0xfe, 0xff, 0x00, 0x3c, 0x00, 0x62, 0x00, 0x2f, 0x00, 0x3e],
   });
 });
+
+test('the settings button loads and toggles the panel, whose changes show at once; About opens over the shell', async () => {
+  const platform = createDesktopAdapter({
+    bridge: new FakeBridge().on('window_close_guard', () => null),
+    launchList: [],
+    timing: { reportLaunchPathCount: () => {}, launchPathsArrived: () => {}, mark: () => {} },
+    storage: null,
+    caseInsensitivePaths: false,
+    urls: { create: () => '', revoke: () => {} },
+    now: Date.now,
+    afterPaint: () => {},
+    setDocumentTitle: () => {},
+  });
+  const tabs = new TabStore();
+  const ui = new UiState(tabs);
+  const settings = new SettingsStore(null, null);
+  const target = document.body.appendChild(document.createElement('div'));
+  app = mount(App, {
+    target,
+    props: {
+      platform,
+      tabs,
+      settings,
+      ui,
+      scheduler: pageRenderScheduler(() => {}),
+      recent: new RecentFiles(async () => []),
+      updateWindowTitle: () => {},
+    },
+  });
+  flushSync();
+  const toggle = target.querySelector<HTMLButtonElement>('[aria-controls="settings-panel"]')!;
+  const panel = () => document.getElementById('settings-panel');
+
+  toggle.click();
+  await until(() => panel() !== null);
+  expect(toggle.getAttribute('aria-expanded')).toBe('true');
+  [...panel()!.querySelectorAll<HTMLButtonElement>('[role=radio]')].find((button) => button.textContent === 'Dark')!.click();
+  flushSync();
+  expect(document.documentElement.dataset.theme).toBe('dark');
+
+  toggle.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
+  toggle.click();
+  flushSync();
+  expect(panel()).toBeNull();
+  expect(ui.overlays.open).toBeNull();
+
+  ui.overlays.show('about');
+  await until(() => document.querySelector('[role=dialog][aria-labelledby=about-title]') !== null);
+});

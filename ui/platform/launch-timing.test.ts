@@ -137,6 +137,7 @@ describe('ready and the launch offset', () => {
     await page.paint(16);
     expect(page.marks).toEqual(['nivra:ready-painted']);
     expect(timing.timingSnapshot()).toEqual({ ready, firstDocument: null, fromLaunch });
+    expect(timing.launchOffset).toBe(fromLaunch ? 1500 : 0);
   });
 
   test('the offset is asked for once', async () => {

@@ -46,6 +46,7 @@ export class LaunchTiming {
   private processStart: ProcessStartSource | null = null;
   private offset: Promise<{ offset: number; fromLaunch: boolean }> | null = null;
   private fromLaunch = false;
+  private acceptedOffset = 0;
   private ready: number | null = null;
   private readyArranged = false;
   private firstDocument: number | 'pending' | null = null;
@@ -136,18 +137,24 @@ export class LaunchTiming {
     };
   }
 
+  /** How long before the page's time origin the process started; 0 until known or when not accepted. */
+  get launchOffset(): number {
+    return this.acceptedOffset;
+  }
+
   private afterPaint(callback: () => void): void {
     this.env.nextFrame(() => this.env.setTimeout(callback, 0));
   }
 
   private async sinceLaunch(pageTime: number): Promise<number> {
-    this.offset ??= this.launchOffset();
+    this.offset ??= this.resolveLaunchOffset();
     const { offset, fromLaunch } = await this.offset;
     this.fromLaunch = fromLaunch;
+    this.acceptedOffset = offset;
     return Math.round(pageTime + offset);
   }
 
-  private async launchOffset(): Promise<{ offset: number; fromLaunch: boolean }> {
+  private async resolveLaunchOffset(): Promise<{ offset: number; fromLaunch: boolean }> {
     const start = this.processStart ? await this.processStart().catch(() => null) : null;
     if (typeof start !== 'number' || !Number.isFinite(start)) return { offset: 0, fromLaunch: false };
     const offset = this.env.timeOrigin - start;
