@@ -1,5 +1,8 @@
 import type { ViewMode } from '../model/document.svelte';
 
+/** The palette's keys as shown; the palette is no command, so the table does not hold them. */
+export const PALETTE_SHORTCUT = 'Ctrl+K';
+
 /** What a key asks for: a command id, the palette, or nothing. */
 export type KeyTarget = string | 'palette' | null;
 

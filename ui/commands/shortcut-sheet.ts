@@ -1,4 +1,5 @@
 import type { Command } from './command-table';
+import { PALETTE_SHORTCUT } from './key-mapping';
 
 export interface ShortcutRow {
   keys: string;
@@ -40,7 +41,7 @@ const SHEET: readonly { title: string; rows: readonly RowSource[] }[] = [
   {
     title: 'Reading',
     rows: [
-      { keys: 'Ctrl+K', description: 'Go to a section or run a command' },
+      { keys: PALETTE_SHORTCUT, description: 'Go to a section or run a command' },
       { command: 'view.edit', description: 'Switch between Read and Edit' },
       { command: 'view.split', description: 'Split view' },
       { command: 'view.outline', description: 'Show or hide contents' },
