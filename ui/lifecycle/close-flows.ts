@@ -52,10 +52,13 @@ export async function confirmDiscardMany(
   return false;
 }
 
+// A closed file goes into the history as it was left; untitled documents are gone for good.
 function forget(flow: FlowContext, doc: Document): void {
   flow.tabs.remove(doc.id);
   const ref = doc.ref;
-  if (ref && !flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
+  if (!ref) return;
+  if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
+  flow.closedTabs.push({ ref, mode: doc.mode, topLine: doc.topLine });
 }
 
 export async function closeTabs(flow: FlowContext, documents: readonly Document[]): Promise<boolean> {
@@ -70,6 +73,21 @@ export async function closeTabs(flow: FlowContext, documents: readonly Document[
 export async function closeTab(flow: FlowContext, target?: Document | null): Promise<void> {
   const doc = target ?? flow.tabs.active;
   if (doc) await closeTabs(flow, [doc]);
+}
+
+export function closeOtherTabs(flow: FlowContext, keep: Document): Promise<boolean> {
+  return closeTabs(flow, flow.tabs.documents.filter((doc) => doc !== keep));
+}
+
+export function closeTabsToTheRight(flow: FlowContext, from: Document): Promise<boolean> {
+  const documents = flow.tabs.documents;
+  const at = documents.indexOf(from);
+  return closeTabs(flow, at < 0 ? [] : documents.slice(at + 1));
+}
+
+/** Closes what can go without a question: documents neither dirty nor changed on disk. */
+export function closeSavedTabs(flow: FlowContext): Promise<boolean> {
+  return closeTabs(flow, flow.tabs.documents.filter((doc) => !doc.dirty && !doc.externalChangePending));
 }
 
 /** Asked before the window closes; clears the drafts when it may. */

@@ -1,3 +1,4 @@
+import { ClosedTabs } from '../model/closed-tabs.svelte';
 import type { Document } from '../model/document.svelte';
 import type { LifecycleContext } from './lifecycle-ui';
 
@@ -9,10 +10,12 @@ export interface FlowContext extends LifecycleContext {
   checking: boolean;
   /** The last open in line: opens run one after another, so an overlapping open of the same file finds its tab. */
   opening: Promise<unknown>;
+  /** Files closed in this run, for reopening. */
+  closedTabs: ClosedTabs;
 }
 
 export function createFlowContext(context: LifecycleContext): FlowContext {
-  return { ...context, saving: new Set(), checking: false, opening: Promise.resolve() };
+  return { ...context, saving: new Set(), checking: false, opening: Promise.resolve(), closedTabs: new ClosedTabs() };
 }
 
 export function isOpen(flow: FlowContext, doc: Document): boolean {

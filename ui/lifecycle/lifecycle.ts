@@ -1,11 +1,21 @@
 import type { Document, ViewMode } from '../model/document.svelte';
 import type { OpenBatch, OpenedFile } from '../platform/types';
-import { closeTab, closeTabs, confirmClose, confirmDiscardMany, confirmWindowClose } from './close-flows';
+import {
+  closeOtherTabs,
+  closeSavedTabs,
+  closeTab,
+  closeTabs,
+  closeTabsToTheRight,
+  confirmClose,
+  confirmDiscardMany,
+  confirmWindowClose,
+} from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
+import { reopenClosedTab } from './reopen';
 import { saveAll, saveDocument, saveDocumentAs } from './save-flows';
 import { changeTextSize, printDocument, setMode } from './view-flows';
 
@@ -39,6 +49,12 @@ export function createLifecycle(context: LifecycleContext) {
     confirmDiscardMany: (documents: readonly Document[], reason: string) => confirmDiscardMany(flow, documents, reason),
     closeTab: (doc?: Document | null) => closeTab(flow, doc),
     closeTabs: (documents: readonly Document[]) => closeTabs(flow, documents),
+    closeOtherTabs: (keep: Document) => closeOtherTabs(flow, keep),
+    closeTabsToTheRight: (from: Document) => closeTabsToTheRight(flow, from),
+    closeSavedTabs: () => closeSavedTabs(flow),
+    reopenClosedTab: () => reopenClosedTab(flow),
+    /** The closed-tab history, for its observable `count`. */
+    closedTabs: flow.closedTabs as Pick<typeof flow.closedTabs, 'count'>,
     confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
