@@ -1,0 +1,3 @@
+// The overlays load together, apart from the start-up code.
+export { default as CommandPalette } from './CommandPalette.svelte';
+export { default as ShortcutsDialog } from './ShortcutsDialog.svelte';
