@@ -21,7 +21,7 @@ const book: OutlineEntry[] = [
   ['usage', 'Usage', 2, 30],
 ].map(([id, text, level, line]) => ({ id, text, level, line, pseudo: false }) as OutlineEntry);
 
-function setup({ entries = book, stats = null as DocumentStats | null, drawer = false } = {}) {
+function setup({ entries = book, stats = null as DocumentStats | null, drawer = false, pending = false } = {}) {
   const tabs = new TabStore();
   const doc = Document.fromText('notes.md', '');
   tabs.add(doc);
@@ -36,7 +36,7 @@ function setup({ entries = book, stats = null as DocumentStats | null, drawer = 
     progress: () => 0,
   } satisfies ReaderPane;
   const onClose = drawer ? () => void calls.push('close') : undefined;
-  const view = render(OutlinePane, { props: { entries, stats, doc, ui, settings, onClose } });
+  const view = render(OutlinePane, { props: { entries, pending, stats, doc, ui, settings, onClose } });
   const filter = () => view.getByRole('searchbox', { name: 'Filter sections' }) as HTMLInputElement;
   const rows = () =>
     [...document.querySelectorAll('[role=treeitem]')].map((row) => {
@@ -151,6 +151,11 @@ describe('an empty outline', () => {
     flushSync();
     expect(document.querySelector('.note p')?.textContent).toBe('No headings in this document.');
     expect(document.querySelector('.hint')?.textContent?.replace(/\s+/g, ' ').trim()).toBe(hint);
+  });
+
+  test('is loading, not empty, until the document’s structure arrives', () => {
+    setup({ entries: [], pending: true });
+    expect(document.querySelector('.note')?.textContent).toBe('Loading the sections…');
   });
 
   test('keeps its filter field', () => {

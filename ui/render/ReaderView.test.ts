@@ -1,0 +1,47 @@
+import { render } from '@testing-library/svelte';
+import { flushSync } from 'svelte';
+import { expect, test } from 'vitest';
+import { Document } from '../model/document.svelte';
+import { SettingsStore } from '../settings/settings.svelte';
+import ReaderView from './ReaderView.svelte';
+import { emptyRenderResult, type RenderResult } from './render-result';
+import type { RenderScheduler } from './render-scheduler.svelte';
+
+function scheduler(resultDoc: Document | null, result: RenderResult = emptyRenderResult()) {
+  return { resultDoc, result, resultText: '' } as unknown as RenderScheduler;
+}
+
+const screen = {
+  attachReader: () => undefined,
+  detachReader: () => undefined,
+  primaryPane: () => null,
+  flushEditor: () => undefined,
+  readerMoved: () => undefined,
+  imagesUnresolved: () => undefined,
+  remoteAllowed: new Set<string>(),
+  remoteBlocked: () => undefined,
+  toast: () => undefined,
+};
+
+const doc = Document.fromText('big.md', '# A long book\n');
+const other = Document.fromText('other.md', '');
+
+test.each([
+  ['its first render has not arrived', scheduler(null), 'Loading the document…'],
+  ['only another document’s render is there', scheduler(other), 'Loading the document…'],
+  ['its render is empty', scheduler(doc), 'This document is empty. Switch to Edit to start writing.'],
+  ['its render has content', scheduler(doc, { ...emptyRenderResult(), html: '<h1>A long book</h1>' }), null],
+])('a document whose %s', (_name, rendered, note) => {
+  const view = render(ReaderView, {
+    props: {
+      scheduler: rendered,
+      settings: new SettingsStore(null, null),
+      screen,
+      platform: { hasAssetAccess: () => false, resolveAsset: async () => null } as never,
+      links: { openLinkedFile: () => undefined, openExternalLink: () => undefined },
+      doc,
+    },
+  });
+  flushSync();
+  expect(view.container.querySelector('.reader-scroll .empty')?.textContent ?? null).toBe(note);
+});
