@@ -1,22 +1,38 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { TabStore } from '../model/tabs.svelte';
-import { handleGlobalKey, type KeyAction } from './global-keys';
+import { handleGlobalKey, type KeyCommands } from './global-keys';
 import { UiState } from './ui-state.svelte';
 
 let ui: UiState;
-let action: KeyAction | null;
-let runs: number;
+let target: string | null;
+let enabled: boolean;
+let ran: string[];
+
+const commands: KeyCommands = {
+  map: () => target,
+  isEnabled: () => enabled,
+  run: (id) => {
+    ran.push(id);
+    return true;
+  },
+};
 
 beforeEach(() => {
   ui = new UiState(new TabStore());
-  runs = 0;
-  action = null;
+  ran = [];
+  target = null;
+  enabled = true;
 });
 
-function press(init: KeyboardEventInit, prevented = false): KeyboardEvent {
-  const event = new KeyboardEvent('keydown', { cancelable: true, ...init });
+function press(init: KeyboardEventInit, prevented = false, on?: EventTarget): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { cancelable: true, bubbles: true, ...init });
   if (prevented) event.preventDefault();
-  handleGlobalKey(event, { ui, resolve: () => action });
+  if (on) {
+    on.addEventListener('keydown', () => handleGlobalKey(event, { ui, commands }), { once: true });
+    on.dispatchEvent(event);
+  } else {
+    handleGlobalKey(event, { ui, commands });
+  }
   return event;
 }
 
@@ -35,29 +51,66 @@ describe('the page never reloads', () => {
 
 describe('shortcuts', () => {
   beforeEach(() => {
-    action = { run: () => (runs += 1) };
+    target = 'file.save';
   });
 
   test('run, consume the key and close the menu', () => {
     ui.overlays.show('menu');
     expect(press({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
-    expect(runs).toBe(1);
+    expect(ran).toEqual(['file.save']);
     expect(ui.overlays.open).toBeNull();
   });
 
   test('a disabled one leaves the key alone', () => {
-    action = { enabled: () => false, run: () => (runs += 1) };
+    enabled = false;
     expect(press({ key: 'p', ctrlKey: true }).defaultPrevented).toBe(false);
-    expect(runs).toBe(0);
+    expect(ran).toEqual([]);
   });
 
   test.each([
     ['while a dialog is shown', true, false],
-    ['when the focused element handled the key', false, true],
+    ['when the focused element, such as the editor, handled the key', false, true],
   ])('nothing runs %s', (_name, dialog, prevented) => {
     if (dialog) void ui.questions.ask({ title: 't', body: 'b', buttons: [], cancelValue: 'x' });
     press({ key: 's', ctrlKey: true }, prevented);
-    expect(runs).toBe(0);
+    expect(ran).toEqual([]);
+  });
+
+  test('the palette key closes the other overlays and opens the palette', () => {
+    target = 'palette';
+    ui.overlays.show('settings');
+    expect(press({ key: 'k', ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(ui.overlays.open).toBe('palette');
+  });
+});
+
+describe('"?"', () => {
+  test('opens the shortcuts dialog from the page', () => {
+    expect(press({ key: '?', shiftKey: true }, false, document.body).defaultPrevented).toBe(true);
+    expect(ui.overlays.open).toBe('shortcuts');
+  });
+
+  test.each([
+    ['an input', () => document.createElement('input')],
+    ['a text area', () => document.createElement('textarea')],
+    ['a select', () => document.createElement('select')],
+    [
+      'editable content',
+      () => {
+        const element = document.createElement('div');
+        element.setAttribute('contenteditable', 'true');
+        return element;
+      },
+    ],
+  ])('is ordinary text in %s', (_name, make) => {
+    const field = document.body.appendChild(make());
+    press({ key: '?', shiftKey: true }, false, field);
+    expect(ui.overlays.open).toBeNull();
+  });
+
+  test('with Ctrl it is no shortcut', () => {
+    press({ key: '?', ctrlKey: true, shiftKey: true }, false, document.body);
+    expect(ui.overlays.open).toBeNull();
   });
 });
 
@@ -93,7 +146,7 @@ describe('reading keys with focus on nothing in particular', () => {
 
   function pressOn(target: EventTarget, init: KeyboardEventInit, element: HTMLElement) {
     const event = new KeyboardEvent('keydown', { cancelable: true, bubbles: true, ...init });
-    target.addEventListener('keydown', () => handleGlobalKey(event, { ui, resolve: () => null, primaryScroller: () => element }), { once: true });
+    target.addEventListener('keydown', () => handleGlobalKey(event, { ui, commands, primaryScroller: () => element }), { once: true });
     target.dispatchEvent(event);
     return event;
   }

@@ -1,15 +1,16 @@
+import type { KeyPress, KeyTarget } from '../commands/key-mapping';
 import type { UiState } from './ui-state.svelte';
 
-/** What a shortcut runs; a failing `enabled` check leaves the key to the page. */
-export interface KeyAction {
-  enabled?: () => boolean;
-  run(): void;
+/** The commands as the key handler sees them. */
+export interface KeyCommands {
+  map(event: KeyPress): KeyTarget;
+  isEnabled(id: string): boolean;
+  run(id: string): boolean;
 }
 
 export interface GlobalKeyEnvironment {
   ui: UiState;
-  /** The action bound to a key, if any. */
-  resolve(event: KeyboardEvent): KeyAction | null;
+  commands: KeyCommands;
   /** The element that scrolls the primary pane, when a document is shown. */
   primaryScroller?(): HTMLElement | null;
 }
@@ -64,24 +65,45 @@ function isReloadKey(event: KeyboardEvent): boolean {
   return (event.ctrlKey || event.metaKey) && !event.altKey && (event.code === 'KeyR' || event.key.toLowerCase() === 'r');
 }
 
+/** Whether typing goes into the element: a field, a list box or editable content. */
+function takesText(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.isContentEditable || target.closest('input, textarea, select, [contenteditable]:not([contenteditable="false"])') !== null;
+}
+
+function isShortcutsKey(event: KeyboardEvent): boolean {
+  return event.key === '?' && !event.ctrlKey && !event.altKey && !event.metaKey && !takesText(event.target);
+}
+
 /**
  * The window's key handler, run after the focused element had the key. The page must never
  * reload, since that would drop every open document; shortcuts wait while a question is
- * shown; Escape closes the menu and panels first, then the drawer.
+ * shown; a disabled command leaves its key to the page; Escape closes the menu and panels
+ * first, then the drawer.
  */
 export function handleGlobalKey(event: KeyboardEvent, env: GlobalKeyEnvironment): void {
-  const { ui } = env;
+  const { ui, commands } = env;
   if (isReloadKey(event)) {
     event.preventDefault();
     return;
   }
   if (ui.questions.shown || event.defaultPrevented) return;
-  const action = env.resolve(event);
-  if (action) {
-    if (action.enabled && !action.enabled()) return;
+  const target = commands.map(event);
+  if (target === 'palette') {
+    event.preventDefault();
+    ui.overlays.show('palette');
+    return;
+  }
+  if (target !== null) {
+    if (!commands.isEnabled(target)) return;
     event.preventDefault();
     ui.overlays.close('menu');
-    action.run();
+    commands.run(target);
+    return;
+  }
+  if (isShortcutsKey(event)) {
+    event.preventDefault();
+    ui.overlays.show('shortcuts');
     return;
   }
   if (event.key === 'Escape') {

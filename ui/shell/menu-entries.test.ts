@@ -1,9 +1,9 @@
 import { expect, test } from 'vitest';
-import type { Lifecycle } from '../lifecycle/lifecycle';
+import { Commands } from '../commands/command-table';
+import { fakeCommandContext } from '../commands/fake-context';
 import { Document } from '../model/document.svelte';
-import { TabStore } from '../model/tabs.svelte';
 import type { RecentListing } from '../platform/types';
-import { fileActions, recentMenuItems } from './menu-entries';
+import { MENU_FILE_COMMANDS, recentMenuItems } from './menu-entries';
 
 const listing = (name: string, location: string): RecentListing => ({ id: `${location}/${name}`, name, location, openedAt: 0 });
 
@@ -31,9 +31,9 @@ test.each([
   ['no document', null, ['file.open', 'file.new']],
   ['a Markdown document', 'a.md', ['file.open', 'file.new', 'file.saveAs', 'file.exportHtml', 'file.print', 'file.close']],
   ['a JSON document', 'a.json', ['file.open', 'file.new', 'file.saveAs', 'file.close']],
-])('enabled with %s', (_name, open, expected) => {
-  const tabs = new TabStore();
-  if (open) tabs.add(Document.fromText(open, ''));
-  const enabled = fileActions({} as Lifecycle, tabs).filter((action) => action.enabled());
-  expect(enabled.map((action) => action.id)).toEqual(expected);
+])('the file commands enabled with %s', (_name, open, expected) => {
+  const fake = fakeCommandContext();
+  if (open) fake.tabs.add(Document.fromText(open, ''));
+  const commands = new Commands(fake.context);
+  expect(MENU_FILE_COMMANDS.filter((id) => commands.isEnabled(id))).toEqual(expected);
 });

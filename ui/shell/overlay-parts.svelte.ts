@@ -1,38 +1,57 @@
-import { loadOnce } from '../editor/load-editor';
+export const OVERLAY_LOAD_FAILED = 'This panel could not be loaded. Check your connection.';
 
-export type OverlayComponents = typeof import('./overlay-components');
+/** How long to wait for an idle moment where the engine has no idle callbacks. */
+const IDLE_FALLBACK_MS = 500;
 
-/**
- * The overlays' code, kept out of the page until an overlay opens or the UI is idle after
- * launch. A failed load is forgotten, so the next need tries again.
- */
-export class OverlayParts {
-  readonly #load: () => Promise<OverlayComponents>;
-  #loaded = $state.raw<OverlayComponents | null>(null);
-
-  constructor(load: () => Promise<OverlayComponents>) {
-    this.#load = loadOnce(load);
-  }
-
-  get loaded(): OverlayComponents | null {
-    return this.#loaded;
-  }
-
-  /** Loads the components; `onFailure` hears of a failed load, which is otherwise only logged. */
-  need(onFailure?: (error: unknown) => void): void {
-    if (this.#loaded) return;
-    this.#load().then(
-      (components) => (this.#loaded = components),
-      (error: unknown) => {
-        console.error(error);
-        onFailure?.(error);
-      },
-    );
-  }
+export interface OverlayEnvironment {
+  whenIdle(callback: () => void): void;
 }
 
-/** Runs `task` when the page is idle, or after a short wait where idle callbacks are missing. */
-export function whenIdle(task: () => void): void {
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => task());
-  else setTimeout(task, 500);
+const pageEnvironment: OverlayEnvironment = {
+  whenIdle: (callback) => {
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(() => callback());
+    else setTimeout(callback, IDLE_FALLBACK_MS);
+  },
+};
+
+/**
+ * The overlay components, loaded the first time an overlay opens or, once launch has
+ * settled, when the page is idle. A failed load is forgotten so the next need tries again;
+ * only a load the user is waiting for reports its failure.
+ */
+export class OverlayParts<Parts> {
+  #parts = $state.raw<Parts | null>(null);
+  #loading: Promise<void> | null = null;
+
+  constructor(
+    private readonly load: () => Promise<Parts>,
+    private readonly reportFailure: (message: string) => void,
+    private readonly environment: OverlayEnvironment = pageEnvironment,
+  ) {}
+
+  get parts(): Parts | null {
+    return this.#parts;
+  }
+
+  need(): void {
+    void this.#start(true);
+  }
+
+  preloadWhenIdle(): void {
+    this.environment.whenIdle(() => void this.#start(false));
+  }
+
+  #start(report: boolean): Promise<void> {
+    if (this.#parts) return Promise.resolve();
+    this.#loading ??= this.load()
+      .then((parts) => {
+        this.#parts = parts;
+      })
+      .finally(() => (this.#loading = null));
+    return this.#loading.catch((error: unknown) => {
+      if (!report) return;
+      console.error(error);
+      this.reportFailure(OVERLAY_LOAD_FAILED);
+    });
+  }
 }
