@@ -133,4 +133,25 @@ describe('the tab menu', () => {
     `);
     expect(left).toEqual(['b.md']);
   });
+
+  it('Ctrl+W closes the tabs one by one and Ctrl+Shift+T brings them back, newest first', async () => {
+    await app.session.run(`
+      document.querySelector('${tabOf('b.md')}').click();
+      ${waitFor(`document.title.startsWith('b.md')`)};
+    `);
+    await app.session.chord(Keys.control, 'w');
+    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 0`));
+    const reopened: string[] = [];
+    for (let n = 1; n <= 3; n++) {
+      await app.session.chord(Keys.control, Keys.shift, 't');
+      const previous = JSON.stringify(reopened.at(-1) ?? 'Nivra');
+      const title = await app.session.run<string>(`
+        ${waitFor(`document.querySelectorAll('[role=tab]').length === ${n}`)};
+        return ${waitFor(`document.title.replace(' – Nivra', '') !== ${previous} && document.title`)};
+      `);
+      reopened.push(title.replace(' – Nivra', ''));
+    }
+    // "Close other tabs" closed a.md, then long.md, before b.md went.
+    expect(reopened).toEqual(['b.md', 'long.md', 'a.md']);
+  });
 });
