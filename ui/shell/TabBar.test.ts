@@ -131,3 +131,12 @@ test('Escape closes the open-documents list and gives focus back to its button',
   await fireEvent.keyDown(field, { key: 'Escape' });
   expect([view.queryByRole('dialog'), document.activeElement, button.getAttribute('aria-expanded')]).toEqual([null, button, 'false']);
 });
+
+test('a tab holds no control: its close button stands beside it, out of the tab order, and closes that tab', async () => {
+  const { tabs, lifecycle, view, tab } = mount(['a.md', 'b.md']);
+  expect(tab('b.md').querySelector('button, [tabindex]')).toBeNull();
+  const close = view.container.querySelector<HTMLButtonElement>('[aria-label="Close b.md"]')!;
+  expect([close.parentElement, close.tabIndex]).toEqual([tab('b.md').parentElement, -1]);
+  await fireEvent.click(close);
+  expect([lifecycle.closeTab.mock.calls, tabs.active?.name]).toEqual([[[tabs.documents[1]]], 'a.md']);
+});
