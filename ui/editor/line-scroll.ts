@@ -1,4 +1,5 @@
 import { EditorView } from '@codemirror/view';
+import { scrollBehavior } from '../platform/motion';
 
 export interface ScrollOptions {
   /** Glide there and stop a little above the line, so the eye finds it. */
@@ -10,10 +11,6 @@ export interface ScrollOptions {
 const SMOOTH_MARGIN = 16;
 
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
-
-function prefersReducedMotion(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
-}
 
 /**
  * The source line at the top of the visible area, zero-based, with the part of it that is
@@ -54,7 +51,7 @@ export function scrollToLine(view: EditorView, line: number, options: ScrollOpti
   const documentOffset = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
   const margin = options.smooth ? SMOOTH_MARGIN : 0;
   const top = Math.max(0, documentOffset + block.top + fraction * block.height - margin);
-  scroller.scrollTo({ top, behavior: options.smooth && !prefersReducedMotion() ? 'smooth' : 'auto' });
+  scroller.scrollTo({ top, behavior: scrollBehavior(options.smooth ?? false) });
 }
 
 function alignLineTop(view: EditorView, start: number, fraction: number): void {
