@@ -22,7 +22,8 @@ export const editorTheme = EditorView.theme({
     caretColor: 'var(--accent)',
   },
   '.cm-line': { padding: '0 28px' },
-  '&.cm-focused': { outline: 'none' },
+  // A ring around the whole editor says which pane takes the keys, in split view too.
+  '&.cm-focused': { outline: '2px solid var(--focus)', outlineOffset: '-2px' },
   '.cm-cursor, .cm-dropCursor': { borderLeftWidth: '2px', borderLeftColor: 'var(--accent)' },
   '&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground': {
     backgroundColor: tint('--accent', 22),

@@ -73,3 +73,15 @@ test('Escape closes it, gives focus back and goes no further', async () => {
   expect(document.activeElement).toBe(before);
   expect(reachedWindow).not.toHaveBeenCalled();
 });
+
+test.each([
+  ['gives focus back to where it was when the command leaves it nowhere', false],
+  ['leaves focus where the command put it', true],
+])('Enter %s', async (_, movesFocus) => {
+  const elsewhere = document.body.appendChild(document.createElement('button'));
+  const { view, input, onClose, before } = await mount([entry('Commands', 'Save', () => void (movesFocus && elsewhere.focus()))]);
+  onClose.mockImplementation(() => view.unmount());
+  await fireEvent.keyDown(input, { key: 'Enter' });
+  await tick();
+  expect(document.activeElement).toBe(movesFocus ? elsewhere : before);
+});
