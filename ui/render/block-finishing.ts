@@ -1,6 +1,7 @@
 import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
 import type { DiagramTheme } from './diagram-options';
 import { applyCachedHighlights, highlightCodeBlocks } from './highlight-blocks';
+import { reachScrollBoxes } from './scroll-boxes';
 
 /** What a finishing pass over rendered HTML needs to know. */
 export interface BlockFinishing {
@@ -16,6 +17,7 @@ export interface BlockFinishing {
  */
 export function applyCachedBlocks(root: Element, { diagrams }: BlockFinishing): void {
   resetDiagramBlocks(root, diagrams !== null);
+  reachScrollBoxes(root);
   applyCachedHighlights(root);
   if (diagrams) applyCachedDiagrams(root, diagrams);
 }
