@@ -7,10 +7,12 @@ import { EditorView, placeholder } from '@codemirror/view';
 import type { FileKind } from '../platform/file-types';
 import { formatKeys } from './format-keys';
 
-// Prose wants the spell checker; data formats would only collect red underlines.
+// Prose wants the spell checker; data formats would only collect red underlines. The
+// explicit tab stop tells assistive checks that the scrolling editor is reached through its text.
 function sourceAttributes(label: string, spellcheck: boolean): Extension {
   return EditorView.contentAttributes.of({
     'aria-label': label,
+    tabindex: '0',
     spellcheck: String(spellcheck),
     autocorrect: 'off',
   });
