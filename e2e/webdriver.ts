@@ -104,6 +104,15 @@ export class WebDriverSession {
     await this.call('POST', '/window/rect', rect);
   }
 
+  /**
+   * Gives the program's window the keyboard focus, as a user's click on it would; without a
+   * window manager it never gets it otherwise, and an unfocused page matches no :focus style.
+   */
+  async focusWindow(): Promise<void> {
+    const handle = await this.call('GET', '/window');
+    await this.call('POST', '/window', { handle });
+  }
+
   async setTimeouts(script: number): Promise<void> {
     await this.call('POST', '/timeouts', { script });
   }
