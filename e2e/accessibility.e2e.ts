@@ -68,6 +68,18 @@ describe('every view passes the accessibility engine in every theme', () => {
     await app.session.chord(Keys.enter);
   }
 
+  /** A view shown by a button in `scope` until Escape closes it. */
+  const shownByButton = (view: string, scope: string, label: string, shown: string, gone = shown) => ({
+    view,
+    enter: async () => {
+      await run(`
+        ${clickButton(scope, label)}
+        ${waitFor(`document.querySelector(${JSON.stringify(shown)})`)};
+      `);
+    },
+    leave: () => closeWithEscape(gone),
+  });
+
   /**
    * Every view, in the order they are visited; `leave` puts things back for the next, and
    * `excused` lists the rules that do not apply to one view, with the reason.
@@ -116,29 +128,13 @@ describe('every view passes the accessibility engine in every theme', () => {
       },
     },
     {
-      view: 'more actions menu',
-      enter: async () => {
-        await run(`
-          ${clickButton('.topbar', 'More actions')}
-          ${waitFor(`document.querySelector('[role=menu] [role=menuitem]')`)};
-        `);
-      },
-      leave: () => closeWithEscape('[role=menu]'),
+      ...shownByButton('more actions menu', '.topbar', 'More actions', '[role=menu] [role=menuitem]', '[role=menu]'),
       excused: {
         'target-size':
           'the open menu lies over the “All open documents” button, which is no target meanwhile: a press outside the menu only closes it',
       },
     },
-    {
-      view: 'open documents list',
-      enter: async () => {
-        await run(`
-          ${clickButton('.tabrow', 'All open documents')}
-          ${waitFor(`document.querySelector('[role=listbox] [role=option]')`)};
-        `);
-      },
-      leave: () => closeWithEscape('.tabrow [role=listbox]'),
-    },
+    shownByButton('open documents list', '.tabrow', 'All open documents', '.tabrow [role=listbox] [role=option]', '.tabrow [role=listbox]'),
     {
       view: 'banners',
       enter: async () => {
@@ -181,16 +177,7 @@ describe('every view passes the accessibility engine in every theme', () => {
       },
       leave: () => closeWithEscape('[role=combobox]'),
     },
-    {
-      view: 'settings panel',
-      enter: async () => {
-        await run(`
-          ${clickButton('.topbar', 'Reading settings')}
-          ${waitFor(`document.querySelector('#settings-panel [role=radio]')`)};
-        `);
-      },
-      leave: () => closeWithEscape('#settings-panel'),
-    },
+    shownByButton('settings panel', '.topbar', 'Reading settings', '#settings-panel [role=radio]', '#settings-panel'),
     {
       view: 'About dialog',
       enter: async () => {
