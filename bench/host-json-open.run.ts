@@ -70,12 +70,13 @@ afterAll(async () => {
 
 it('opens a 100 MB JSON file', async () => {
   await app.session.run(`
-    const b = (window.__jsonBench = { start: performance.now(), building: 0, parsed: 0, tree: 0, longest: 0, longestParsing: 0, longestAt: 0 });
+    const b = (window.__jsonBench = { start: performance.now(), building: 0, parsed: 0, tree: 0, longest: 0, longestParsing: 0, longestAt: 0, long: [] });
     let last = performance.now();
     const beat = () => {
       const now = performance.now();
       const gap = now - last;
       last = now;
+      if (gap > 50) b.long.push([now - gap - b.start, gap]);
       if (gap > b.longest) {
         b.longest = gap;
         b.longestAt = now - gap - b.start;
@@ -90,9 +91,10 @@ it('opens a 100 MB JSON file', async () => {
       const status = document.querySelector('.status')?.textContent ?? '';
       if (!b.building && status.includes('Reading structure…')) b.building = now;
       // Texts over ten million characters open in the Text view; the tree is one click away.
+      // The click is a task of its own, as a user's would be, not part of the task that showed the result.
       if (b.building && !b.parsed && status.includes('Valid JSON')) {
         b.parsed = now;
-        [...document.querySelectorAll('.json-view [role=radio]')].find((button) => button.textContent.trim() === 'Tree')?.click();
+        setTimeout(() => [...document.querySelectorAll('.json-view [role=radio]')].find((button) => button.textContent.trim() === 'Tree')?.click(), 0);
       }
       if (!b.tree && document.querySelector('.json-view [role=treeitem]')) {
         b.tree = now;
@@ -102,7 +104,7 @@ it('opens a 100 MB JSON file', async () => {
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   `);
   await secondLaunch([path], folder);
-  const figures = await app.session.run<{ start: number; building: number; parsed: number; tree: number; longest: number; longestAt: number; longestParsing: number }>(`
+  const figures = await app.session.run<{ start: number; building: number; parsed: number; tree: number; longest: number; longestAt: number; longestParsing: number; long: [number, number][] }>(`
     const deadline = performance.now() + 270000;
     while (!window.__jsonBench.tree && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__jsonBench;
@@ -115,4 +117,6 @@ it('opens a 100 MB JSON file', async () => {
   console.log(`  web process peak memory              ${webProcessPeakMb().toFixed(0).padStart(7)} MB`);
   console.log(`  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (from ${figures.longestAt.toFixed(0)} ms; reading and decoding included)`);
   console.log(`  longest main-thread task, parsing    ${figures.longestParsing.toFixed(0).padStart(7)} ms (goal ≤ 50 ms)`);
+  const long = figures.long.map(([at, ms]) => `${ms.toFixed(0)} ms at ${at.toFixed(0)}`);
+  console.log(`  tasks over 50 ms                     ${String(long.length).padStart(7)}${long.length > 0 ? `: ${long.join(', ')}` : ''}`);
 });

@@ -26,7 +26,34 @@
     }
     if (!response.ok) throw await response.text();
     const type = response.headers.get('content-type') || '';
-    return type.startsWith('application/json') ? response.json() : response.arrayBuffer();
+    if (type.startsWith('application/json')) return response.json();
+    try {
+      return await bodyBytes(response);
+    } catch (failure) {
+      throw 'Other|' + ((failure && failure.message) || String(failure));
+    }
+  }
+
+  // arrayBuffer() gathers a large body in tasks of seconds; read chunk by chunk instead, each
+  // chunk a short task, into one buffer sized from the declared length.
+  async function bodyBytes(response) {
+    if (!response.body) return response.arrayBuffer();
+    const declared = Number(response.headers.get('content-length'));
+    let bytes = new Uint8Array(Number.isSafeInteger(declared) && declared > 0 ? declared : 65536);
+    let filled = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.byteLength > bytes.byteLength) {
+        const wider = new Uint8Array(Math.max(bytes.byteLength * 2, filled + value.byteLength));
+        wider.set(bytes.subarray(0, filled));
+        bytes = wider;
+      }
+      bytes.set(value, filled);
+      filled += value.byteLength;
+    }
+    return filled === bytes.byteLength ? bytes.buffer : bytes.buffer.slice(0, filled);
   }
 
   function deliver(handler, payload) {

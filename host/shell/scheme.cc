@@ -36,6 +36,8 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // Setting the header map replaces the content type, so it goes into the map as well.
   soup_message_headers_append(headers, "Content-Type", content_type);
+  // The page reads large answers as a stream into a buffer it sizes from this length.
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(g_bytes_get_size(bytes)));
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   if (page) soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);

@@ -1,3 +1,4 @@
+import { isAscii } from './ascii';
 import { detectLineEndings, normalizeLineEndings, type LineEnding } from './line-endings';
 import { decodeWindows1252 } from './single-byte';
 import { findDeclaredEncoding } from './xml-declaration';
@@ -40,6 +41,13 @@ function declaredDecoder(bytes: Uint8Array): TextDecoder | null {
   }
 }
 
+let ascii: TextDecoder | null = null;
+
+function asciiDecoder(): TextDecoder {
+  ascii ??= new TextDecoder('latin1');
+  return ascii;
+}
+
 function decodeWith(decoder: TextDecoder, bytes: Uint8Array): string {
   return decoder.encoding === 'windows-1252' ? decodeWindows1252(bytes) : decoder.decode(bytes);
 }
@@ -64,6 +72,9 @@ function decodeContent(bytes: Uint8Array, xml: boolean): Omit<DecodedText, 'eol'
     const encoding = utf16le ? 'utf-16le' : 'utf-16be';
     return { text: new TextDecoder(encoding).decode(bytes), bom: false, encoding, encodingChanged: !xml };
   }
+  // ASCII reads the same in every encoding tried below; the single-byte decoder is many times
+  // faster than the checking UTF-8 one and gives the engine's compact one-byte strings.
+  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, encoding: 'utf-8', encodingChanged: false };
   try {
     const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     return { text, bom: startsWith(bytes, 0xef, 0xbb, 0xbf), encoding: 'utf-8', encodingChanged: false };
