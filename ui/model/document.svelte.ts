@@ -7,6 +7,12 @@ import { nextRevision, type TextChange } from './text-change';
 
 export type ViewMode = 'read' | 'edit' | 'split';
 
+/**
+ * Markdown longer than this many characters is shown as plain, read-only text: converting and
+ * laying it out would hold the window for minutes and take gigabytes.
+ */
+export const MARKDOWN_RENDER_LIMIT = 32 * 1024 * 1024;
+
 let documentCounter = 0;
 
 /**
@@ -35,7 +41,7 @@ export class Document {
   externalChangePending = $state(false);
   encodingBannerDismissed = $state(false);
   remoteBannerDismissed = $state(false);
-  mode = $state<ViewMode>('read');
+  #mode = $state<ViewMode>('read');
   /** First visible source line when the document was last shown (fractional, zero-based). */
   topLine = 0;
   /** The editor's snapshot while the document is out of the editor; opaque to everyone else. */
@@ -48,6 +54,8 @@ export class Document {
 
   readonly dirty = $derived(this.#text !== this.#savedText);
   readonly kind: FileKind = $derived(kindOf(this.#name));
+  /** Shown as plain text and never edited; see `MARKDOWN_RENDER_LIMIT`. */
+  readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.#text.length > MARKDOWN_RENDER_LIMIT);
 
   private constructor(isOpen: boolean) {
     documentCounter += 1;
@@ -74,6 +82,14 @@ export class Document {
   /** The stand-in that answers while no document is open. */
   static placeholder(): Document {
     return new Document(false);
+  }
+
+  /** The view mode; a document too large to render is only ever read, whatever was asked for. */
+  get mode(): ViewMode {
+    return this.tooLargeToRender ? 'read' : this.#mode;
+  }
+  set mode(mode: ViewMode) {
+    this.#mode = mode;
   }
 
   get name(): string {
