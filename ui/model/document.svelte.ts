@@ -8,10 +8,11 @@ import { nextRevision, type TextChange } from './text-change';
 export type ViewMode = 'read' | 'edit' | 'split';
 
 /**
- * Markdown longer than this many characters is shown as plain, read-only text: converting and
- * laying it out would hold the window for minutes and take gigabytes.
+ * Markdown longer than this many characters is shown as plain, read-only text. A rendered page
+ * takes about 300 MB of memory per MB of dense Markdown (tables, lists, code) and minutes to
+ * convert and lay out at 20 MB, which is as far as rendering is carried.
  */
-export const MARKDOWN_RENDER_LIMIT = 32 * 1024 * 1024;
+export const MARKDOWN_RENDER_LIMIT = 24 * 1024 * 1024;
 
 let documentCounter = 0;
 
