@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { it } from 'vitest';
 import { fixtureFolder, launchApp, launchBrowser } from '../e2e/app';
 import { waitFor } from '../e2e/page';
-import type { WebDriverSession } from '../e2e/webdriver';
+import { Keys, type WebDriverSession } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
 
 const MB = 1024 * 1024;
@@ -102,6 +102,8 @@ interface Figure {
   later?: TreeMemory;
   /** The same program after the rendered article's content was removed from the page. */
   withoutArticle?: TreeMemory;
+  /** Then after the document's tab was closed, which lets go of its text and render. */
+  closed?: TreeMemory;
 }
 const figures: Figure[] = [];
 
@@ -147,7 +149,10 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
     // What the page holds beside the article's DOM and layout shows once they are gone.
     await app.session.run(`document.querySelector('.markdown-body').replaceChildren();`);
     const withoutArticle = await settledMemory(app.pid());
-    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, withoutArticle });
+    await app.session.chord(Keys.control, 'w');
+    await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
+    const closed = await settledMemory(app.pid());
+    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, withoutArticle, closed });
   } finally {
     await app.close();
   }
@@ -156,7 +161,7 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
 it('prints the figures', () => {
   const bare = figures.find(({ label }) => label.startsWith('bare'))?.memory.totalMb ?? NaN;
   console.log('Pss of the whole process tree, settled (MB):');
-  for (const { label, memory, textMb, renderedMs, later, withoutArticle } of figures) {
+  for (const { label, memory, textMb, renderedMs, later, withoutArticle, closed } of figures) {
     const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
     const text = textMb === undefined ? '' : `, text ${textMb.toFixed(1)} MB`;
     const time = renderedMs === undefined ? '' : `, launch to whole document rendered ${(renderedMs / 1000).toFixed(1)} s`;
@@ -164,6 +169,7 @@ it('prints the figures', () => {
     console.log(`    ${memory.parts.map(([name, mb]) => `${name} ${mb.toFixed(0)}`).join(', ')}`);
     if (later) console.log(`    ${laterMs / 1000} s later: ${later.totalMb.toFixed(0)}`);
     if (withoutArticle) console.log(`    after emptying the rendered article: ${withoutArticle.totalMb.toFixed(0)}`);
+    if (closed) console.log(`    then after closing the document's tab: ${closed.totalMb.toFixed(0)}`);
   }
   console.log('  goal: the 1 MB document at most 1.6 × bare');
 });
