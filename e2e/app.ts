@@ -20,15 +20,19 @@ export interface LaunchOptions {
 
 export interface RunningApp {
   session: WebDriverSession;
+  /** The program's process id (its web and network processes are its descendants). */
+  pid(): number;
   close(): Promise<void>;
   /** Ends the program with SIGKILL, as a crash or a forced end would, and lets the driver go. */
   kill(): Promise<void>;
 }
 
-/** The program the driver started: the driver's child running our binary. */
-function programOf(driver: ChildProcess): number {
+const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+/** The program the driver started: the driver's child running `program`. */
+function programOf(driver: ChildProcess, program = binary): number {
   const children = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(driver.pid)], { encoding: 'utf8' });
-  const line = children.split('\n').find((row) => row.includes(binary));
+  const line = children.split('\n').find((row) => row.includes(program));
   if (!line) throw new Error('the driver runs no program');
   return Number(line.trim().split(/\s+/)[0]);
 }
@@ -124,14 +128,15 @@ async function startDriver(folders: NodeJS.ProcessEnv): Promise<{ base: string; 
  * A session on the engine's own small browser, for pages that must be seen under their own
  * policy rather than the program's, such as exported pages.
  */
-export async function launchBrowser(): Promise<{ session: WebDriverSession; close(): Promise<void> }> {
+export async function launchBrowser(): Promise<{ session: WebDriverSession; pid(): number; close(): Promise<void> }> {
   const { base, driver } = await startDriver(freshFolders());
   try {
     const session = await WebDriverSession.create(base, {
-      'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
     });
     return {
       session,
+      pid: () => programOf(driver, miniBrowser),
       async close() {
         await session.quit();
         driver.kill('SIGTERM');
@@ -157,6 +162,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     await waitForPage(session);
     return {
       session,
+      pid: () => programOf(driver),
       async close() {
         await session.quit();
         driver.kill('SIGTERM');

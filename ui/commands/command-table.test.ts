@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { Document } from '../model/document.svelte';
+import { Document, MARKDOWN_RENDER_LIMIT } from '../model/document.svelte';
 import { Commands } from './command-table';
 import { fakeCommandContext } from './fake-context';
 
@@ -69,6 +69,12 @@ describe('enabled checks', () => {
     if (dirty) docs[0].setTextFromEditor('changed');
     expect(ids.map((id) => commands.isEnabled(id))).toEqual(expected);
   });
+});
+
+test('a Markdown document too large to render can be read and saved, not edited, exported or printed', () => {
+  fake.tabs.add(Document.fromText('huge.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)));
+  const ids = ['view.read', 'view.edit', 'view.split', 'file.save', 'file.saveAs', 'file.exportHtml', 'file.print'];
+  expect(ids.map((id) => commands.isEnabled(id))).toEqual([true, false, false, true, true, false, false]);
 });
 
 test('a disabled command does not run and says so', () => {

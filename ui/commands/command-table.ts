@@ -88,7 +88,9 @@ export function commandTable(context: CommandContext): readonly Command[] {
   const { tabs, settings } = context;
   const open = () => tabs.active !== null;
   const several = () => tabs.documents.length >= 2;
-  const markdown = () => tabs.active?.kind === 'markdown';
+  // A Markdown document too large to render is read as plain text: no export, print or editing.
+  const rendered = () => tabs.active?.kind === 'markdown' && !tabs.active.tooLargeToRender;
+  const editable = () => open() && !tabs.active?.tooLargeToRender;
   const dirty = () => tabs.dirtyDocuments.length > 0;
   const step = (delta: number) => () => {
     const active = tabs.active;
@@ -115,7 +117,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
       label: 'Export as HTML',
       icon: 'code',
       group: 'File',
-      enabled: markdown,
+      enabled: rendered,
       run: started(context.exportDocument),
     },
     {
@@ -124,7 +126,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
       shortcut: 'Ctrl+P',
       icon: 'printer',
       group: 'File',
-      enabled: markdown,
+      enabled: rendered,
       run: started(context.printDocument),
     },
     { id: 'file.close', label: 'Close tab', shortcut: 'Ctrl+W', icon: 'close', group: 'File', enabled: open, run: started(context.closeTab) },
@@ -146,14 +148,14 @@ export function commandTable(context: CommandContext): readonly Command[] {
     },
     { id: 'tab.closeSaved', label: 'Close saved tabs', group: 'File', enabled: open, run: started(context.closeSavedTabs) },
     { id: 'view.read', label: 'Read mode', shortcut: 'Ctrl+E', icon: 'book', group: 'View', enabled: open, run: started(() => context.setMode('read')) },
-    { id: 'view.edit', label: 'Edit mode', shortcut: 'Ctrl+E', icon: 'pencil', group: 'View', enabled: open, run: started(() => context.setMode('edit')) },
+    { id: 'view.edit', label: 'Edit mode', shortcut: 'Ctrl+E', icon: 'pencil', group: 'View', enabled: editable, run: started(() => context.setMode('edit')) },
     {
       id: 'view.split',
       label: 'Split view',
       shortcut: 'Ctrl+Shift+E',
       icon: 'columns',
       group: 'View',
-      enabled: open,
+      enabled: editable,
       run: started(() => context.setMode('split')),
     },
     {

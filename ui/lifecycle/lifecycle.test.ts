@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { Document } from '../model/document.svelte';
+import { Document, MARKDOWN_RENDER_LIMIT } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
 import type { FileRef, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
@@ -315,5 +315,15 @@ describe('mode', () => {
     await lifecycle.setMode('edit');
     expect(ui.mode).toBe('edit');
     expect(scrolled).toEqual([42.5]);
+  });
+
+  it('keeps a document too large to render in read mode and says why', async () => {
+    const { lifecycle, tabs, ui, toasts } = setup();
+    tabs.add(Document.fromText('huge.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)));
+    await lifecycle.setMode('split');
+    expect(ui.mode).toBe('read');
+    expect(toasts).toEqual([
+      { message: '“huge.md” is too large to edit here. It is shown as plain text, read-only.', tone: 'info', duration: undefined },
+    ]);
   });
 });

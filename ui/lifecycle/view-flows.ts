@@ -4,6 +4,11 @@ import type { FlowContext } from './flow-context';
 /** Switches the view mode, keeping the same source line at the top of the new primary pane. */
 export async function setMode(flow: FlowContext, mode: ViewMode): Promise<void> {
   if (flow.ui.mode === mode) return;
+  const active = flow.tabs.active;
+  if (active?.tooLargeToRender) {
+    flow.ui.toast(`“${active.name}” is too large to edit here. It is shown as plain text, read-only.`, 'info');
+    return;
+  }
   const line = flow.ui.primaryPane()?.topLine() ?? 0;
   flow.ui.flushEditor();
   flow.ui.setMode(mode);

@@ -7,6 +7,13 @@ import { nextRevision, type TextChange } from './text-change';
 
 export type ViewMode = 'read' | 'edit' | 'split';
 
+/**
+ * Markdown longer than this many characters is shown as plain, read-only text. A rendered page
+ * takes about 300 MB of memory per MB of dense Markdown (tables, lists, code) and minutes to
+ * convert and lay out at 20 MB, which is as far as rendering is carried.
+ */
+export const MARKDOWN_RENDER_LIMIT = 24 * 1024 * 1024;
+
 let documentCounter = 0;
 
 /**
@@ -35,7 +42,7 @@ export class Document {
   externalChangePending = $state(false);
   encodingBannerDismissed = $state(false);
   remoteBannerDismissed = $state(false);
-  mode = $state<ViewMode>('read');
+  #mode = $state<ViewMode>('read');
   /** First visible source line when the document was last shown (fractional, zero-based). */
   topLine = 0;
   /** The editor's snapshot while the document is out of the editor; opaque to everyone else. */
@@ -48,6 +55,8 @@ export class Document {
 
   readonly dirty = $derived(this.#text !== this.#savedText);
   readonly kind: FileKind = $derived(kindOf(this.#name));
+  /** Shown as plain text and never edited; see `MARKDOWN_RENDER_LIMIT`. */
+  readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.#text.length > MARKDOWN_RENDER_LIMIT);
 
   private constructor(isOpen: boolean) {
     documentCounter += 1;
@@ -74,6 +83,14 @@ export class Document {
   /** The stand-in that answers while no document is open. */
   static placeholder(): Document {
     return new Document(false);
+  }
+
+  /** The view mode; a document too large to render is only ever read, whatever was asked for. */
+  get mode(): ViewMode {
+    return this.tooLargeToRender ? 'read' : this.#mode;
+  }
+  set mode(mode: ViewMode) {
+    this.#mode = mode;
   }
 
   get name(): string {

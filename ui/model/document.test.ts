@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { FileRef, OpenedFile } from '../platform/types';
-import { Document } from './document.svelte';
+import { Document, MARKDOWN_RENDER_LIMIT } from './document.svelte';
 
 const ref = (name: string, path = `/docs/${name}`): FileRef => ({ id: `path:${path}`, name, native: path, writable: true });
 const opened = (name: string, bytes: number[] | string, lastModified: number | null = 100): OpenedFile => ({
@@ -171,4 +171,24 @@ test('a recovered draft keeps its line format and a kept file its time', () => {
   doc.setLineFormat('cr', true);
   doc.setLastModified(42);
   expect([doc.eol, doc.bom, doc.lastModified]).toEqual(['cr', true, 42]);
+});
+
+describe('documents too large to render', () => {
+  const huge = 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1);
+  test.each([
+    ['Markdown at the limit', 'a.md', huge.slice(1), false],
+    ['Markdown past the limit', 'a.md', huge, true],
+    ['a text file past the limit', 'a.txt', huge, true],
+    ['JSON past the limit, which has its own large view', 'a.json', huge, false],
+  ])('%s', (_name, name, text, expected) => {
+    expect(Document.fromText(name, text).tooLargeToRender).toBe(expected);
+  });
+
+  test('are read whatever mode is asked for, and keep the wish for when the text shrinks', () => {
+    const doc = Document.fromText('a.md', huge);
+    doc.mode = 'split';
+    expect(doc.mode).toBe('read');
+    doc.replaceText('# Small\n');
+    expect(doc.mode).toBe('split');
+  });
 });

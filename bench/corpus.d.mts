@@ -1,0 +1,4 @@
+/** About `bytes` characters of mixed Markdown: headings, lists, tasks, tables, code, footnotes, links. */
+export function mixedCorpus(bytes: number): string;
+/** `count` paragraphs with one footnote each, and their definitions at the end. */
+export function footnoteCorpus(count: number): string;

@@ -1,0 +1,175 @@
+// Memory of the whole process tree (the program, its web and network processes): proportional
+// set size (Pss) summed from /proc/<pid>/smaps_rollup, once it has settled. Printed beside a
+// bare WebKitGTK window (the engine's MiniBrowser) showing a small static page:
+// the start screen, a 1 MB Markdown document and a 5 MB one, each in a fresh program, with the
+// time from launch until the whole document was rendered. SIZES_MB=1,5,20 chooses the sizes;
+// LATER_S=60 adds a reading that much later, to tell garbage the engine frees in time from
+// memory the page keeps.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+//     npx vitest run --config bench/host.vitest.config.ts host-memory
+
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { it } from 'vitest';
+import { fixtureFolder, launchApp, launchBrowser } from '../e2e/app';
+import { waitFor } from '../e2e/page';
+import { Keys, type WebDriverSession } from '../e2e/webdriver';
+import { mixedCorpus } from './corpus.mjs';
+
+const MB = 1024 * 1024;
+const SETTLE_LIMIT_MS = 30000;
+
+interface TreeMemory {
+  totalMb: number;
+  /** Pss per process name, largest first. */
+  parts: [name: string, mb: number][];
+}
+
+function parentOf(pid: string): string {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+}
+
+/** The process and all its descendants. */
+function processTree(root: number): string[] {
+  const children = new Map<string, string[]>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const parent = parentOf(entry);
+      children.set(parent, [...(children.get(parent) ?? []), entry]);
+    } catch {
+      // The process ended while it was being read.
+    }
+  }
+  const tree: string[] = [];
+  for (const queue = [String(root)]; queue.length > 0; ) {
+    const pid = queue.shift()!;
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+function treeMemory(root: number): TreeMemory {
+  const byName = new Map<string, number>();
+  for (const pid of processTree(root)) {
+    try {
+      const kb = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      byName.set(name, (byName.get(name) ?? 0) + kb / 1024);
+    } catch {
+      // The process ended while it was being read.
+    }
+  }
+  const parts = [...byName].sort((a, b) => b[1] - a[1]);
+  return { totalMb: parts.reduce((sum, [, mb]) => sum + mb, 0), parts };
+}
+
+/** The tree's memory once three readings a second apart agree within 1 %, or at the limit. */
+async function settledMemory(root: number): Promise<TreeMemory> {
+  const readings: TreeMemory[] = [];
+  for (const end = Date.now() + SETTLE_LIMIT_MS; ; ) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    readings.push(treeMemory(root));
+    const recent = readings.slice(-3).map((reading) => reading.totalMb);
+    if ((recent.length === 3 && Math.max(...recent) - Math.min(...recent) <= Math.max(...recent) * 0.01) || Date.now() > end) {
+      return readings[readings.length - 1];
+    }
+  }
+}
+
+/** Waits until the reader shows the whole document: the last section's heading is in the article. */
+async function renderedTo(session: WebDriverSession, lastHeading: string): Promise<void> {
+  await session.run(`${waitFor(`[...document.querySelectorAll('.markdown-body h1, .markdown-body h2, .markdown-body h3')].some((h) => h.textContent.startsWith(${JSON.stringify(lastHeading)}))`, 240000)};`);
+}
+
+function lastSectionHeading(text: string): string {
+  const headings = text.match(/^#{1,3} Section \d+ /gm) ?? [];
+  return headings[headings.length - 1].replace(/^#+ /, '');
+}
+
+const sizes = (process.env.SIZES_MB ?? '1,5').split(',').map(Number);
+const laterMs = Number(process.env.LATER_S ?? 0) * 1000;
+
+interface Figure {
+  label: string;
+  memory: TreeMemory;
+  textMb?: number;
+  renderedMs?: number;
+  /** The same program `LATER_S` seconds after `memory` was read. */
+  later?: TreeMemory;
+  /** The same program after the rendered article's content was removed from the page. */
+  withoutArticle?: TreeMemory;
+  /** Then after the document's tab was closed, which lets go of its text and render. */
+  closed?: TreeMemory;
+}
+const figures: Figure[] = [];
+
+it('a bare WebKitGTK window showing a static page', async () => {
+  const page = join(fixtureFolder({}), 'static.html');
+  writeFileSync(page, '<!doctype html><meta charset="utf-8"><title>Static</title><h1>A static page</h1><p>Some text.</p>');
+  const browser = await launchBrowser();
+  try {
+    await browser.session.navigate(`file://${page}`);
+    await browser.session.run(`${waitFor(`document.querySelector('h1')`)};`);
+    figures.push({ label: 'bare WebKitGTK window (MiniBrowser)', memory: await settledMemory(browser.pid()) });
+  } finally {
+    await browser.close();
+  }
+});
+
+it('the start screen', async () => {
+  const app = await launchApp();
+  try {
+    await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
+    figures.push({ label: 'start screen', memory: await settledMemory(app.pid()) });
+  } finally {
+    await app.close();
+  }
+});
+
+it.each(sizes)('a %i MB Markdown document', async (size) => {
+  const text = mixedCorpus(size * MB);
+  const path = join(fixtureFolder({}), `mixed-${size}.md`);
+  writeFileSync(path, text);
+  const launched = Date.now();
+  const app = await launchApp({ files: [path] });
+  try {
+    await app.session.setTimeouts(280000);
+    await renderedTo(app.session, lastSectionHeading(text));
+    const renderedMs = Date.now() - launched;
+    const memory = await settledMemory(app.pid());
+    let later: TreeMemory | undefined;
+    if (laterMs > 0) {
+      await new Promise((resolve) => setTimeout(resolve, laterMs));
+      later = treeMemory(app.pid());
+    }
+    // What the page holds beside the article's DOM and layout shows once they are gone.
+    await app.session.run(`document.querySelector('.markdown-body').replaceChildren();`);
+    const withoutArticle = await settledMemory(app.pid());
+    await app.session.chord(Keys.control, 'w');
+    await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
+    const closed = await settledMemory(app.pid());
+    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, withoutArticle, closed });
+  } finally {
+    await app.close();
+  }
+});
+
+it('prints the figures', () => {
+  const bare = figures.find(({ label }) => label.startsWith('bare'))?.memory.totalMb ?? NaN;
+  console.log('Pss of the whole process tree, settled (MB):');
+  for (const { label, memory, textMb, renderedMs, later, withoutArticle, closed } of figures) {
+    const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
+    const text = textMb === undefined ? '' : `, text ${textMb.toFixed(1)} MB`;
+    const time = renderedMs === undefined ? '' : `, launch to whole document rendered ${(renderedMs / 1000).toFixed(1)} s`;
+    console.log(`  ${label.padEnd(40)} ${memory.totalMb.toFixed(0).padStart(6)}  (${ratio}${text}${time})`);
+    console.log(`    ${memory.parts.map(([name, mb]) => `${name} ${mb.toFixed(0)}`).join(', ')}`);
+    if (later) console.log(`    ${laterMs / 1000} s later: ${later.totalMb.toFixed(0)}`);
+    if (withoutArticle) console.log(`    after emptying the rendered article: ${withoutArticle.totalMb.toFixed(0)}`);
+    if (closed) console.log(`    then after closing the document's tab: ${closed.totalMb.toFixed(0)}`);
+  }
+  console.log('  goal: the 1 MB document at most 1.6 × bare');
+});
