@@ -3,7 +3,13 @@ import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
-import { answerRenderRequest, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import {
+  answerRenderRequest,
+  decodedText,
+  receivedPart,
+  type RenderWorkerAnswer,
+  type RenderWorkerRequest,
+} from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
@@ -16,23 +22,23 @@ class FakeWorker implements RenderWorkerPort {
   terminated = false;
   refusePosts = false;
 
-  postMessage(request: RenderWorkerRequest): void {
+  postMessage(request: RenderWorkerRequest, transfer: Transferable[]): void {
     if (this.refusePosts) throw new Error('the worker refuses the message');
-    this.requests.push(structuredClone(request));
+    this.requests.push(structuredClone(request, { transfer }));
   }
 
   terminate(): void {
     this.terminated = true;
   }
 
-  post(answer: RenderWorkerAnswer): void {
-    this.onmessage!(new MessageEvent('message', { data: structuredClone(answer) }));
+  post(answer: RenderWorkerAnswer, transfer: ArrayBuffer[] = []): void {
+    this.onmessage!(new MessageEvent('message', { data: structuredClone(answer, { transfer }) }));
   }
 
   /** Answers a request as the real worker does. */
   async answer(id: number): Promise<void> {
     const request = this.requests.find((candidate) => candidate.id === id)!;
-    await answerRenderRequest(request, (answer) => this.post(answer), loadMathPlugin);
+    await answerRenderRequest(request, (answer, transfer) => this.post(answer, transfer), loadMathPlugin);
   }
 
   fail(): ErrorEvent {
@@ -81,6 +87,14 @@ describe('BackgroundRenderer', () => {
     expect(await converted).toEqual(convertMarkdown(text, options));
   });
 
+  test('a lone surrogate, which UTF-8 cannot carry, arrives as the replacement character the page would show', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const converted = renderer.convert('a\uD800b', plain);
+    await worker.answer(1);
+    expect((await converted)?.html).toBe('<p data-line="0">a\uFFFDb</p>\n');
+  });
+
   test('the worker typesets formulas once math is loaded on the page', async () => {
     const worker = new FakeWorker();
     const { renderer } = rendererWith(worker, true);
@@ -107,11 +121,12 @@ describe('BackgroundRenderer', () => {
     const first = renderer.convert('one', plain);
     const second = renderer.convert('two', plain);
     const third = renderer.convert('three', plain);
-    expect(worker.requests.map(({ id, text }) => [id, text])).toEqual([[1, 'one']]);
+    const sent = () => worker.requests.map(({ id, text }) => [id, decodedText(text)]);
+    expect(sent()).toEqual([[1, 'one']]);
     expect(await second).toBeNull();
     await worker.answer(1);
     expect(await first).toBeNull();
-    expect(worker.requests.map(({ id, text }) => [id, text])).toEqual([
+    expect(sent()).toEqual([
       [1, 'one'],
       [3, 'three'],
     ]);
@@ -125,7 +140,8 @@ describe('BackgroundRenderer', () => {
     const parts: string[] = [];
     const old = renderer.convert(longText(), plain, () => parts.push('old'));
     const latest = renderer.convert('new', plain, () => parts.push('new'));
-    worker.post({ id: 7, part: 'whole', conversion: convertMarkdown('stray', plain) });
+    const { html: _html, ...stray } = convertMarkdown('stray', plain);
+    worker.post({ id: 7, part: 'whole', conversion: stray, html: new ArrayBuffer(0) });
     await worker.answer(1);
     expect(parts).toEqual([]);
     expect(await old).toBeNull();
@@ -199,18 +215,22 @@ describe('the worker entry', () => {
 
   test('answers each message with its pieces', async () => {
     let listener: ((event: MessageEvent) => void) | null = null;
-    const posted: RenderWorkerAnswer[] = [];
+    const posted: { answer: RenderWorkerAnswer; transfer: unknown }[] = [];
     vi.stubGlobal('addEventListener', (type: string, handler: (event: MessageEvent) => void) => {
       if (type === 'message') listener = handler;
     });
-    vi.stubGlobal('postMessage', (message: RenderWorkerAnswer) => posted.push(message));
+    vi.stubGlobal('postMessage', (answer: RenderWorkerAnswer, { transfer }: { transfer: unknown }) => posted.push({ answer, transfer }));
     await import('./render-worker');
     const text = longText();
-    listener!(new MessageEvent('message', { data: { id: 4, text, options: plain, typeset: false, firstPart: true } }));
+    const data = { id: 4, text: new TextEncoder().encode(text).buffer, options: plain, typeset: false, firstPart: true };
+    listener!(new MessageEvent('message', { data }));
     await vi.waitFor(() => expect(posted).toHaveLength(2));
-    expect(posted).toEqual([
-      { id: 4, part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
-      { id: 4, part: 'whole', conversion: convertMarkdown(text, plain) },
+    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { html: ArrayBuffer }>);
+    expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
+    expect(pieces.map(receivedPart)).toEqual([
+      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
+      { part: 'whole', conversion: convertMarkdown(text, plain) },
     ]);
+    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => [html]));
   });
 });

@@ -1,9 +1,9 @@
-import { conversions, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import { conversions, encodedText, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
 import type { Conversion, RenderOptions } from './render-result';
 
 /** The part of a `Worker` the background renderer uses. */
 export interface RenderWorkerPort {
-  postMessage(request: RenderWorkerRequest): void;
+  postMessage(request: RenderWorkerRequest, transfer: Transferable[]): void;
   terminate(): void;
   onmessage: ((event: MessageEvent<RenderWorkerAnswer>) => void) | null;
   onerror: ((event: ErrorEvent) => void) | null;
@@ -81,13 +81,11 @@ export class BackgroundRenderer {
       return;
     }
     try {
-      worker.postMessage({
-        id: job.id,
-        text: job.text,
-        options: job.options,
-        typeset: this.#env.typeset(),
-        firstPart: job.onFirstPart !== null,
-      });
+      const text = encodedText(job.text);
+      worker.postMessage(
+        { id: job.id, text, options: job.options, typeset: this.#env.typeset(), firstPart: job.onFirstPart !== null },
+        [text],
+      );
     } catch {
       this.#abandonWorker();
     }
@@ -118,10 +116,10 @@ export class BackgroundRenderer {
         this.#abandonWorker();
         return;
       case 'first':
-        if (this.#isLatest(job)) job.onFirstPart?.(answer.conversion);
+        if (this.#isLatest(job)) job.onFirstPart?.(receivedPart(answer).conversion);
         return;
       case 'whole':
-        this.#finish(job, () => job.resolve(answer.conversion));
+        this.#finish(job, () => job.resolve(receivedPart(answer).conversion));
         return;
       case 'failed':
         this.#finish(job, () => job.reject(new Error(answer.message)));
