@@ -1,0 +1,2 @@
+export function mixedCorpus(bytes: number): string;
+export function footnoteCorpus(count: number): string;
