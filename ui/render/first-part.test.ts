@@ -30,6 +30,13 @@ describe('firstPartEnd', () => {
       ['not inside front matter', '---\ntitle: long enough\n\nauthor: me\n---\n\n‸Body\n'],
       ['never before the minimum', 'A.\n\nB.\n\n'],
       ['not after a fence that never closes', '```\nlong code\n\nText\n'],
+      ['none when a link reference it uses is defined further on', 'See [the guide][g] here.\n\nNext.\n\n[g]: /guide\n'],
+      ['none when a shortcut reference it uses is defined further on, in another case', 'See [The  Guide] here.\n\nNext.\n\n[the guide]: /guide\n'],
+      ['none when a footnote it uses is defined further on', 'A note[^1] here.\n\nNext.\n\n[^1]: The note.\n'],
+      ['none when what it uses is defined further on inside a quote', 'See [g] please.\n\nNext.\n\n> [g]: /guide\n'],
+      ['none when what it uses is defined further on inside a list', 'See [g] please.\n\nNext.\n\n- [g]: /guide\n'],
+      ['despite definitions further on that it does not use', 'See [a] here.\n\n‸Next.\n\n[b]: /b\n[^c]: note\n'],
+      ['with a reference defined in the part itself', '[a]: /a\n\nSee [a] here.\n\n‸Next.\n'],
     ),
   )('$name', ({ text, end }) => {
     expect(firstPartEnd(text, 12, 1000)).toBe(end);
@@ -37,20 +44,6 @@ describe('firstPartEnd', () => {
 
   test('no first part when the safe line comes after the maximum', () => {
     expect(firstPartEnd('# One\n\nText long enough.\n\n## Two\n', 12, 20)).toBeNull();
-  });
-
-  test.each(
-    cases(
-      ['a link reference defined further on', 'See [the guide][g] here.\n\nNext.\n\n[g]: /guide\n'],
-      ['a shortcut reference defined further on, in another case', 'See [The  Guide] here.\n\nNext.\n\n[the guide]: /guide\n'],
-      ['a footnote defined further on', 'A note[^1] here.\n\nNext.\n\n[^1]: The note.\n'],
-      ['a definition further on inside a quote', 'See [g] please.\n\nNext.\n\n> [g]: /guide\n'],
-      ['a definition further on inside a list', 'See [g] please.\n\nNext.\n\n- [g]: /guide\n'],
-      ['definitions further on that the first part does not use', 'See [a] here.\n\n‸Next.\n\n[b]: /b\n[^c]: note\n'],
-      ['a reference defined in the first part itself', '[a]: /a\n\nSee [a] here.\n\n‸Next.\n'],
-    ),
-  )('$name', ({ text, end }) => {
-    expect(firstPartEnd(text, 12, 1000)).toBe(end);
   });
 });
 

@@ -180,7 +180,7 @@ export class RenderScheduler {
     const onFirstPart = doc && doc !== this.#resultDoc ? (part: RenderResult) => this.#showFirstPart(request, part) : undefined;
     engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart).then(
       (result) => {
-        if (result && this.#latest === request) this.#rendered(request, result, start);
+        if (result && this.#latest === request) this.#rendered(request, engine, result, start);
       },
       (error: unknown) => {
         if (this.#latest !== request) return;
@@ -191,23 +191,21 @@ export class RenderScheduler {
     );
   }
 
-  #rendered(request: RenderRequest, result: RenderResult, start: number): void {
+  #rendered(request: RenderRequest, engine: RenderEngine, result: RenderResult, start: number): void {
     const { doc, text, boldAsHeadings, math } = request;
     const again = () => {
       if (this.#latest === request) this.run();
     };
     if (result.needsSanitizer) {
-      this.#loadEngine()
-        .then((engine) => engine.loadSanitizer())
-        .then(again, () => {
-          if (this.#latest !== request) return;
-          this.#env.toast(
-            'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
-            'error',
-            9000,
-          );
-          this.#publish(doc, text, result);
-        });
+      engine.loadSanitizer().then(again, () => {
+        if (this.#latest !== request) return;
+        this.#env.toast(
+          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
+          'error',
+          9000,
+        );
+        this.#publish(doc, text, result);
+      });
       return;
     }
 
