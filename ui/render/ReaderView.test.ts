@@ -7,8 +7,10 @@ import ReaderView from './ReaderView.svelte';
 import { emptyRenderResult, type RenderResult } from './render-result';
 import type { RenderScheduler } from './render-scheduler.svelte';
 
-function scheduler(resultDoc: Document | null, result: RenderResult = emptyRenderResult()) {
-  return { resultDoc, result, resultText: '' } as unknown as RenderScheduler;
+/** A scheduler that published `result` for `resultDoc` and may show a first part of `doc` meanwhile. */
+function scheduler(resultDoc: Document | null, result: RenderResult = emptyRenderResult(), firstPart?: RenderResult) {
+  const shown = firstPart ? { doc, text: doc.text, result: firstPart } : { doc: resultDoc, text: '', result };
+  return { resultDoc, result, resultText: '', shown } as unknown as RenderScheduler;
 }
 
 const screen = {
@@ -25,12 +27,14 @@ const screen = {
 
 const doc = Document.fromText('big.md', '# A long book\n');
 const other = Document.fromText('other.md', '');
+const firstPart = { ...emptyRenderResult(), html: '<h1>A long book</h1>' };
 
 test.each([
   ['its first render has not arrived', scheduler(null), 'Loading the document…'],
   ['only another document’s render is there', scheduler(other), 'Loading the document…'],
   ['its render is empty', scheduler(doc), 'This document is empty. Switch to Edit to start writing.'],
-  ['its render has content', scheduler(doc, { ...emptyRenderResult(), html: '<h1>A long book</h1>' }), null],
+  ['its render has content', scheduler(doc, firstPart), null],
+  ['first part is shown while the whole is converted', scheduler(other, emptyRenderResult(), firstPart), 'Loading the document…'],
 ])('a document whose %s', (_name, rendered, note) => {
   const view = render(ReaderView, {
     props: {
@@ -44,4 +48,5 @@ test.each([
   });
   flushSync();
   expect(view.container.querySelector('.reader-scroll .empty')?.textContent ?? null).toBe(note);
+  expect(view.container.querySelector('article')?.innerHTML).toBe(rendered.shown.result.html);
 });

@@ -41,6 +41,12 @@ export interface RenderResult {
   lineCount: number;
 }
 
+/** What the converter returns: a render result whose raw HTML, if any, is not filtered yet. */
+export interface Conversion extends Omit<RenderResult, 'needsSanitizer'> {
+  /** The document holds raw HTML, so `html` must pass the sanitizer before it is shown. */
+  hasRawHtml: boolean;
+}
+
 /** What the structure rules collect during one render; it travels in the converter's env. */
 export interface StructureRecord {
   boldAsHeadings: boolean;

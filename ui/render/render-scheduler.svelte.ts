@@ -21,9 +21,25 @@ export interface RenderCacheEntry {
   result: RenderResult;
 }
 
+/** A render result with the document and the text it was rendered from. */
+export interface ShownRender {
+  doc: Document | null;
+  text: string;
+  result: RenderResult;
+}
+
 /** The Markdown engine as the scheduler uses it, loaded on first need. */
 export interface RenderEngine {
-  renderMarkdown(text: string, options: RenderOptions): RenderResult;
+  /**
+   * Renders a text. With `onFirstPart`, a long text's first part may be handed over while
+   * the whole is under way. Resolves to null when a later render has superseded this one;
+   * rejects when the converter fails.
+   */
+  renderMarkdown(
+    text: string,
+    options: RenderOptions,
+    onFirstPart?: (result: RenderResult) => void,
+  ): Promise<RenderResult | null>;
   loadSanitizer(): Promise<void>;
   looksLikeMath(text: string): boolean;
   isMathLoaded(): boolean;
@@ -63,6 +79,7 @@ export class RenderScheduler {
   #result = $state.raw<RenderResult>(emptyRenderResult());
   #resultDoc = $state.raw<Document | null>(null);
   #resultText = '';
+  #firstPart = $state.raw<ShownRender | null>(null);
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
@@ -81,14 +98,22 @@ export class RenderScheduler {
     return this.#result;
   }
 
-  /** The document the published result belongs to. */
   /** The text the published result was rendered from. */
   get resultText(): string {
     return this.#resultText;
   }
 
+  /** The document the published result belongs to. */
   get resultDoc(): Document | null {
     return this.#resultDoc;
+  }
+
+  /**
+   * What the reader shows: the published result, or while a long document's first render is
+   * under way, its first part. The outline and the statistics come only from `result`.
+   */
+  get shown(): ShownRender {
+    return this.#firstPart ?? { doc: this.#resultDoc, text: this.#resultText, result: this.#result };
   }
 
   /** Milliseconds the last fresh render took; null before the first. */
@@ -151,15 +176,26 @@ export class RenderScheduler {
     }
 
     const start = this.#env.now();
-    let result: RenderResult;
-    try {
-      result = engine.renderMarkdown(text, { boldAsHeadings, math });
-    } catch (error) {
-      console.error(error);
-      this.#env.toast('Part of this document could not be displayed.', 'error');
-      return;
-    }
+    // A long document the reader does not show yet shows its first part as soon as it is there.
+    const onFirstPart = doc && doc !== this.#resultDoc ? (part: RenderResult) => this.#showFirstPart(request, part) : undefined;
+    engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart).then(
+      (result) => {
+        if (result && this.#latest === request) this.#rendered(request, engine, result, start);
+      },
+      (error: unknown) => {
+        if (this.#latest !== request) return;
+        console.error(error);
+        this.#firstPart = null;
+        this.#env.toast('Part of this document could not be displayed.', 'error');
+      },
+    );
+  }
 
+  #rendered(request: RenderRequest, engine: RenderEngine, result: RenderResult, start: number): void {
+    const { doc, text, boldAsHeadings, math } = request;
+    const again = () => {
+      if (this.#latest === request) this.run();
+    };
     if (result.needsSanitizer) {
       engine.loadSanitizer().then(again, () => {
         if (this.#latest !== request) return;
@@ -181,6 +217,18 @@ export class RenderScheduler {
     this.#lastDuration = Math.round(this.#env.now() - start);
     this.#env.measure(start, text.length);
     if (awaitsMath) this.loadMath().then(again, () => {});
+  }
+
+  /**
+   * Shows a first part unless the request is no longer the latest, or the document's stored
+   * scroll line lies beyond its first half: the reader scrolls there once, on the first
+   * content it shows, and the whole will not move it again.
+   */
+  #showFirstPart(request: RenderRequest, result: RenderResult): void {
+    const { doc, text } = request;
+    if (this.#latest !== request || !doc || result.needsSanitizer) return;
+    if (doc.topLine > result.lineCount / 2) return;
+    this.#firstPart = { doc, text, result };
   }
 
   /** Loads the engine and then the sanitizer, so the first render does not wait for them. */
@@ -219,6 +267,7 @@ export class RenderScheduler {
   }
 
   #publish(doc: Document | null, text: string, result: RenderResult): void {
+    this.#firstPart = null;
     this.#resultText = text;
     this.#resultDoc = doc;
     this.#result = result;
@@ -248,14 +297,8 @@ export class RenderScheduler {
 }
 
 async function loadEngine(): Promise<RenderEngine> {
-  const [engine, math] = await Promise.all([import('./engine'), import('./math-loader')]);
-  return {
-    renderMarkdown: engine.renderMarkdown,
-    loadSanitizer: engine.loadSanitizer,
-    looksLikeMath: engine.looksLikeMath,
-    isMathLoaded: engine.isMathLoaded,
-    loadMath: math.loadMath,
-  };
+  const { pageEngine } = await import('./page-engine');
+  return pageEngine();
 }
 
 function measure(start: number, characters: number): void {

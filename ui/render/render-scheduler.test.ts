@@ -19,7 +19,11 @@ function deferred(): Deferred {
   return { promise, resolve, reject };
 }
 
-/** An engine that renders "<p>{text}</p>", tracks its calls and lets tests control its loads. */
+/**
+ * An engine that renders "<p>{text}</p>", tracks its calls and lets tests control its loads.
+ * Texts starting with "long" have a first part, "<p>{first line}</p>"; while `held` is set,
+ * whole results wait for it.
+ */
 class FakeEngine implements RenderEngine {
   renders: string[] = [];
   mathLoaded = false;
@@ -27,17 +31,31 @@ class FakeEngine implements RenderEngine {
   mathLoad = deferred();
   sanitizerLoad = deferred();
   failOn: string | null = null;
+  held: Deferred | null = null;
+  superseded: string | null = null;
 
-  renderMarkdown(text: string, options: { math: boolean }): RenderResult {
-    if (text === this.failOn) throw new Error('converter failure');
+  async renderMarkdown(
+    text: string,
+    options: { math: boolean },
+    onFirstPart?: (result: RenderResult) => void,
+  ): Promise<RenderResult | null> {
     this.renders.push(text);
+    if (text.startsWith('long')) {
+      const first = text.split('\n')[0];
+      onFirstPart?.({ ...emptyRenderResult(), html: `<p>${first}</p>`, lineCount: 1 });
+    }
+    await this.held?.promise;
+    if (text === this.failOn) throw new Error('converter failure');
+    if (text === this.superseded) return null;
     const raw = text.includes('<b>');
     const withheld = raw && !this.sanitizerLoaded;
     return {
       ...emptyRenderResult(),
       html: withheld ? '' : `<p>${text}</p>`,
+      outline: [{ id: 'h-whole', text: 'whole', level: 1, line: 0, pseudo: false }],
       needsSanitizer: withheld,
       needsMath: options.math && !this.mathLoaded && this.looksLikeMath(text),
+      lineCount: text.split('\n').length,
     };
   }
   loadSanitizer() {
@@ -130,9 +148,10 @@ describe('cache', () => {
     await loaded();
     const a = Document.fromText('a.md', 'A');
     const b = Document.fromText('b.md', 'B');
-    scheduler.schedule(request(a));
-    scheduler.schedule(request(b));
-    scheduler.schedule(request(a));
+    for (const doc of [a, b, a]) {
+      scheduler.schedule(request(doc));
+      await settle();
+    }
     expect(engine.renders).toEqual(['A', 'B']);
     expect(scheduler.result.html).toBe('<p>A</p>');
     scheduler.schedule(request(a, { boldAsHeadings: true }));
@@ -142,11 +161,15 @@ describe('cache', () => {
   test('nine documents visited in turn evict the first one’s cache', async () => {
     await loaded();
     const docs = Array.from({ length: 9 }, (_, i) => Document.fromText(`${i}.md`, `doc ${i}`));
-    for (const doc of docs) scheduler.schedule(request(doc));
+    for (const doc of docs) {
+      scheduler.schedule(request(doc));
+      await settle();
+    }
     expect(docs[0].renderCache).toBeNull();
     expect(docs[1].renderCache).not.toBeNull();
     scheduler.schedule(request(docs[1]));
     scheduler.schedule(request(docs[0]));
+    await settle();
     expect(engine.renders.length).toBe(10);
     expect(docs[2].renderCache).toBeNull();
     expect(docs[1].renderCache).not.toBeNull();
@@ -156,10 +179,14 @@ describe('cache', () => {
     await loaded();
     const closed = Document.fromText('closed.md', 'gone');
     scheduler.schedule(request(closed));
+    await settle();
     const docs = Array.from({ length: 8 }, (_, i) => Document.fromText(`${i}.md`, `doc ${i}`));
     scheduler.keepOnly(docs);
     expect(closed.renderCache).toBeNull();
-    for (const doc of docs) scheduler.schedule(request(doc));
+    for (const doc of docs) {
+      scheduler.schedule(request(doc));
+      await settle();
+    }
     expect(docs.every((doc) => doc.renderCache !== null)).toBe(true);
   });
 });
@@ -199,9 +226,11 @@ test('a converter failure keeps the previous result on screen', async () => {
   await loaded();
   const doc = Document.fromText('a.md', 'fine');
   scheduler.schedule(request(doc));
+  await settle();
   engine.failOn = 'broken';
   const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
   scheduler.schedule(request(doc, { text: 'broken' }));
+  await settle();
   expect(scheduler.result.html).toBe('<p>fine</p>');
   expect(toasts.map(([message]) => message)).toEqual(['Part of this document could not be displayed.']);
   expect(logged).toHaveBeenCalledOnce();
@@ -254,6 +283,7 @@ describe('math', () => {
     expect(scheduler.result.needsMath).toBe(false);
     expect(first.renderCache).not.toBeNull();
     scheduler.schedule(request(Document.fromText('b.md', '$$y$$')));
+    await settle();
     expect(engine.renders).toEqual(['$$x$$', '$$x$$', '$$y$$']);
   });
 
@@ -289,5 +319,110 @@ test('the duration of the last fresh render is kept', async () => {
   await loaded();
   expect(scheduler.lastDuration).toBeNull();
   scheduler.schedule(request(Document.fromText('a.md', 'x')));
+  await settle();
   expect(scheduler.lastDuration).toBe(0);
+});
+
+describe('an asynchronous engine', () => {
+  test('a render that finishes after a newer request publishes nothing and is not cached', async () => {
+    await loaded();
+    const a = Document.fromText('a.md', 'A');
+    const b = Document.fromText('b.md', 'B');
+    engine.held = deferred();
+    scheduler.schedule(request(a));
+    engine.held = null;
+    scheduler.schedule(request(b));
+    await settle();
+    expect(scheduler.resultDoc).toBe(b);
+    expect(a.renderCache).toBeNull();
+  });
+
+  test('a render the engine reports as superseded publishes nothing', async () => {
+    await loaded();
+    const doc = Document.fromText('a.md', 'old');
+    engine.superseded = 'old';
+    scheduler.schedule(request(doc));
+    await settle();
+    expect(scheduler.resultDoc).toBeNull();
+    expect(doc.renderCache).toBeNull();
+  });
+
+  test('a converter failure after a newer request is not reported', async () => {
+    await loaded();
+    engine.failOn = 'broken';
+    engine.held = deferred();
+    scheduler.schedule(request(Document.fromText('a.md', 'broken')));
+    scheduler.schedule(request(Document.fromText('b.md', 'fine')));
+    engine.held.resolve();
+    await settle();
+    expect(toasts).toEqual([]);
+    expect(scheduler.result.html).toBe('<p>fine</p>');
+  });
+});
+
+describe('first part', () => {
+  const long = 'long first\nsecond\nthird\nfourth';
+
+  test.each([
+    {
+      how: 'shows while the whole of a document not on screen is under way, then gives way to it',
+      shownBefore: false,
+      topLine: 0,
+      firstShown: '<p>long first</p>',
+    },
+    { how: 'is not shown for the document already on screen', shownBefore: true, topLine: 0, firstShown: null },
+    { how: 'is not shown when the scroll line lies beyond its first half', shownBefore: false, topLine: 2, firstShown: null },
+  ])('$how', async ({ shownBefore, topLine, firstShown }) => {
+    await loaded();
+    const doc = Document.fromText('a.md', long);
+    doc.topLine = topLine;
+    if (shownBefore) {
+      scheduler.schedule(request(doc, { text: 'short' }));
+      await settle();
+    }
+    engine.held = deferred();
+    scheduler.schedule(request(doc));
+    await settle();
+    const before = shownBefore ? '<p>short</p>' : '';
+    expect(scheduler.shown.result.html).toBe(firstShown ?? before);
+    if (firstShown) {
+      expect(scheduler.shown.doc).toBe(doc);
+      expect(scheduler.shown.text).toBe(long);
+    }
+    expect(scheduler.result.html).toBe(before);
+    engine.held.resolve();
+    await settle();
+    expect(scheduler.shown).toEqual({ doc, text: long, result: scheduler.result });
+    expect(scheduler.result.html).toBe(`<p>${long}</p>`);
+    expect(scheduler.result.outline).toHaveLength(1);
+  });
+
+  test('of a request that is no longer the latest is not shown', async () => {
+    await loaded();
+    const other = Document.fromText('b.md', 'B');
+    const doc = Document.fromText('a.md', long);
+    engine.held = deferred();
+    let firstPart: ((result: RenderResult) => void) | undefined;
+    const render = engine.renderMarkdown.bind(engine);
+    engine.renderMarkdown = (text, options, onFirstPart) => {
+      firstPart ??= onFirstPart;
+      return render(text, { ...options }, undefined);
+    };
+    scheduler.schedule(request(doc));
+    scheduler.schedule(request(other));
+    firstPart!({ ...emptyRenderResult(), html: '<p>late</p>', lineCount: 1 });
+    expect(scheduler.shown.result.html).toBe('');
+  });
+
+  test('is taken down when the whole fails', async () => {
+    await loaded();
+    const doc = Document.fromText('a.md', long);
+    engine.failOn = long;
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    scheduler.schedule(request(doc));
+    await settle();
+    expect(scheduler.shown.result.html).toBe('');
+    expect(toasts.map(([message]) => message)).toEqual(['Part of this document could not be displayed.']);
+    logged.mockRestore();
+  });
 });

@@ -1,0 +1,161 @@
+// Opening a 5 MB Markdown file in the real program: how soon the first screen of rendered
+// text and the whole document are on screen, beside the engine's own conversion time of the
+// whole text and of the first part alone in the same page, and the longest main-thread task.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+//     npx vitest run --config bench/host.vitest.config.ts host-md-open
+
+import { writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { build, type Rollup } from 'vite';
+import { afterAll, beforeAll, it } from 'vitest';
+import { fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
+import { mixedCorpus } from './corpus.mjs';
+
+// SIZE_MB=n opens a document of about n MB instead.
+const size = Number(process.env.SIZE_MB ?? 5) * 1024 * 1024;
+const rounds = 3;
+
+let app: RunningApp;
+let folder: string;
+let path: string;
+
+/** The engine's converter as one script that leaves it on the page's window. */
+async function converterScript(): Promise<string> {
+  const output = (await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: {
+      write: false,
+      minify: true,
+      lib: { entry: resolve(__dirname, 'md-open-converter.ts'), formats: ['iife'], name: 'NivraConverter' },
+    },
+  })) as Rollup.RollupOutput[];
+  const chunk = output[0].output.find((item) => item.type === 'chunk')!;
+  return `${chunk.code}\nwindow.__nivraConverter = NivraConverter;`;
+}
+
+beforeAll(async () => {
+  folder = fixtureFolder({});
+  path = join(folder, 'large.md');
+  writeFileSync(path, mixedCorpus(size));
+  app = await launchApp();
+  await app.session.setTimeouts(280000);
+  await app.session.execute(await converterScript());
+});
+afterAll(async () => {
+  await app?.close();
+});
+
+interface Figures {
+  start: number;
+  read: number;
+  first: number;
+  firstPainted: number;
+  whole: number;
+  wholePainted: number;
+  longest: number;
+  longestAt: number;
+  longTaskEntries: boolean;
+  tasks: [number, number][];
+}
+
+it('opens a 5 MB Markdown file', async () => {
+  await app.session.run(`
+    const b = (window.__mdBench = { start: performance.now(), read: 0, first: 0, firstPainted: 0, whole: 0, wholePainted: 0, longest: 0, longestAt: 0, longTaskEntries: false, tasks: [] });
+    const painted = (key) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => (b[key] = performance.now());
+      channel.port2.postMessage(null);
+    });
+    // WebKitGTK has no long-task entries; then the widest gap between zero-delay timer ticks stands in.
+    b.longTaskEntries = (PerformanceObserver.supportedEntryTypes ?? []).includes('longtask');
+    if (b.longTaskEntries) {
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (entry.duration > b.longest) { b.longest = entry.duration; b.longestAt = entry.startTime - b.start; }
+      }).observe({ type: 'longtask' });
+    } else {
+      let last = performance.now();
+      const beat = () => {
+        const now = performance.now();
+        if (now - last > b.longest) { b.longest = now - last; b.longestAt = last - b.start; }
+        if (now - last > 100) b.tasks.push([Math.round(last - b.start), Math.round(now - last)]);
+        last = now;
+        if (!b.wholePainted) setTimeout(beat, 0);
+      };
+      setTimeout(beat, 0);
+    }
+    // The bridge reads through the page's fetch; the read ends when the body has arrived.
+    const fetchFromHost = window.fetch;
+    window.fetch = async (...args) => {
+      const response = await fetchFromHost(...args);
+      if (!b.read && String(args[0]).includes('read_file')) {
+        const body = response.arrayBuffer.bind(response);
+        response.arrayBuffer = async () => {
+          const bytes = await body();
+          b.read = performance.now();
+          return bytes;
+        };
+      }
+      return response;
+    };
+    const observer = new MutationObserver(() => {
+      const article = document.querySelector('.markdown-body');
+      const scroll = document.querySelector('.reader-scroll');
+      if (!article || !article.firstElementChild) return;
+      const now = performance.now();
+      if (!b.first) { b.first = now; painted('firstPainted'); }
+      if (!b.whole && scroll.getAttribute('aria-busy') === 'false') {
+        b.whole = now;
+        painted('wholePainted');
+        observer.disconnect();
+      }
+    });
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-busy'] });
+  `);
+  await secondLaunch([path], folder);
+  const figures = await app.session.run<Figures>(`
+    const deadline = performance.now() + 270000;
+    while (!window.__mdBench.wholePainted && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    return window.__mdBench;
+  `);
+  const conversion = await app.session.run<{ length: number; htmlLength: number; firstLength: number; wholeCold: number; wholeMs: number; firstMs: number; postMs: number }>(`
+    const bytes = await window.__NIVRA_SHELL__.invoke('read_file', { path: ${JSON.stringify(path)} });
+    const text = new TextDecoder().decode(bytes);
+    const { convertMarkdown, convertFirstPart, firstPartEnd } = window.__nivraConverter;
+    const options = { boldAsHeadings: true, math: true };
+    const end = firstPartEnd(text) ?? 0;
+    const timed = (run) => { const start = performance.now(); run(); return performance.now() - start; };
+    const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+    const wholeCold = timed(() => convertMarkdown(text, options));
+    const wholeMs = median(Array.from({ length: ${rounds} }, () => timed(() => convertMarkdown(text, options))));
+    const firstMs = median(Array.from({ length: ${rounds * 3} }, () => timed(() => convertFirstPart(text, end, options))));
+    // A worker's answer is copied out of a message on the page's thread; this posts one within the page.
+    const html = convertMarkdown(text, options).html;
+    const channel = new MessageChannel();
+    const posted = performance.now();
+    const postMs = await new Promise((resolve) => {
+      channel.port2.onmessage = () => resolve(performance.now() - posted);
+      channel.port1.postMessage(html);
+    });
+    channel.port1.close();
+    return { length: text.length, htmlLength: html.length, firstLength: end, wholeCold, wholeMs, firstMs, postMs };
+  `);
+  const since = (at: number) => (at ? at - figures.start : NaN);
+  const ms = (value: number) => `${value.toFixed(0).padStart(7)} ms`;
+  const read = since(figures.read);
+  const firstScreen = since(figures.firstPainted);
+  const whole = since(figures.wholePainted);
+  console.log(`Markdown file of ${(conversion.length / 1048576).toFixed(1)} M characters (mixed corpus), opened by a second launch:`);
+  console.log(`  file read (read_file answered)           ${ms(read)}`);
+  console.log(`  first screen of rendered text painted    ${ms(firstScreen)}  (first part: ${conversion.firstLength} characters)`);
+  console.log(`  whole document placed in the reader      ${ms(since(figures.whole))}`);
+  console.log(`  whole document rendered and painted      ${ms(whole)}`);
+  console.log(`  engine conversion of the whole, in page  ${ms(conversion.wholeMs)}  (first, cold run ${conversion.wholeCold.toFixed(0)} ms)`);
+  console.log(`  engine conversion of the first part      ${ms(conversion.firstMs)}`);
+  console.log(`  the whole HTML through a message        ${ms(conversion.postMs)}  (${(conversion.htmlLength / 1048576).toFixed(1)} M characters, posted and received in the page)`);
+  console.log(`  longest main-thread task on the way      ${ms(figures.longest)}  (from ${figures.longestAt.toFixed(0)} ms; ${figures.longTaskEntries ? 'long-task entries' : 'timer gap probe'}; goal ≤ 100 ms)`);
+  console.log(`  main-thread tasks over 100 ms (from, ms)  ${figures.tasks.map(([from, length]) => `${from}+${length}`).join(' ')}`);
+  console.log(`  first screen / (read + first part)       ${(firstScreen / (read + conversion.firstMs)).toFixed(2).padStart(7)}    (goal ≤ 1.5)`);
+  console.log(`  whole / whole conversion (warm, cold)    ${(whole / conversion.wholeMs).toFixed(2).padStart(7)}, ${(whole / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`);
+});

@@ -1,0 +1,236 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
+import { convertFirstPart, convertMarkdown } from './converter';
+import { firstPartEnd } from './first-part';
+import { loadMathPlugin } from './math-plugin';
+import {
+  answerRenderRequest,
+  decodedText,
+  receivedPart,
+  type RenderWorkerAnswer,
+  type RenderWorkerRequest,
+} from './render-protocol';
+import type { Conversion } from './render-result';
+
+const plain = { boldAsHeadings: false, math: false };
+
+/** A worker double: requests wait until the test answers them; answers travel as messages do. */
+class FakeWorker implements RenderWorkerPort {
+  onmessage: ((event: MessageEvent<RenderWorkerAnswer>) => void) | null = null;
+  onerror: ((event: ErrorEvent) => void) | null = null;
+  readonly requests: RenderWorkerRequest[] = [];
+  terminated = false;
+  refusePosts = false;
+
+  postMessage(request: RenderWorkerRequest, transfer: Transferable[]): void {
+    if (this.refusePosts) throw new Error('the worker refuses the message');
+    this.requests.push(structuredClone(request, { transfer }));
+  }
+
+  terminate(): void {
+    this.terminated = true;
+  }
+
+  post(answer: RenderWorkerAnswer, transfer: ArrayBuffer[] = []): void {
+    this.onmessage!(new MessageEvent('message', { data: structuredClone(answer, { transfer }) }));
+  }
+
+  /** Answers a request as the real worker does. */
+  async answer(id: number): Promise<void> {
+    const request = this.requests.find((candidate) => candidate.id === id)!;
+    await answerRenderRequest(request, (answer, transfer) => this.post(answer, transfer), loadMathPlugin);
+  }
+
+  fail(): ErrorEvent {
+    const event = new ErrorEvent('error', { cancelable: true });
+    this.onerror!(event);
+    return event;
+  }
+}
+
+function rendererWith(worker: FakeWorker | null, typeset = false) {
+  let created = 0;
+  const renderer = new BackgroundRenderer({
+    createWorker: () => {
+      created++;
+      if (!worker) throw new Error('workers are unavailable');
+      return worker;
+    },
+    typeset: () => typeset,
+    pause: () => Promise.resolve(),
+  });
+  return { renderer, created: () => created };
+}
+
+/** A text just long enough for a first part: sections of a heading, a footnote and a long paragraph. */
+function longText(): string {
+  const paragraph = 'word '.repeat(800);
+  const sections: string[] = [];
+  for (let n = 0; sections.length * paragraph.length < 200_000; n++) {
+    sections.push(`## Section ${n}\n\nA note[^n${n}].\n\n${paragraph}\n\n[^n${n}]: Note ${n}.\n\n`);
+  }
+  return sections.join('');
+}
+
+describe('BackgroundRenderer', () => {
+  test.each([
+    ['headings and text', '# Title\n\nSome *text* and a [link](other.md).\n', plain],
+    ['footnotes, tasks and a table', 'A[^1]\n\n- [x] done\n\n| a |\n|---|\n| 1 |\n\n[^1]: Note.\n', plain],
+    ['front matter, raw HTML and a diagram', '---\ntitle: t\n---\n\n<div onclick="x()">raw</div>\n\n```mermaid\ngraph TD\n```\n', plain],
+    ['pseudo-headings', '# A\n\n**Bold line**\n', { boldAsHeadings: true, math: false }],
+    ['math not loaded yet', 'Let $x^2$ be.\n', { boldAsHeadings: false, math: true }],
+  ])('the worker converts %s exactly as the page does', async (_name, text, options) => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const converted = renderer.convert(text, options);
+    await worker.answer(1);
+    expect(await converted).toEqual(convertMarkdown(text, options));
+  });
+
+  test('a lone surrogate, which UTF-8 cannot carry, arrives as the replacement character the page would show', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const converted = renderer.convert('a\uD800b', plain);
+    await worker.answer(1);
+    expect((await converted)?.html).toBe('<p data-line="0">a\uFFFDb</p>\n');
+  });
+
+  test('the worker typesets formulas once math is loaded on the page', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker, true);
+    const converted = renderer.convert('Let $x^2$ be.\n', { boldAsHeadings: false, math: true });
+    expect(worker.requests[0].typeset).toBe(true);
+    await worker.answer(1);
+    expect((await converted)?.html).toContain('class="katex"');
+  });
+
+  test('a long text’s first part comes first, then the whole', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const text = longText();
+    const parts: Conversion[] = [];
+    const converted = renderer.convert(text, plain, (part) => parts.push(part));
+    await worker.answer(1);
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await converted).toEqual(convertMarkdown(text, plain));
+  });
+
+  test('one request is converted at a time; a waiting request is dropped for a newer one', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const first = renderer.convert('one', plain);
+    const second = renderer.convert('two', plain);
+    const third = renderer.convert('three', plain);
+    const sent = () => worker.requests.map(({ id, text }) => [id, decodedText(text)]);
+    expect(sent()).toEqual([[1, 'one']]);
+    expect(await second).toBeNull();
+    await worker.answer(1);
+    expect(await first).toBeNull();
+    expect(sent()).toEqual([
+      [1, 'one'],
+      [3, 'three'],
+    ]);
+    await worker.answer(3);
+    expect((await third)?.html).toBe('<p data-line="0">three</p>\n');
+  });
+
+  test('the first part of a request that is no longer the latest is dropped, and answers for other requests ignored', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const parts: string[] = [];
+    const old = renderer.convert(longText(), plain, () => parts.push('old'));
+    const latest = renderer.convert('new', plain, () => parts.push('new'));
+    const { html: _html, ...stray } = convertMarkdown('stray', plain);
+    worker.post({ id: 7, part: 'whole', conversion: stray, html: new ArrayBuffer(0) });
+    await worker.answer(1);
+    expect(parts).toEqual([]);
+    expect(await old).toBeNull();
+    await worker.answer(2);
+    expect((await latest)?.html).toBe('<p data-line="0">new</p>\n');
+  });
+
+  test('a converter failure rejects its request, and the worker serves the next one', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const failed = renderer.convert('x', plain);
+    worker.post({ id: 1, part: 'failed', message: 'converter failure' });
+    await expect(failed).rejects.toThrow('converter failure');
+    const next = renderer.convert('y', plain);
+    await worker.answer(2);
+    expect((await next)?.html).toBe('<p data-line="0">y</p>\n');
+  });
+
+  test.each([
+    { how: 'the worker cannot start', worker: null, breakIt: () => undefined },
+    {
+      how: 'the worker reports an error',
+      worker: new FakeWorker(),
+      breakIt: (worker: FakeWorker | null) => expect(worker!.fail().defaultPrevented).toBe(true),
+    },
+    {
+      how: 'the worker cannot serve requests',
+      worker: new FakeWorker(),
+      breakIt: (worker: FakeWorker | null) => worker!.post({ id: 1, part: 'unavailable' }),
+    },
+  ])('when $how, the running request and later ones are converted on the page’s thread', async ({ worker, breakIt }) => {
+    const { renderer, created } = rendererWith(worker);
+    const text = longText();
+    const parts: Conversion[] = [];
+    const running = renderer.convert(text, plain, (part) => parts.push(part));
+    breakIt(worker);
+    expect(await running).toEqual(convertMarkdown(text, plain));
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await renderer.convert('later', plain)).toEqual(convertMarkdown('later', plain));
+    expect(created()).toBe(1);
+    if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
+  });
+
+  test('a worker that refuses a message is given up and the page’s thread converts', async () => {
+    const worker = new FakeWorker();
+    worker.refusePosts = true;
+    const { renderer } = rendererWith(worker);
+    expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
+    expect(worker.terminated).toBe(true);
+  });
+
+  test('on the page’s thread, a newer request stops an older one after its first part', async () => {
+    const { renderer } = rendererWith(null);
+    const parts: string[] = [];
+    let latest: Promise<Conversion | null> | null = null;
+    const old = renderer.convert(longText(), plain, () => {
+      parts.push('old');
+      latest = renderer.convert('new', plain);
+    });
+    expect(await old).toBeNull();
+    expect((await latest!)?.html).toBe('<p data-line="0">new</p>\n');
+    expect(parts).toEqual(['old']);
+  });
+});
+
+describe('the worker entry', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.resetModules();
+  });
+
+  test('answers each message with its pieces', async () => {
+    let listener: ((event: MessageEvent) => void) | null = null;
+    const posted: { answer: RenderWorkerAnswer; transfer: unknown }[] = [];
+    vi.stubGlobal('addEventListener', (type: string, handler: (event: MessageEvent) => void) => {
+      if (type === 'message') listener = handler;
+    });
+    vi.stubGlobal('postMessage', (answer: RenderWorkerAnswer, { transfer }: { transfer: unknown }) => posted.push({ answer, transfer }));
+    await import('./render-worker');
+    const text = longText();
+    const data = { id: 4, text: new TextEncoder().encode(text).buffer, options: plain, typeset: false, firstPart: true };
+    listener!(new MessageEvent('message', { data }));
+    await vi.waitFor(() => expect(posted).toHaveLength(2));
+    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { html: ArrayBuffer }>);
+    expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
+    expect(pieces.map(receivedPart)).toEqual([
+      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
+      { part: 'whole', conversion: convertMarkdown(text, plain) },
+    ]);
+    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => [html]));
+  });
+});

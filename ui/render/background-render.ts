@@ -1,0 +1,165 @@
+import { conversions, encodedText, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import type { Conversion, RenderOptions } from './render-result';
+
+/** The part of a `Worker` the background renderer uses. */
+export interface RenderWorkerPort {
+  postMessage(request: RenderWorkerRequest, transfer: Transferable[]): void;
+  terminate(): void;
+  onmessage: ((event: MessageEvent<RenderWorkerAnswer>) => void) | null;
+  onerror: ((event: ErrorEvent) => void) | null;
+}
+
+export interface BackgroundRenderEnvironment {
+  /** Starts the worker; may throw. */
+  createWorker(): RenderWorkerPort;
+  /** Whether math is loaded on the page, so the worker typesets formulas too. */
+  typeset(): boolean;
+  /** Resolves once the page has had a chance to paint, between a first part and the whole. */
+  pause(): Promise<void>;
+}
+
+interface Job {
+  id: number;
+  text: string;
+  options: RenderOptions;
+  onFirstPart: ((conversion: Conversion) => void) | null;
+  resolve(conversion: Conversion | null): void;
+  reject(error: Error): void;
+}
+
+/**
+ * Converts Markdown on one lazily started worker. Only the latest request matters: one is
+ * converted at a time, a request waiting for its turn is dropped when a newer one comes, and
+ * the answers of a request that is no longer the latest are dropped too (it resolves to
+ * null). A worker that cannot start or that fails is given up for good, and the page's
+ * thread converts the latest request and every later one, as it did before workers. Owned
+ * by the UI thread.
+ */
+export class BackgroundRenderer {
+  readonly #env: BackgroundRenderEnvironment;
+  #worker: RenderWorkerPort | null = null;
+  #disabled = false;
+  #lastId = 0;
+  #running: Job | null = null;
+  #waiting: Job | null = null;
+
+  constructor(env: BackgroundRenderEnvironment) {
+    this.#env = env;
+  }
+
+  /** Starts the worker ahead of the first request, so its code is loaded by then. */
+  warmUp(): void {
+    this.#startedWorker();
+  }
+
+  /**
+   * Converts a text, calling `onFirstPart` with the first part of a long one while the whole
+   * is under way. Resolves to the whole, or to null once a later request has superseded it;
+   * rejects when the converter fails on the text.
+   */
+  convert(text: string, options: RenderOptions, onFirstPart?: (conversion: Conversion) => void): Promise<Conversion | null> {
+    return new Promise((resolve, reject) => {
+      const job: Job = { id: ++this.#lastId, text, options, onFirstPart: onFirstPart ?? null, resolve, reject };
+      this.#waiting?.resolve(null);
+      this.#waiting = job;
+      if (!this.#running) this.#next();
+    });
+  }
+
+  #isLatest(job: Job): boolean {
+    return job.id === this.#lastId;
+  }
+
+  #next(): void {
+    const job = this.#waiting;
+    this.#waiting = null;
+    this.#running = job;
+    if (!job) return;
+    const worker = this.#startedWorker();
+    if (!worker) {
+      void this.#convertHere(job);
+      return;
+    }
+    try {
+      const text = encodedText(job.text);
+      worker.postMessage(
+        { id: job.id, text, options: job.options, typeset: this.#env.typeset(), firstPart: job.onFirstPart !== null },
+        [text],
+      );
+    } catch {
+      this.#abandonWorker();
+    }
+  }
+
+  #startedWorker(): RenderWorkerPort | null {
+    if (this.#worker || this.#disabled) return this.#worker;
+    try {
+      const worker = this.#env.createWorker();
+      worker.onmessage = (event) => this.#receive(event.data);
+      worker.onerror = (event) => {
+        // The page's thread takes over; the page's error handler has nothing to add.
+        event.preventDefault();
+        this.#abandonWorker();
+      };
+      this.#worker = worker;
+    } catch {
+      this.#disabled = true;
+    }
+    return this.#worker;
+  }
+
+  #receive(answer: RenderWorkerAnswer): void {
+    const job = this.#running;
+    if (!job || answer.id !== job.id) return;
+    switch (answer.part) {
+      case 'unavailable':
+        this.#abandonWorker();
+        return;
+      case 'first':
+        if (this.#isLatest(job)) job.onFirstPart?.(receivedPart(answer).conversion);
+        return;
+      case 'whole':
+        this.#finish(job, () => job.resolve(receivedPart(answer).conversion));
+        return;
+      case 'failed':
+        this.#finish(job, () => job.reject(new Error(answer.message)));
+        return;
+    }
+  }
+
+  #finish(job: Job, settle: () => void): void {
+    this.#running = null;
+    if (this.#isLatest(job)) settle();
+    else job.resolve(null);
+    this.#next();
+  }
+
+  #abandonWorker(): void {
+    this.#disabled = true;
+    this.#worker?.terminate();
+    this.#worker = null;
+    const running = this.#running;
+    if (running && this.#waiting) running.resolve(null);
+    else if (running) this.#waiting = running;
+    this.#running = null;
+    this.#next();
+  }
+
+  /** The same conversions on the page's thread, with a pause for painting after a first part. */
+  async #convertHere(job: Job): Promise<void> {
+    try {
+      for (const { part, conversion } of conversions(job.text, job.options, job.onFirstPart !== null)) {
+        if (!this.#isLatest(job)) break;
+        if (part === 'whole') {
+          this.#finish(job, () => job.resolve(conversion));
+          return;
+        }
+        job.onFirstPart?.(conversion);
+        await this.#env.pause();
+      }
+      this.#finish(job, () => job.resolve(null));
+    } catch (error) {
+      this.#finish(job, () => job.reject(error instanceof Error ? error : new Error(String(error))));
+    }
+  }
+}

@@ -1,0 +1,124 @@
+import markdownIt, { type MarkdownIt, type Token } from 'markdown-it';
+import footnote from 'markdown-it-footnote';
+import { emptyStats, type Conversion, type RenderEnv, type RenderOptions } from './render-result';
+import * as fence from './rules/fence';
+import * as footnoteTail from './rules/footnote_tail';
+import * as frontMatter from './rules/front_matter';
+import * as image from './rules/image';
+import * as linkOpen from './rules/link_open';
+import * as nivraStructure from './rules/nivra_structure';
+import * as tableWrap from './rules/table_wrap';
+
+/** A math plugin bound to its options; it installs itself on a converter. */
+export type MathPlugin = (md: MarkdownIt) => void;
+
+let mathPlugin: MathPlugin | null = null;
+// Keyed by "math wanted and a plugin registered": at most two converters ever exist.
+const converters = new Map<boolean, MarkdownIt>();
+
+// The order matters: the math plugin wraps the fence renderer installed before it, and the
+// structure rules must come last to see the final token list.
+function buildConverter(withMath: boolean): MarkdownIt {
+  const md = markdownIt('default', { html: true, linkify: true, typographer: false, breaks: false });
+  frontMatter.install(md);
+  md.use(footnote);
+  footnoteTail.install(md);
+  fence.install(md);
+  linkOpen.install(md);
+  image.install(md);
+  tableWrap.install(md);
+  if (withMath && mathPlugin) mathPlugin(md);
+  nivraStructure.install(md);
+  return md;
+}
+
+function converter(withMath: boolean): MarkdownIt {
+  let md = converters.get(withMath);
+  if (!md) {
+    md = buildConverter(withMath);
+    converters.set(withMath, md);
+  }
+  return md;
+}
+
+const mathPattern = /\$\$|```math|(^|[^\\$\w])\$(?=[^\s$\d])[^$\n]*[^\s\\$]\$(?![\w$])/m;
+
+/** Whether a text seems to hold math; a dollar sign followed by a digit (a price) does not count. */
+export function looksLikeMath(text: string): boolean {
+  return mathPattern.test(text);
+}
+
+export function isMathLoaded(): boolean {
+  return mathPlugin !== null;
+}
+
+/** Stores the math plugin; the next math-enabled render builds a fresh converter with it. */
+export function registerMathPlugin(plugin: MathPlugin): void {
+  mathPlugin = plugin;
+  converters.delete(true);
+}
+
+function countLines(text: string): number {
+  if (text === '') return 0;
+  let lines = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) lines += 1;
+  return lines;
+}
+
+function newEnv(options: RenderOptions): RenderEnv {
+  return {
+    nivra: {
+      boldAsHeadings: options.boldAsHeadings,
+      outline: [],
+      stats: emptyStats(),
+      frontMatter: null,
+      hasMermaid: false,
+      hasCode: false,
+      hasRawHtml: false,
+    },
+  };
+}
+
+/** The tokens before the collected footnotes, which follow everything else at the top level. */
+function beforeFootnotes(tokens: Token[]): Token[] {
+  const at = tokens.findIndex((token) => token.type === 'footnote_block_open' && token.level === 0);
+  return at < 0 ? tokens : tokens.slice(0, at);
+}
+
+function convert(text: string, options: RenderOptions, firstPart: boolean): Conversion {
+  const env = newEnv(options);
+  const md = converter(options.math && mathPlugin !== null);
+  const tokens = md.parse(text, env);
+  const html = md.renderer.render(firstPart ? beforeFootnotes(tokens) : tokens, md.options, env);
+  const record = env.nivra;
+  return {
+    html,
+    outline: record.outline,
+    stats: record.stats,
+    frontMatter: record.frontMatter,
+    hasMermaid: record.hasMermaid,
+    hasCode: record.hasCode,
+    needsMath: options.math && mathPlugin === null && looksLikeMath(text),
+    lineCount: countLines(text),
+    hasRawHtml: record.hasRawHtml,
+  };
+}
+
+/**
+ * Converts one Markdown text to HTML and collects its outline, statistics and front matter.
+ * Raw HTML in the document passes through unfiltered; `hasRawHtml` says the HTML needs the
+ * sanitizer before it is shown. Touches no page, so it runs in a worker as well. Converter
+ * failures propagate.
+ */
+export function convertMarkdown(text: string, options: RenderOptions): Conversion {
+  return convert(text, options, false);
+}
+
+/**
+ * Converts the leading part of a text that ends at `end`, a block boundary the rest of the
+ * text cannot change (see `firstPartEnd`), for showing while the whole is converted. The
+ * footnotes it collected are left out: in the whole document they come after everything else.
+ */
+export function convertFirstPart(text: string, end: number, options: RenderOptions): Conversion {
+  return convert(text.slice(0, end), options, true);
+}

@@ -1,0 +1,30 @@
+import { BackgroundRenderer } from './background-render';
+import { finishConversion, isMathLoaded, loadSanitizer, looksLikeMath } from './engine';
+import { loadMath } from './math-loader';
+import type { RenderEngine } from './render-scheduler.svelte';
+
+// A frame callback runs before the paint; the timer after it runs once the frame is out.
+function afterPaint(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
+const renderer = new BackgroundRenderer({
+  createWorker: () => new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
+  typeset: isMathLoaded,
+  pause: afterPaint,
+});
+
+/** The engine over the render worker, started now so that its code is loaded by the first render. */
+export function pageEngine(): RenderEngine {
+  renderer.warmUp();
+  return {
+    async renderMarkdown(text, options, onFirstPart) {
+      const whole = await renderer.convert(text, options, onFirstPart && ((part) => onFirstPart(finishConversion(part))));
+      return whole && finishConversion(whole);
+    },
+    loadSanitizer,
+    looksLikeMath,
+    isMathLoaded,
+    loadMath,
+  };
+}

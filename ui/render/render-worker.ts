@@ -1,0 +1,7 @@
+import { loadMathPlugin } from './math-plugin';
+import { answerRenderRequest, type RenderWorkerRequest } from './render-protocol';
+
+// Requests are answered one at a time, in order: the page posts the next only after the last answer.
+addEventListener('message', (event: MessageEvent<RenderWorkerRequest>) => {
+  void answerRenderRequest(event.data, (answer, transfer) => postMessage(answer, { transfer }), loadMathPlugin);
+});
