@@ -8,7 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
-import { middleParagraphPoint, typingCorpus } from '../e2e/typing-corpus';
+import { caretInMiddleParagraph, typingCorpus } from '../e2e/typing-corpus';
 import { Keys } from '../e2e/webdriver';
 
 const bursts = 10;
@@ -44,21 +44,7 @@ const percentile = (values: number[], p: number) => [...values].sort((a, b) => a
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 
 it('typing in split view', async () => {
-  // Put the caret at the end of a paragraph line in the middle of the document, with a real click.
-  const target = await app.session.run<{ x: number; y: number }>(middleParagraphPoint);
-  await app.session.actions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerUp', button: 0 },
-      ],
-    },
-  ]);
-  await app.session.chord(Keys.end);
+  await caretInMiddleParagraph(app.session);
 
   // Every keydown is stamped in the capture phase, before the editor sees it. The editor's
   // answer is the first change to its content's DOM after that; the frame that carries the

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, secondLaunch, type RunningApp } from './app';
 import { waitFor } from './page';
-import { middleParagraphPoint, typingCorpus } from './typing-corpus';
+import { caretInMiddleParagraph, typingCorpus } from './typing-corpus';
 import { Keys } from './webdriver';
 
 // The article's HTML with the finishing pass undone (coloured code back to its text), so
@@ -43,20 +43,7 @@ describe('typing in split view in a 1 MB document', () => {
   });
 
   it('shows the same reader HTML as a full render of the final text', async () => {
-    const target = await app.session.run<{ x: number; y: number }>(middleParagraphPoint);
-    await app.session.actions([
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ]);
-    await app.session.chord(Keys.end);
+    await caretInMiddleParagraph(app.session);
     for (const burst of bursts) await app.session.type(burst, 40);
     // The last burst ends in a mark no earlier text holds: a reader showing it shows the final text.
     await app.session.run(waitFor(`document.querySelector('.markdown-body').textContent.includes('Zq')`, 120000));

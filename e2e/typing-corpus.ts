@@ -1,3 +1,5 @@
+import { Keys, type WebDriverSession } from './webdriver';
+
 const words = 'reader editor scroll render window table column source marker heading paragraph list fence value'.split(' ');
 
 /** About 1 MB in 20,000 lines: headings, paragraphs, lists, code and tables, the same on every run. */
@@ -18,11 +20,9 @@ export function typingCorpus(): string {
   return lines.join('\n');
 }
 
-/**
- * Page-side script: scrolls the split view's editor to the middle of the document and
- * answers a viewport point at the right end of a paragraph line there, for a real click.
- */
-export const middleParagraphPoint = `
+// Page-side: scrolls the split view's editor to the middle of the document and answers a
+// viewport point at the right end of a paragraph line there.
+const middleParagraphPoint = `
   const scroller = document.querySelector('.editor-pane .cm-scroller');
   scroller.scrollTop = scroller.scrollHeight / 2;
   for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(() => r()));
@@ -34,3 +34,21 @@ export const middleParagraphPoint = `
   const rect = line.getBoundingClientRect();
   return { x: Math.round(box.right - 12), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
 `;
+
+/** Puts the split view editor's caret at the end of a paragraph line in the middle of the document, with a real click. */
+export async function caretInMiddleParagraph(session: WebDriverSession): Promise<void> {
+  const target = await session.run<{ x: number; y: number }>(middleParagraphPoint);
+  await session.actions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await session.chord(Keys.end);
+}
