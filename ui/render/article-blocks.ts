@@ -69,11 +69,7 @@ export class ArticleBlocks {
    */
   update(html: string, lineShift: number): Element[] {
     const shown = this.#blocks;
-    const diff = diffBlocks(
-      shown.map((block) => block.html),
-      html,
-      lineShift,
-    );
+    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
     if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return [];
     const template = this.#root.ownerDocument.createElement('template');

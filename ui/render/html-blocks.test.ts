@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { firstLineMark, shiftLineMarks, splitBlocks } from './html-blocks';
+import { shiftLineMarks, splitBlocks } from './html-blocks';
 
 describe('splitBlocks', () => {
   test.each([
@@ -21,17 +21,15 @@ describe('splitBlocks', () => {
 
 describe('line marks', () => {
   test.each([
-    { html: '<p data-line="3">data-line="3"</p>', delta: 2, shifted: '<p data-line="5">data-line="3"</p>', first: 3 },
+    { html: '<p data-line="3">data-line="3"</p>', delta: 2, shifted: '<p data-line="5">data-line="3"</p>' },
     {
       html: '<ul data-line="0">\n<li data-line="0"><input class="task-checkbox" data-task-line="0"> x</li></ul>',
       delta: 10,
       shifted: '<ul data-line="10">\n<li data-line="10"><input class="task-checkbox" data-task-line="10"> x</li></ul>',
-      first: 0,
     },
-    { html: '<div class="x"><span>no marks</span></div>', delta: -4, shifted: '<div class="x"><span>no marks</span></div>', first: null },
-    { html: '<p data-line="7">x</p>', delta: 0, shifted: '<p data-line="7">x</p>', first: 7 },
-  ])('$html moved by $delta', ({ html, delta, shifted, first }) => {
+    { html: '<div class="x"><span>no marks</span></div>', delta: -4, shifted: '<div class="x"><span>no marks</span></div>' },
+    { html: '<p data-line="7">x</p>', delta: 0, shifted: '<p data-line="7">x</p>' },
+  ])('$html moved by $delta', ({ html, delta, shifted }) => {
     expect(shiftLineMarks(html, delta)).toBe(shifted);
-    expect(firstLineMark(html)).toBe(first);
   });
 });

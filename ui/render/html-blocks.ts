@@ -45,13 +45,6 @@ export function splitBlocks(html: string): string[] {
 
 // A line mark inside a tag: text never holds a raw "<", so the match cannot start in text.
 const lineMark = /(<[^<>]*?\sdata-(?:task-)?line=")(\d+)(?=")/g;
-const firstLine = /<[^<>]*?\sdata-line="(\d+)"/;
-
-/** The first source line marked in a block's HTML, or null when it has none. */
-export function firstLineMark(html: string): number | null {
-  const match = firstLine.exec(html);
-  return match ? Number(match[1]) : null;
-}
 
 /** The HTML with every line mark (block lines and task lines) moved by `delta` lines. */
 export function shiftLineMarks(html: string, delta: number): string {
