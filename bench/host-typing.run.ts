@@ -8,32 +8,13 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
+import { caretInMiddleParagraph, typingCorpus } from '../e2e/typing-corpus';
 import { Keys } from '../e2e/webdriver';
 
 const bursts = 10;
 const keysPerBurst = 20;
 // About 110 words a minute: brisk typing, yet the editor's 120 ms write-back waits for the pause after a burst.
 const keyGapMs = 90;
-
-const words = 'reader editor scroll render window table column source marker heading paragraph list fence value'.split(' ');
-
-/** About 1 MB in 20,000 lines: headings, paragraphs, lists, code and tables, the same on every run. */
-function typingCorpus(): string {
-  let seed = 7;
-  const next = () => (seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32;
-  const phrase = (count: number) => Array.from({ length: count }, () => words[Math.floor(next() * words.length)]).join(' ');
-  const lines: string[] = [];
-  for (let n = 1; lines.length < 20000; n++) {
-    lines.push(`## Part ${n}: ${phrase(3)}`, '');
-    lines.push(`${phrase(18)} with **${phrase(2)}** and \`code ${n}\`, then ${phrase(16)}.`, `${phrase(20)}.`, '');
-    lines.push(`- ${phrase(8)}`, `- ${phrase(10)}`, `  - ${phrase(6)}`, '');
-    lines.push('```ts', `export function part${n}(value: number): number {`, `  return value * ${n} + ${phrase(1).length};`, '}', '```', '');
-    lines.push('| Name | Count | Note |', '|------|------:|------|');
-    for (let row = 0; row < 3; row++) lines.push(`| ${phrase(1)} | ${n * 10 + row} | ${phrase(4)} |`);
-    lines.push('', `> ${phrase(22)}.`, '');
-  }
-  return lines.join('\n');
-}
 
 let app: RunningApp;
 let size = 0;
@@ -63,32 +44,7 @@ const percentile = (values: number[], p: number) => [...values].sort((a, b) => a
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 
 it('typing in split view', async () => {
-  // Put the caret at the end of a paragraph line in the middle of the document, with a real click.
-  const target = await app.session.run<{ x: number; y: number }>(`
-    const scroller = document.querySelector('.editor-pane .cm-scroller');
-    scroller.scrollTop = scroller.scrollHeight / 2;
-    for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(() => r()));
-    const box = scroller.getBoundingClientRect();
-    const line = [...scroller.querySelectorAll('.cm-line')].find((element) => {
-      const rect = element.getBoundingClientRect();
-      return rect.top > box.top + box.height / 3 && rect.bottom < box.bottom && /^[a-z]/.test(element.textContent) && element.textContent.length > 40;
-    });
-    const rect = line.getBoundingClientRect();
-    return { x: Math.round(box.right - 12), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
-  `);
-  await app.session.actions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerUp', button: 0 },
-      ],
-    },
-  ]);
-  await app.session.chord(Keys.end);
+  await caretInMiddleParagraph(app.session);
 
   // Every keydown is stamped in the capture phase, before the editor sees it. The editor's
   // answer is the first change to its content's DOM after that; the frame that carries the
@@ -123,7 +79,7 @@ it('typing in split view', async () => {
         for (const start of probe.changed.splice(0)) probe.keys.push(now - start);
       });
     }).observe(content, { childList: true, subtree: true, characterData: true });
-    // The reader replaces its article's children wholesale when a new render arrives.
+    // A new render replaces the article's changed top-level blocks, its children.
     new MutationObserver(() => afterPaint((now) => probe.renders.push(now))).observe(article, { childList: true });
     const tick = (now) => {
       probe.frames.push(now);
@@ -185,7 +141,7 @@ it('typing in split view', async () => {
   console.log(`frame interval when idle: ${ms(frame)}`);
   console.log(
     `key to painted editor frame (${keys.length} of ${bursts * keysPerBurst} keys): median ${ms(percentile(keys, 0.5))}, ` +
-      `90th percentile ${ms(percentile(keys, 0.9))}, worst ${ms(Math.max(...keys))}`,
+      `90th percentile ${ms(percentile(keys, 0.9))}, 95th percentile ${ms(percentile(keys, 0.95))}, worst ${ms(Math.max(...keys))}`,
   );
   console.log(
     `last key of a burst to the reader's new render painted: median ${ms(percentile(renders, 0.5))}, worst ${ms(Math.max(...renders))} ` +

@@ -146,6 +146,7 @@ export const Keys = {
   end: '\uE010',
   home: '\uE011',
   pageDown: '\uE00F',
+  backspace: '\uE003',
   enter: '\uE007',
   f10: '\uE03A',
   arrowLeft: '\uE012',

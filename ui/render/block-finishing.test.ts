@@ -79,6 +79,21 @@ describe('finishing code and diagrams', () => {
     expect(draws).toHaveLength(1);
   });
 
+  it('a pass over placed blocks leaves the kept ones as they were finished', async () => {
+    const root = page();
+    await finish(root, light);
+    const picture = root.querySelector('.mermaid-diagram');
+    const fresh = root.ownerDocument.createElement('div');
+    fresh.className = 'code-block';
+    fresh.innerHTML = '<pre><code class="language-js">let b = 2;</code></pre>';
+    root.append(fresh);
+    await finish(root, { ...light, diagrams: 'dark', placed: [fresh] });
+    expect(root.querySelector('.mermaid-diagram')).toBe(picture);
+    expect(root.querySelector('.mermaid-block')?.getAttribute('data-rendered')).toBe('1');
+    expect(fresh.querySelector('code')?.dataset.hl).toBe('1');
+    expect(draws).toEqual(['neutral:graph TD; A-->B']);
+  });
+
   it('a document without diagrams or code asks for neither', async () => {
     const root = page();
     await finish(root, { hasCode: false, hasMermaid: false, diagrams: 'light' });

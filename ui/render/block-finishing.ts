@@ -9,24 +9,43 @@ export interface BlockFinishing {
   hasMermaid: boolean;
   /** The palette diagrams are drawn in; null while diagrams are turned off. */
   diagrams: DiagramTheme | null;
+  /**
+   * The blocks just placed when the others were kept from an earlier render and stay as
+   * they were finished; absent when every block is looked at again.
+   */
+  placed?: readonly Element[];
 }
+
+// Kept blocks hold their coloured code and drawn diagrams; either is looked at again only
+// when a placed block holds some.
+function touches({ placed }: BlockFinishing, selector: string): boolean {
+  return placed === undefined || placed.some((block) => block.matches(selector) || block.querySelector(selector) !== null);
+}
+
+const touchesDiagrams = (finishing: BlockFinishing) => touches(finishing, '.mermaid-block');
 
 /**
  * The synchronous part of a finishing pass: code and diagrams seen before come back from
  * their caches in the same frame as the HTML that holds them.
  */
-export function applyCachedBlocks(root: Element, { diagrams }: BlockFinishing): void {
-  resetDiagramBlocks(root, diagrams !== null);
-  reachScrollBoxes(root);
-  applyCachedHighlights(root);
-  if (diagrams) applyCachedDiagrams(root, diagrams);
+export function applyCachedBlocks(root: Element, finishing: BlockFinishing): void {
+  const { diagrams, placed } = finishing;
+  if (touchesDiagrams(finishing)) resetDiagramBlocks(root, diagrams !== null);
+  for (const block of placed ?? [root]) {
+    reachScrollBoxes(block);
+    applyCachedHighlights(block);
+  }
+  if (diagrams && touchesDiagrams(finishing)) applyCachedDiagrams(root, diagrams);
 }
 
-/** Colours the remaining code and draws the remaining diagrams; settles when both have. */
+/**
+ * Colours the remaining code and draws the remaining diagrams; settles when both have.
+ * Code already coloured is left alone, so kept blocks cost nothing here.
+ */
 export function finishBlocks(root: Element, finishing: BlockFinishing, onDiagramsFailed: (error: unknown) => void): Promise<unknown> {
   const { hasCode, hasMermaid, diagrams } = finishing;
   return Promise.allSettled([
-    hasCode ? highlightCodeBlocks(root) : null,
-    diagrams && hasMermaid ? drawDiagrams(root, diagrams).catch(onDiagramsFailed) : null,
+    hasCode && touches(finishing, '.code-block') ? highlightCodeBlocks(root) : null,
+    diagrams && hasMermaid && touchesDiagrams(finishing) ? drawDiagrams(root, diagrams).catch(onDiagramsFailed) : null,
   ]);
 }

@@ -342,6 +342,46 @@ describe('remote media and showing', () => {
   });
 });
 
+describe('a new render of the shown document', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const code = '<div class="code-block" data-line="2"><pre><code class="language-zz">x</code></pre></div>\n';
+  const missing = '<p data-line="6"><img alt="Logo" data-rel-src="missing.png"></p>\n';
+
+  function showText(doc: Document, html: string, lineCount: number) {
+    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+  }
+
+  test('keeps the blocks that did not change as they were finished, moving their lines', () => {
+    const doc = Document.fromText('a.md', '');
+    showText(doc, `<p data-line="0">a</p>\n${code}`, 5);
+    const kept = article.querySelector('.code-block');
+    kept!.querySelector('code')!.dataset.hl = '1';
+    showText(doc, `<p data-line="0">a</p>\n<p data-line="1">b</p>\n${code.replace('"2"', '"3"')}`, 6);
+    expect(article.querySelector('.code-block')).toBe(kept);
+    expect(kept!.querySelector('code')!.dataset.hl).toBe('1');
+    expect(kept!.getAttribute('data-line')).toBe('3');
+    expect(article.querySelectorAll('p')).toHaveLength(2);
+  });
+
+  test('still counts the missing images of kept blocks', async () => {
+    const doc = Document.fromText('a.md', '');
+    showText(doc, `<p data-line="0">a</p>\n${missing}`, 7);
+    await settle();
+    expect(ui.unresolvedImages).toBe(1);
+    showText(doc, `<p data-line="0">ab</p>\n${missing}`, 7);
+    await settle();
+    expect(article.querySelector('.img-placeholder')?.textContent).toBe('Image: Logo');
+    expect(ui.unresolvedImages).toBe(1);
+  });
+
+  test('another document with the same HTML gets blocks of its own', () => {
+    showText(Document.fromText('a.md', ''), `<p data-line="0">a</p>\n${code}`, 5);
+    const first = article.querySelector('p');
+    showText(Document.fromText('b.md', ''), `<p data-line="0">a</p>\n${code}`, 5);
+    expect(article.querySelector('p')).not.toBe(first);
+  });
+});
+
 test('progress is 0 when nothing scrolls', () => {
   expect(reader.progress()).toBe(0);
 });

@@ -2,6 +2,7 @@ import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
+import { ArticleBlocks } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
 import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
@@ -68,6 +69,7 @@ export class ReaderController implements ReaderPane {
   readonly #scroller: HTMLElement;
   readonly #article: HTMLElement;
   readonly #env: ReaderEnvironment;
+  readonly #blocks: ArticleBlocks;
   #map: LinePoint[] | null = null;
   #generation = 0;
   #placed: RenderResult | null = null;
@@ -80,6 +82,7 @@ export class ReaderController implements ReaderPane {
     this.#scroller = scroller;
     this.#article = article;
     this.#env = env;
+    this.#blocks = new ArticleBlocks(article);
   }
 
   /** Registers the pane and starts listening; the returned function undoes all of it. */
@@ -106,14 +109,19 @@ export class ReaderController implements ReaderPane {
     };
   }
 
-  /** Places a new result (wholesale) and finishes it; with the same result only finishes again. */
+  /**
+   * Places a new result and finishes what it placed; with the same result only finishes
+   * again. A new result for the document already shown replaces only the blocks that
+   * changed, so the rest keep their layout and their finished code and diagrams.
+   */
   show({ doc, source, result, remoteImages, diagrams = null }: ReaderContent): void {
     this.#shownSource = source;
+    let placed: readonly Element[] | undefined;
     if (result !== this.#placed) {
-      this.#article.innerHTML = result.html;
+      placed = this.#place(doc, result);
       this.#placed = result;
     }
-    const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams };
+    const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed };
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
     screen.remoteBlocked(
@@ -140,6 +148,40 @@ export class ReaderController implements ReaderPane {
       else this.#scroller.scrollTop = 0;
       screen.readerMoved(line);
     }
+  }
+
+  #place(doc: Document | null, result: RenderResult): Element[] | undefined {
+    const previous = this.#placed;
+    if (!previous || doc !== this.#shownDoc || !this.#shownAny) {
+      this.#blocks.replace(result.html);
+      return undefined;
+    }
+    const anchor = this.#anchor();
+    const placed = this.#blocks.update(result.html, result.lineCount - previous.lineCount);
+    if (anchor?.block.isConnected) {
+      this.#scroller.scrollTop += this.#viewTop(anchor.block) - anchor.top;
+    }
+    return placed;
+  }
+
+  // The top-level block at the reading mark and where it sits in the view, so that blocks
+  // replaced above it do not move what is being read.
+  #anchor(): { block: Element; top: number } | null {
+    if (this.#scroller.scrollTop <= 0) return null;
+    const blocks = this.#article.children;
+    let low = 0;
+    let high = blocks.length - 1;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (blocks[middle].getBoundingClientRect().bottom - this.#scroller.getBoundingClientRect().top > READING_MARK_PX) high = middle;
+      else low = middle + 1;
+    }
+    const block = blocks[low];
+    return block ? { block, top: this.#viewTop(block) } : null;
+  }
+
+  #viewTop(element: Element): number {
+    return element.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top;
   }
 
   markStale(): void {
@@ -216,7 +258,6 @@ export class ReaderController implements ReaderPane {
     const generation = this.#generation;
     const { screen, platform } = this.#env;
     const images = [...this.#article.querySelectorAll<HTMLImageElement>('img[data-rel-src]:not([src])')];
-    let unresolved = 0;
     for (const image of images) {
       const path = image.dataset.relSrc ?? '';
       const ref = doc?.ref ?? null;
@@ -226,10 +267,10 @@ export class ReaderController implements ReaderPane {
         image.src = url;
         continue;
       }
-      unresolved += 1;
       if (image.isConnected) image.replaceWith(this.#imagePlaceholder(path, image.alt));
     }
-    screen.imagesUnresolved(unresolved);
+    // Placeholders in blocks kept from an earlier render still stand for missing images.
+    screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder').length);
   }
 
   #imagePlaceholder(path: string, alt: string): HTMLSpanElement {

@@ -15,3 +15,11 @@ test('every box that scrolls sideways is in the tab order, and nothing else is',
   const stops = [...root.querySelectorAll('[tabindex="0"]')].map((box) => box.tagName.toLowerCase() + '.' + box.className);
   expect(stops).toEqual(['pre.', 'pre.', 'div.table-wrap', 'div.katex-block', 'div.mermaid-block']);
 });
+
+test('a box placed on its own, as the reader places a changed block, is a stop too', () => {
+  const root = document.createElement('article');
+  root.innerHTML = '<div class="table-wrap"><table><tr><td>1</td></tr></table></div>';
+  const box = root.firstElementChild!;
+  reachScrollBoxes(box);
+  expect(box.getAttribute('tabindex')).toBe('0');
+});

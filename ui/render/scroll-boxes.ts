@@ -5,6 +5,8 @@
  */
 const SCROLL_BOXES = 'pre:not(.mermaid-source), .table-wrap, .katex-block, .mermaid-block';
 
+/** Makes the boxes inside root, and root itself when it is one, tab stops. */
 export function reachScrollBoxes(root: Element): void {
+  if (root instanceof HTMLElement && root.matches(SCROLL_BOXES)) root.tabIndex = 0;
   for (const box of root.querySelectorAll<HTMLElement>(SCROLL_BOXES)) box.tabIndex = 0;
 }

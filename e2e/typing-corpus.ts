@@ -1,0 +1,54 @@
+import { Keys, type WebDriverSession } from './webdriver';
+
+const words = 'reader editor scroll render window table column source marker heading paragraph list fence value'.split(' ');
+
+/** About 1 MB in 20,000 lines: headings, paragraphs, lists, code and tables, the same on every run. */
+export function typingCorpus(): string {
+  let seed = 7;
+  const next = () => (seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32;
+  const phrase = (count: number) => Array.from({ length: count }, () => words[Math.floor(next() * words.length)]).join(' ');
+  const lines: string[] = [];
+  for (let n = 1; lines.length < 20000; n++) {
+    lines.push(`## Part ${n}: ${phrase(3)}`, '');
+    lines.push(`${phrase(18)} with **${phrase(2)}** and \`code ${n}\`, then ${phrase(16)}.`, `${phrase(20)}.`, '');
+    lines.push(`- ${phrase(8)}`, `- ${phrase(10)}`, `  - ${phrase(6)}`, '');
+    lines.push('```ts', `export function part${n}(value: number): number {`, `  return value * ${n} + ${phrase(1).length};`, '}', '```', '');
+    lines.push('| Name | Count | Note |', '|------|------:|------|');
+    for (let row = 0; row < 3; row++) lines.push(`| ${phrase(1)} | ${n * 10 + row} | ${phrase(4)} |`);
+    lines.push('', `> ${phrase(22)}.`, '');
+  }
+  return lines.join('\n');
+}
+
+// Page-side: scrolls the split view's editor to the middle of the document and answers a
+// viewport point at the right end of a paragraph line there.
+const middleParagraphPoint = `
+  const scroller = document.querySelector('.editor-pane .cm-scroller');
+  scroller.scrollTop = scroller.scrollHeight / 2;
+  for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(() => r()));
+  const box = scroller.getBoundingClientRect();
+  const line = [...scroller.querySelectorAll('.cm-line')].find((element) => {
+    const rect = element.getBoundingClientRect();
+    return rect.top > box.top + box.height / 3 && rect.bottom < box.bottom && /^[a-z]/.test(element.textContent) && element.textContent.length > 40;
+  });
+  const rect = line.getBoundingClientRect();
+  return { x: Math.round(box.right - 12), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
+`;
+
+/** Puts the split view editor's caret at the end of a paragraph line in the middle of the document, with a real click. */
+export async function caretInMiddleParagraph(session: WebDriverSession): Promise<void> {
+  const target = await session.run<{ x: number; y: number }>(middleParagraphPoint);
+  await session.actions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: target.x, y: target.y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await session.chord(Keys.end);
+}

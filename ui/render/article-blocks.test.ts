@@ -1,0 +1,142 @@
+import { describe, expect, test } from 'vitest';
+import { ArticleBlocks } from './article-blocks';
+import { renderMarkdown } from './engine';
+
+const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
+
+const lines = (...parts: string[]) => parts.join('\n');
+
+const intro = lines('# Title', '', 'First paragraph.', '', 'Second paragraph.');
+const outro = lines('## Later', '', '- one', '- two', '', '- [ ] a task', '', '```js', 'let a = 1;', '```', '', 'Last words.');
+
+/** What a full render of `text` looks like once parsed and serialized. */
+function fullRender(text: string): string {
+  const element = document.createElement('article');
+  element.innerHTML = render(text).html;
+  return element.innerHTML;
+}
+
+function apply(before: string, after: string) {
+  const root = document.createElement('article');
+  const blocks = new ArticleBlocks(root);
+  blocks.replace(render(before).html);
+  const earlier = new Set(root.children);
+  const placed = blocks.update(render(after).html, render(after).lineCount - render(before).lineCount);
+  const kept = [...root.children].filter((element) => earlier.has(element));
+  return { root, placed, kept };
+}
+
+describe('a new render replaces only the blocks that changed', () => {
+  test.each([
+    { name: 'the same text again', before: lines(intro, '', outro), after: lines(intro, '', outro), placed: 0 },
+    { name: 'a paragraph inserted', before: lines(intro, '', outro), after: lines(intro, '', 'New one.', '', outro), placed: 1 },
+    { name: 'a paragraph deleted', before: lines(intro, '', 'Gone soon.', '', outro), after: lines(intro, '', outro), placed: 0 },
+    { name: 'a word typed into a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First', 'The first'), '', outro), placed: 1 },
+    { name: 'a line added inside a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First paragraph.', 'First\nparagraph.'), '', outro), placed: 1 },
+    { name: 'text typed at the very end', before: lines(intro, '', outro), after: lines(intro, '', outro, '', 'More.'), placed: 1 },
+    { name: 'text typed at the very start', before: lines(intro, '', outro), after: lines('Preface.', '', intro, '', outro), placed: 1 },
+    {
+      name: 'an opened fence swallowing what follows',
+      before: lines(intro, '', outro),
+      after: lines(intro.replace('Second paragraph.', '```\nSecond paragraph.'), '', outro),
+      placed: 1,
+    },
+    {
+      name: 'a blank line making a list loose',
+      before: lines(intro, '', '- a', '- b', '', 'After.'),
+      after: lines(intro, '', '- a', '', '- b', '', 'After.'),
+      placed: 1,
+    },
+    {
+      name: 'a line that joins two lists',
+      before: lines(intro, '', '- a', '', 'Between.', '', '- b'),
+      after: lines(intro, '', '- a', '', '- between', '', '- b'),
+      placed: 1,
+    },
+    {
+      name: 'a setext underline turning a paragraph into a heading',
+      before: lines(intro, '', outro),
+      after: lines(intro.replace('Second paragraph.', 'Second paragraph.\n---'), '', outro),
+      placed: 1,
+    },
+    {
+      // Everything from the first change to the last is placed again, the blocks between included.
+      name: 'a footnote reference added earlier renumbers a later one and the notes',
+      before: lines('Alpha.', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+      after: lines('Alpha[^a].', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+      placed: 8,
+    },
+    {
+      name: 'a footnote definition edited far from its reference',
+      before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
+      after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
+      placed: 1,
+    },
+    {
+      name: 'a reference link definition edited elsewhere',
+      before: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/a'),
+      after: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/b'),
+      placed: 1,
+    },
+    {
+      name: 'a heading repeated earlier renames the later one',
+      before: lines('Intro.', '', outro),
+      after: lines('## Later', '', 'Intro.', '', outro),
+      placed: 3,
+    },
+  ])('$name', ({ before, after, placed }) => {
+    const result = apply(before, after);
+    expect(result.root.innerHTML).toBe(fullRender(after));
+    expect(result.placed).toHaveLength(placed);
+    expect(result.kept.length + result.placed.length).toBe(result.root.children.length);
+  });
+
+  test('blocks kept after an edit that adds lines carry their new lines, task lines included', () => {
+    const { root, kept } = apply(lines(intro, '', outro), lines(intro, '', 'One.', 'Two.', 'Three.', '', outro));
+    const task = root.querySelector('input.task-checkbox');
+    expect(kept).toContain(task?.closest('article > *'));
+    expect(task?.getAttribute('data-task-line')).toBe(String(lines(intro, '', 'One.', 'Two.', 'Three.', '', outro).split('\n').indexOf('- [ ] a task')));
+  });
+
+  test('an identical render keeps every node and mutates nothing', () => {
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    const { html } = render(lines(intro, '', outro));
+    blocks.replace(html);
+    const before = [...root.childNodes];
+    const observer = new MutationObserver(() => {});
+    observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
+    expect(blocks.update(html, 0)).toEqual([]);
+    expect(observer.takeRecords()).toEqual([]);
+    expect([...root.childNodes]).toEqual(before);
+  });
+
+  test('a first screen followed by the whole document appends the rest', () => {
+    const whole = lines(intro, '', outro);
+    const { root, placed, kept } = apply(intro, whole);
+    expect(root.innerHTML).toBe(fullRender(whole));
+    expect(kept).toHaveLength(root.children.length - placed.length);
+    expect(placed[0]?.tagName).toBe('H2');
+  });
+
+  test('edits in a row keep matching a full render', () => {
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    let text = lines(intro, '', outro);
+    blocks.replace(render(text).html);
+    const edits: [string, string][] = [
+      ['First', 'First\n\nInserted\n'],
+      ['Last words.', 'Last words.\n\n[^n]: A note.'],
+      ['Second paragraph.', 'Second[^n] paragraph.'],
+      ['\n\nInserted\n', ''],
+      ['## Later', '## Later\n\n```'],
+    ];
+    for (const [from, to] of edits) {
+      const before = render(text);
+      text = text.replace(from, to);
+      const after = render(text);
+      blocks.update(after.html, after.lineCount - before.lineCount);
+      expect(root.innerHTML).toBe(fullRender(text));
+    }
+  });
+});
