@@ -19,11 +19,19 @@ export function centredScrollTop(row: number, rowHeight: number, height: number)
 
 /** The last index whose value is not greater than `value` in an ascending array; 0 when none is. */
 export function lastAtMost(values: ArrayLike<number>, value: number): number {
+  return lastIndexAtMost(values.length, (index) => values[index], value);
+}
+
+/**
+ * `lastAtMost` over `count` ascending values computed on demand, for lists too long to
+ * compute every value of.
+ */
+export function lastIndexAtMost(count: number, valueAt: (index: number) => number, value: number): number {
   let low = 0;
-  let high = values.length - 1;
+  let high = count - 1;
   while (low < high) {
     const mid = (low + high + 1) >>> 1;
-    if (values[mid] <= value) low = mid;
+    if (valueAt(mid) <= value) low = mid;
     else high = mid - 1;
   }
   return Math.max(0, low);
