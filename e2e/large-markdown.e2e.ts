@@ -74,9 +74,12 @@ describe('a 100 MB Markdown file', () => {
     const opened = await app.session.run<boolean>(`return !!${waitFor(`document.querySelector('${palette} input')`)};`);
     expect(opened).toBe(true);
     await app.session.chord(Keys.escape);
+    // The end is there once every row is cut.
     await app.session.run(`
-      document.querySelector('.reader-pane .large-text .scroller').focus();
       ${waitFor(`!document.querySelector('${palette}')`)};
+      const scroller = document.querySelector('.reader-pane .large-text .scroller');
+      ${waitFor(`scroller.getAttribute('aria-busy') === 'false'`, 150000)};
+      scroller.focus();
     `);
     await app.session.chord(Keys.end);
     const lastRows = await app.session.run<string[]>(`
