@@ -55,10 +55,15 @@ describe('typing in split view in a 1 MB document', () => {
       return ${plainArticle};
     `);
 
+    // The typed text sits near the top, inside the first part a long document shows before
+    // the whole: the reader stops being busy only when the whole is placed.
     writeFileSync(join(folder, 'fresh.md'), saved);
     expect(await secondLaunch([join(folder, 'fresh.md')], folder)).toBe(0);
     const fresh = await app.session.run<string>(`
-      ${waitFor(`document.title.startsWith('fresh.md') && document.querySelector('.markdown-body').textContent.includes('Zq')`, 120000)};
+      ${waitFor(
+        `document.title.startsWith('fresh.md') && document.querySelector('.markdown-body').textContent.includes('Zq') && document.querySelector('.reader-scroll[aria-busy="false"]')`,
+        120000,
+      )};
       return ${plainArticle};
     `);
     let first = 0;
