@@ -21,7 +21,8 @@ export function typingCorpus(): string {
 }
 
 // Page-side: scrolls the split view's editor to the middle of the document and answers a
-// viewport point at the right end of a paragraph line there.
+// viewport point at the start of a paragraph line there (the End key then moves the caret
+// to its end: a click near the right edge may land on the scroll bar instead of the text).
 const middleParagraphPoint = `
   const scroller = document.querySelector('.editor-pane .cm-scroller');
   scroller.scrollTop = scroller.scrollHeight / 2;
@@ -32,7 +33,7 @@ const middleParagraphPoint = `
     return rect.top > box.top + box.height / 3 && rect.bottom < box.bottom && /^[a-z]/.test(element.textContent) && element.textContent.length > 40;
   });
   const rect = line.getBoundingClientRect();
-  return { x: Math.round(box.right - 12), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
+  return { x: Math.round(rect.left + 10), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
 `;
 
 /** Puts the split view editor's caret at the end of a paragraph line in the middle of the document, with a real click. */
