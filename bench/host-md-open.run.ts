@@ -85,18 +85,14 @@ it('opens a 5 MB Markdown file', async () => {
       };
       setTimeout(beat, 0);
     }
-    // The bridge reads through the page's fetch; the read ends when the body has arrived.
+    // The bridge reads the answer's body through the page's fetch; the read ends when the
+    // last chunk has been taken.
     const fetchFromHost = window.fetch;
     window.fetch = async (...args) => {
       const response = await fetchFromHost(...args);
-      if (!b.read && String(args[0]).includes('read_file')) {
-        const body = response.arrayBuffer.bind(response);
-        response.arrayBuffer = async () => {
-          const bytes = await body();
-          b.read = performance.now();
-          return bytes;
-        };
-      }
+      if (b.read || !String(args[0]).includes('read_file') || !response.body) return response;
+      const body = response.body.pipeThrough(new TransformStream({ flush: () => void (b.read = performance.now()) }));
+      Object.defineProperty(response, 'body', { value: body });
       return response;
     };
     const observer = new MutationObserver(() => {
