@@ -1,42 +1,29 @@
 import { JsonKind, type JsonTree } from './tree';
 
 /**
- * Growable parallel arrays the parser fills in document order. A member is linked in constant
- * time through the last member at its depth: only the open containers, one per depth, take
- * members, so that list is as long as the nesting is deep, not one entry per node.
+ * Growable arrays the parser fills in document order with what only the text can tell: each
+ * node's kind, span and key token. The links between nodes follow from those spans (ids are in
+ * document order, and a node lies inside every container whose span holds its start), so they
+ * are derived once, straight into the finished tree, instead of being kept up to date while
+ * parsing and copied afterwards.
  */
 export class NodeStore {
   count = 0;
-  objects = 0;
-  arrays = 0;
   keys = 0;
-  maxDepth = 0;
   readonly duplicates: number[] = [];
 
   type: Uint8Array;
   start: Uint32Array;
   end: Uint32Array;
-  parent: Int32Array;
-  firstChild: Int32Array;
-  nextSibling: Int32Array;
-  childCount: Uint32Array;
   keyStart: Int32Array;
   keyEnd: Int32Array;
-  depth: Uint32Array;
-  /** Per depth, the latest member of the open container one level up; −1 before its first. */
-  private readonly lastAtDepth: number[] = [-1];
 
   constructor(capacity: number) {
     this.type = new Uint8Array(capacity);
     this.start = new Uint32Array(capacity);
     this.end = new Uint32Array(capacity);
-    this.parent = new Int32Array(capacity);
-    this.firstChild = new Int32Array(capacity);
-    this.nextSibling = new Int32Array(capacity);
-    this.childCount = new Uint32Array(capacity);
     this.keyStart = new Int32Array(capacity);
     this.keyEnd = new Int32Array(capacity);
-    this.depth = new Uint32Array(capacity);
   }
 
   /** Capacity for a text: about one node per eight characters, so most texts never grow. */
@@ -44,74 +31,100 @@ export class NodeStore {
     return new NodeStore(Math.max(16, Math.floor(length / 8) + 16));
   }
 
-  /** Adds a node whose `end` is its start until the caller sets it; returns its id. */
-  add(kind: JsonKind, start: number, parent: number, keyStart: number, keyEnd: number): number {
+  /** Adds a node and returns its id; a container's `end` is set when it closes. */
+  add(kind: JsonKind, start: number, end: number, keyStart: number, keyEnd: number): number {
     if (this.count === this.type.length) this.grow();
     const id = this.count++;
     this.type[id] = kind;
     this.start[id] = start;
-    this.end[id] = start;
-    this.parent[id] = parent;
-    this.firstChild[id] = -1;
-    this.nextSibling[id] = -1;
-    this.childCount[id] = 0;
+    this.end[id] = end;
     this.keyStart[id] = keyStart;
     this.keyEnd[id] = keyEnd;
-    const depth = parent < 0 ? 0 : this.depth[parent] + 1;
-    this.depth[id] = depth;
-    if (kind === JsonKind.Object || kind === JsonKind.Array) {
-      if (kind === JsonKind.Object) this.objects++;
-      else this.arrays++;
-      this.lastAtDepth[depth + 1] = -1;
-    }
-    if (parent < 0) return id;
-    if (depth > this.maxDepth) this.maxDepth = depth;
-    const previous = this.lastAtDepth[depth];
-    if (previous < 0) this.firstChild[parent] = id;
-    else this.nextSibling[previous] = id;
-    this.lastAtDepth[depth] = id;
-    this.childCount[parent]++;
     return id;
   }
 
-  /** The finished tree; its arrays are exact-length copies, so each owns a buffer it can be transferred with. */
+  /**
+   * The finished tree. Every array is an exact-length copy or made at its exact length, so each
+   * owns a buffer it can be transferred with. One pass in document order keeps the open
+   * containers on a stack: a node's parent is the innermost container whose end lies past the
+   * node's start.
+   */
   toTree(): JsonTree {
     const n = this.count;
+    const type = this.type.slice(0, n);
+    const start = this.start.slice(0, n);
+    const end = this.end.slice(0, n);
+    const parent = new Int32Array(n);
+    const firstChild = new Int32Array(n).fill(-1);
+    const nextSibling = new Int32Array(n).fill(-1);
+    const childCount = new Uint32Array(n);
+    const depth = new Uint32Array(n);
+    // Per depth, the open container there and the latest member of the one above it.
+    let open = new Int32Array(64);
+    let last = new Int32Array(65);
+    let top = 0;
+    let objects = 0;
+    let arrays = 0;
+    let maxDepth = 0;
+    for (let id = 0; id < n; id++) {
+      const at = start[id];
+      while (top > 0 && at >= end[open[top - 1]]) top--;
+      depth[id] = top;
+      if (top === 0) {
+        parent[id] = -1;
+      } else {
+        const container = open[top - 1];
+        parent[id] = container;
+        const previous = last[top];
+        if (previous < 0) firstChild[container] = id;
+        else nextSibling[previous] = id;
+        last[top] = id;
+        childCount[container]++;
+        if (top > maxDepth) maxDepth = top;
+      }
+      const kind = type[id];
+      if (kind <= JsonKind.Array) {
+        if (kind === JsonKind.Object) objects++;
+        else arrays++;
+        if (top === open.length) {
+          open = widen(open, new Int32Array(top * 2));
+          last = widen(last, new Int32Array(top * 2 + 1));
+        }
+        open[top++] = id;
+        last[top] = -1;
+      }
+    }
     return {
       count: n,
-      type: this.type.slice(0, n),
-      start: this.start.slice(0, n),
-      end: this.end.slice(0, n),
-      parent: this.parent.slice(0, n),
-      firstChild: this.firstChild.slice(0, n),
-      nextSibling: this.nextSibling.slice(0, n),
-      childCount: this.childCount.slice(0, n),
+      type,
+      start,
+      end,
+      parent,
+      firstChild,
+      nextSibling,
+      childCount,
       keyStart: this.keyStart.slice(0, n),
       keyEnd: this.keyEnd.slice(0, n),
-      depth: this.depth.slice(0, n),
-      objects: this.objects,
-      arrays: this.arrays,
+      depth,
+      objects,
+      arrays,
       keys: this.keys,
-      maxDepth: this.maxDepth,
+      maxDepth,
       duplicates: this.duplicates,
     };
   }
 
   private grow(): void {
     const capacity = this.type.length * 2;
-    const widen = <T extends Uint8Array | Uint32Array | Int32Array>(old: T, fresh: T): T => {
-      fresh.set(old);
-      return fresh;
-    };
     this.type = widen(this.type, new Uint8Array(capacity));
     this.start = widen(this.start, new Uint32Array(capacity));
     this.end = widen(this.end, new Uint32Array(capacity));
-    this.parent = widen(this.parent, new Int32Array(capacity));
-    this.firstChild = widen(this.firstChild, new Int32Array(capacity));
-    this.nextSibling = widen(this.nextSibling, new Int32Array(capacity));
-    this.childCount = widen(this.childCount, new Uint32Array(capacity));
     this.keyStart = widen(this.keyStart, new Int32Array(capacity));
     this.keyEnd = widen(this.keyEnd, new Int32Array(capacity));
-    this.depth = widen(this.depth, new Uint32Array(capacity));
   }
+}
+
+function widen<T extends Uint8Array | Uint32Array | Int32Array>(old: T, fresh: T): T {
+  fresh.set(old);
+  return fresh;
 }

@@ -10,15 +10,18 @@ const LF = 0x0a;
 const CR = 0x0d;
 const QUOTE = 0x22;
 const COMMA = 0x2c;
+const MINUS = 0x2d;
+const DIGIT_0 = 0x30;
+const DIGIT_9 = 0x39;
 const COLON = 0x3a;
 const OPEN_BRACE = 0x7b;
 const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
 const CLOSE_BRACKET = 0x5d;
 const BYTE_ORDER_MARK = 0xfeff;
-const LETTER_T = 0x74;
-const LETTER_F = 0x66;
-const LETTER_N = 0x6e;
+
+/** Objects with up to this many members find repeated keys by comparing tokens in place. */
+const LINEAR_KEY_SCAN = 8;
 
 function skipWhitespace(text: string, at: number): number {
   let i = at;
@@ -29,8 +32,24 @@ function skipWhitespace(text: string, at: number): number {
   }
 }
 
-function isDigitOrMinus(code: number): boolean {
-  return code === 0x2d || (code >= 0x30 && code <= 0x39);
+/** Where the literal `true`, `false` or `null` at `at` ends, or −1 when the text there isn't that word. */
+function literalEnd(text: string, at: number, kind: JsonKind): number {
+  const c1 = text.charCodeAt(at + 1);
+  const c2 = text.charCodeAt(at + 2);
+  const c3 = text.charCodeAt(at + 3);
+  if (kind === JsonKind.True) return c1 === 0x72 && c2 === 0x75 && c3 === 0x65 ? at + 4 : -1;
+  if (kind === JsonKind.Null) return c1 === 0x75 && c2 === 0x6c && c3 === 0x6c ? at + 4 : -1;
+  return c1 === 0x61 && c2 === 0x6c && c3 === 0x73 && text.charCodeAt(at + 4) === 0x65 ? at + 5 : -1;
+}
+
+/** The scalar kind a value starting with `code` can only be, or −1 when no value starts so. */
+function scalarKind(code: number): number {
+  if (code === QUOTE) return JsonKind.String;
+  if (code === MINUS || (code >= DIGIT_0 && code <= DIGIT_9)) return JsonKind.Number;
+  if (code === 0x74) return JsonKind.True;
+  if (code === 0x66) return JsonKind.False;
+  if (code === 0x6e) return JsonKind.Null;
+  return -1;
 }
 
 /**
@@ -39,154 +58,222 @@ function isDigitOrMinus(code: number): boolean {
  * by memory, not by the call stack. Pure: the UI thread and the worker run the same code.
  */
 export function parseJson(text: string): JsonParseResult {
-  const length = text.length;
-  const store = NodeStore.forTextLength(length);
-  const containers: number[] = [];
-  // Per open container: the key names of a large object, made once it outgrows a linear scan.
-  const keySets: (Set<string> | null)[] = [];
-  const failure = { message: '', offset: 0 };
-  let valueId = -1;
+  const parser = new Parser(text);
+  if (parser.parse()) return { ok: true, tree: parser.store.toTree() };
+  return { ok: false, error: errorAt(text, parser.failureOffset, parser.failureMessage) };
+}
 
-  const fail = (message: string, offset: number): false => {
-    failure.message = message;
-    failure.offset = offset;
-    return false;
-  };
+/**
+ * One parse. The main loop reads a value, then walks up through the containers it completes
+ * to the next member; every helper it calls is small and sees one shape of arguments, so the
+ * engine keeps the whole loop on its fast path.
+ */
+class Parser {
+  readonly store: NodeStore;
+  failureMessage = '';
+  failureOffset = 0;
+  private readonly text: string;
+  /** The open containers, innermost last. */
+  private readonly containers: number[] = [];
+  /** Per open container, where its members begin in `members`. */
+  private readonly memberBases: number[] = [];
+  /** The members of the open objects so far, innermost object's last: a new key is checked against them. */
+  private members = new Int32Array(64);
+  private memberCount = 0;
+  /** Key names of open objects that outgrew the in-place key comparison, by node id. */
+  private readonly keySets = new Map<number, Set<string>>();
+  /** The key token of the member being read; −1 in an array and for the root. */
+  private keyStart = -1;
+  private keyEnd = -1;
 
-  /** Reads the value at `at`; returns the offset after it (after the opening bracket for a container) or −1. */
-  const readValue = (at: number, parent: number, keyStart: number, keyEnd: number): number => {
-    const code = text.charCodeAt(at);
-    if (code === OPEN_BRACE || code === OPEN_BRACKET) {
-      const isObject = code === OPEN_BRACE;
-      valueId = store.add(isObject ? JsonKind.Object : JsonKind.Array, at, parent, keyStart, keyEnd);
-      containers.push(valueId);
-      keySets.push(null);
-      return at + 1;
-    }
-    let kind: JsonKind;
-    let end: number;
-    if (code === QUOTE || isDigitOrMinus(code)) {
-      const scanned = code === QUOTE ? scanString(text, at) : scanNumber(text, at);
-      if (typeof scanned !== 'number') {
-        fail(scanned.message, scanned.offset);
-        return -1;
+  constructor(text: string) {
+    this.text = text;
+    this.store = NodeStore.forTextLength(text.length);
+  }
+
+  parse(): boolean {
+    const text = this.text;
+    const length = text.length;
+    const store = this.store;
+    const containers = this.containers;
+    let i = skipWhitespace(text, text.charCodeAt(0) === BYTE_ORDER_MARK ? 1 : 0);
+    if (i >= length) return this.fail(JsonMessage.empty, length);
+    let parent = -1;
+    let isObject = false;
+
+    for (;;) {
+      // A value starts at `i`: a container opens, or a scalar is read whole.
+      const code = text.charCodeAt(i);
+      let id: number;
+      if (code === OPEN_BRACE || code === OPEN_BRACKET) {
+        id = store.add(code === OPEN_BRACE ? JsonKind.Object : JsonKind.Array, i, i, this.keyStart, this.keyEnd);
+        if (isObject) this.addMember(parent, id);
+        containers.push(id);
+        this.memberBases.push(this.memberCount);
+        parent = id;
+        isObject = code === OPEN_BRACE;
+        i++;
+        let next = text.charCodeAt(i);
+        if (next <= SPACE) {
+          i = skipWhitespace(text, i);
+          next = text.charCodeAt(i);
+        }
+        if (next !== (isObject ? CLOSE_BRACE : CLOSE_BRACKET)) {
+          i = this.beginMember(i, isObject);
+          if (i < 0) return false;
+          continue;
+        }
+        // An empty container closes at once, below.
+      } else {
+        const kind = scalarKind(code);
+        let end: number;
+        if (kind === JsonKind.String || kind === JsonKind.Number) {
+          const scanned = kind === JsonKind.String ? scanString(text, i) : scanNumber(text, i);
+          if (typeof scanned !== 'number') return this.fail(scanned.message, scanned.offset);
+          end = scanned;
+        } else {
+          end = kind < 0 ? -1 : literalEnd(text, i, kind as JsonKind);
+          if (end < 0) return this.fail(badValueMessage(text, i, 'a value'), i);
+        }
+        id = store.add(kind as JsonKind, i, end, this.keyStart, this.keyEnd);
+        if (isObject) this.addMember(parent, id);
+        i = end;
       }
-      kind = code === QUOTE ? JsonKind.String : JsonKind.Number;
-      end = scanned;
-    } else if (code === LETTER_T && text.startsWith('true', at)) {
-      kind = JsonKind.True;
-      end = at + 4;
-    } else if (code === LETTER_F && text.startsWith('false', at)) {
-      kind = JsonKind.False;
-      end = at + 5;
-    } else if (code === LETTER_N && text.startsWith('null', at)) {
-      kind = JsonKind.Null;
-      end = at + 4;
-    } else {
-      fail(badValueMessage(text, at, 'a value'), at);
+
+      // After a value: close what is complete, up to the container that takes another member.
+      while (parent >= 0) {
+        let next = text.charCodeAt(i);
+        if (next <= SPACE) {
+          i = skipWhitespace(text, i);
+          next = text.charCodeAt(i);
+        }
+        const closer = isObject ? CLOSE_BRACE : CLOSE_BRACKET;
+        if (next === closer) {
+          store.end[parent] = i + 1;
+          i++;
+          const base = this.memberBases.pop()!;
+          if (this.memberCount - base > LINEAR_KEY_SCAN) this.keySets.delete(parent);
+          this.memberCount = base;
+          containers.pop();
+          parent = containers.length > 0 ? containers[containers.length - 1] : -1;
+          isObject = parent >= 0 && store.type[parent] === JsonKind.Object;
+          continue;
+        }
+        if (next !== COMMA) return this.failAfterMember(i, isObject);
+        const comma = i;
+        i = skipWhitespace(text, i + 1);
+        if (text.charCodeAt(i) === closer) return this.fail(JsonMessage.trailingComma, comma);
+        i = this.beginMember(i, isObject);
+        if (i < 0) return false;
+        break;
+      }
+      if (parent < 0) break;
+    }
+
+    i = skipWhitespace(text, i);
+    if (i < length) {
+      const c = text[i];
+      if (c === '/') return this.fail(badValueMessage(text, i, 'the end of the file'), i);
+      if (c === ',') return this.fail(JsonMessage.severalValues, i);
+      return this.fail(JsonMessage.afterEnd(describeFound(text, i)), i);
+    }
+    return true;
+  }
+
+  /** Starts a member at `at`: an object's reads its key first. Returns the value's offset or −1. */
+  private beginMember(at: number, isObject: boolean): number {
+    if (isObject) return this.readKey(at);
+    this.keyStart = -1;
+    this.keyEnd = -1;
+    return at;
+  }
+
+  /** Reads a member's key, its colon and the whitespace after it; returns the value's offset or −1. */
+  private readKey(at: number): number {
+    const text = this.text;
+    if (text.charCodeAt(at) !== QUOTE) {
+      this.fail(keyMessage(text, at), at);
       return -1;
     }
-    valueId = store.add(kind, at, parent, keyStart, keyEnd);
-    store.end[valueId] = end;
-    return end;
-  };
+    const scanned = scanString(text, at);
+    if (typeof scanned !== 'number') {
+      this.fail(scanned.message, scanned.offset);
+      return -1;
+    }
+    this.keyStart = at;
+    this.keyEnd = scanned;
+    let i = scanned;
+    if (text.charCodeAt(i) !== COLON) {
+      i = skipWhitespace(text, i);
+      if (i >= text.length) {
+        this.fail(JsonMessage.endAfterKey, i);
+        return -1;
+      }
+      if (text.charCodeAt(i) !== COLON) {
+        this.fail(JsonMessage.expectedColon(describeFound(text, i)), i);
+        return -1;
+      }
+    }
+    this.store.keys++;
+    return skipWhitespace(text, i + 1);
+  }
+
+  /** Records member `id` of the innermost open object, `object`, noting it when its key repeats an earlier one. */
+  private addMember(object: number, id: number): void {
+    if (this.repeatsKey(object, id)) this.store.duplicates.push(id);
+    if (this.memberCount === this.members.length) {
+      const members = new Int32Array(this.memberCount * 2);
+      members.set(this.members);
+      this.members = members;
+    }
+    this.members[this.memberCount++] = id;
+  }
 
   /**
    * Whether member `id` repeats an earlier key of `object`. Small objects compare the key
    * tokens in place; a larger one keeps a set of decoded names, built when it first grows past
    * the scan. Either way most keys are never copied out of the text.
    */
-  const repeatsKey = (object: number, id: number): boolean => {
-    const count = store.childCount[object];
+  private repeatsKey(object: number, id: number): boolean {
+    const { store, text, members } = this;
+    const first = this.memberBases[this.memberBases.length - 1];
+    const earlier = this.memberCount;
     const start = store.keyStart[id];
     const end = store.keyEnd[id];
-    if (count <= LINEAR_KEY_SCAN) {
-      for (let m = store.firstChild[object]; m !== id; m = store.nextSibling[m]) {
+    if (earlier - first < LINEAR_KEY_SCAN) {
+      for (let k = first; k < earlier; k++) {
+        const m = members[k];
         if (sameKey(text, store.keyStart[m], store.keyEnd[m], start, end)) return true;
       }
       return false;
     }
-    const top = keySets.length - 1;
-    let names = keySets[top];
+    let names = this.keySets.get(object);
     if (!names) {
       names = new Set();
-      for (let m = store.firstChild[object]; m !== id; m = store.nextSibling[m]) names.add(keyName(text, store.keyStart[m], store.keyEnd[m]));
-      keySets[top] = names;
+      for (let k = first; k < earlier; k++) names.add(keyName(text, store.keyStart[members[k]], store.keyEnd[members[k]]));
+      this.keySets.set(object, names);
     }
     const name = keyName(text, start, end);
     if (names.has(name)) return true;
     names.add(name);
     return false;
-  };
+  }
 
-  const parse = (): boolean => {
-    let i = skipWhitespace(text, text.charCodeAt(0) === BYTE_ORDER_MARK ? 1 : 0);
-    if (i >= length) return fail(JsonMessage.empty, length);
-    i = readValue(i, -1, -1, -1);
-    if (i < 0) return false;
+  /** Fails where a comma or the container's closer should follow a member. */
+  private failAfterMember(at: number, isObject: boolean): false {
+    const text = this.text;
+    if (at >= text.length) return this.fail(JsonMessage.missingCloser(isObject ? '}' : ']'), at);
+    if (text[at] === '/') return this.fail(badValueMessage(text, at, 'a comma'), at);
+    const found = describeFound(text, at);
+    return this.fail(isObject ? JsonMessage.afterProperty(found) : JsonMessage.afterItem(found), at);
+  }
 
-    while (containers.length > 0) {
-      const top = containers[containers.length - 1];
-      const isObject = store.type[top] === JsonKind.Object;
-      const closer = isObject ? CLOSE_BRACE : CLOSE_BRACKET;
-      i = skipWhitespace(text, i);
-      let code = text.charCodeAt(i);
-      if (code === closer) {
-        store.end[top] = i + 1;
-        containers.pop();
-        keySets.pop();
-        i++;
-        continue;
-      }
-      if (store.childCount[top] > 0) {
-        if (i >= length) return fail(JsonMessage.missingCloser(isObject ? '}' : ']'), i);
-        if (code !== COMMA) {
-          if (text[i] === '/') return fail(badValueMessage(text, i, 'a comma'), i);
-          const found = describeFound(text, i);
-          return fail(isObject ? JsonMessage.afterProperty(found) : JsonMessage.afterItem(found), i);
-        }
-        const comma = i;
-        i = skipWhitespace(text, i + 1);
-        code = text.charCodeAt(i);
-        if (code === closer) return fail(JsonMessage.trailingComma, comma);
-      }
-
-      let keyStart = -1;
-      let keyEnd = -1;
-      if (isObject) {
-        if (code !== QUOTE) return fail(keyMessage(text, i), i);
-        const scanned = scanString(text, i);
-        if (typeof scanned !== 'number') return fail(scanned.message, scanned.offset);
-        keyStart = i;
-        keyEnd = scanned;
-        i = skipWhitespace(text, keyEnd);
-        if (i >= length) return fail(JsonMessage.endAfterKey, i);
-        if (text.charCodeAt(i) !== COLON) return fail(JsonMessage.expectedColon(describeFound(text, i)), i);
-        i = skipWhitespace(text, i + 1);
-        store.keys++;
-      }
-
-      i = readValue(i, top, keyStart, keyEnd);
-      if (i < 0) return false;
-      if (isObject && repeatsKey(top, valueId)) store.duplicates.push(valueId);
-    }
-
-    i = skipWhitespace(text, i);
-    if (i < length) {
-      const c = text[i];
-      if (c === '/') return fail(badValueMessage(text, i, 'the end of the file'), i);
-      if (c === ',') return fail(JsonMessage.severalValues, i);
-      return fail(JsonMessage.afterEnd(describeFound(text, i)), i);
-    }
-    return true;
-  };
-
-  if (parse()) return { ok: true, tree: store.toTree() };
-  return { ok: false, error: errorAt(text, failure.offset, failure.message) };
+  private fail(message: string, offset: number): false {
+    this.failureMessage = message;
+    this.failureOffset = offset;
+    return false;
+  }
 }
-
-/** Objects with up to this many members find repeated keys by comparing tokens in place. */
-const LINEAR_KEY_SCAN = 8;
 
 const BACKSLASH = 0x5c;
 
