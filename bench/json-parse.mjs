@@ -1,12 +1,45 @@
 // JSON parser benchmark: prints figures, asserts nothing. Run from the repository root:
-//   node bench/json-parse.mjs        (SIZE_MB=n sets the text size, default 76; ROUNDS=n the runs, default 3)
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
-import { time } from './timing.mjs';
+//   node bench/json-parse.mjs        (SIZE_MB=n sets the text size, default 76; ROUNDS=n the runs, default 5)
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import { build } from 'vite';
+import { median, time } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const sizeMb = Number(process.env.SIZE_MB ?? 76);
-const rounds = Number(process.env.ROUNDS ?? 3);
+const rounds = Number(process.env.ROUNDS ?? 5);
+
+setFlagsFromString('--expose-gc');
+const collectGarbage = runInNewContext('gc');
+
+/**
+ * Median wall-clock and CPU times, in milliseconds, of `runs` over `rounds` rounds after one
+ * untimed round. A round times each run once, in turn, so a change in the machine's load weighs
+ * on all of them alike, and collects garbage before each, so no run pays for the heap another
+ * one left. The process's CPU time (garbage collector threads included) is the steadier figure
+ * on a busy machine.
+ */
+function timeSideBySide(runs) {
+  const wall = runs.map(() => []);
+  const cpu = runs.map(() => []);
+  for (let round = 0; round <= rounds; round++) {
+    runs.forEach((run, k) => {
+      collectGarbage();
+      const start = performance.now();
+      const startCpu = process.cpuUsage();
+      run();
+      const usedCpu = process.cpuUsage(startCpu);
+      if (round === 0) return;
+      wall[k].push(performance.now() - start);
+      cpu[k].push((usedCpu.user + usedCpu.system) / 1000);
+    });
+  }
+  return runs.map((_, k) => ({ wall: median(wall[k]), cpu: median(cpu[k]) }));
+}
 
 /** A mix of records like an API dump: nested objects, arrays, strings with escapes, numbers, literals. */
 function corpus(bytes) {
@@ -24,30 +57,46 @@ function corpus(bytes) {
   return parts.join('');
 }
 
-const server = await createServer({ root, configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom' });
+// The modules are bundled as the program ships them: the development server's module runner
+// turns every use of an import into a property read through a getter, which the hot loop would pay.
+const outDir = await mkdtemp(join(tmpdir(), 'nivra-json-bench-'));
 try {
-  const { parseJson } = await server.ssrLoadModule('/ui/viewers/json/parse.ts');
-  const { buildJsonIndex } = await server.ssrLoadModule('/ui/viewers/json/json-index.ts');
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'error',
+    build: {
+      ssr: true,
+      outDir,
+      target: 'es2022',
+      minify: true,
+      rollupOptions: {
+        input: { parse: join(root, 'ui/viewers/json/parse.ts'), index: join(root, 'ui/viewers/json/json-index.ts') },
+        output: { entryFileNames: '[name].mjs', chunkFileNames: '[name].mjs' },
+      },
+    },
+  });
+  const { parseJson } = await import(pathToFileURL(join(outDir, 'parse.mjs')).href);
+  const { buildJsonIndex } = await import(pathToFileURL(join(outDir, 'index.mjs')).href);
   const text = corpus(sizeMb * 1024 * 1024);
   const result = parseJson(text);
   if (!result.ok) throw new Error(result.error.message);
   const { tree } = result;
   const arrays = [tree.type, tree.start, tree.end, tree.parent, tree.firstChild, tree.nextSibling, tree.childCount, tree.keyStart, tree.keyEnd, tree.depth];
   const treeBytes = arrays.reduce((sum, array) => sum + array.byteLength, 0);
-  // While building, the store may hold twice the nodes it needs before the final exact copy.
+  // While building, the store holds each node's kind, span and key token (17 bytes) for up to twice the nodes it needs; the finished tree is made beside it.
   const capacity = Math.max(16, Math.floor(text.length / 8) + 16);
   let peakCapacity = capacity;
   while (peakCapacity < tree.count) peakCapacity *= 2;
 
-  console.log(`JSON text: ${(text.length / 1024 / 1024).toFixed(1)} MB, ${tree.count.toLocaleString('en-US')} nodes; median of ${rounds} runs after one warm-up (Node ${process.versions.node}, V8 ${process.versions.v8})`);
-  const parseTime = time(() => parseJson(text), rounds);
-  const nativeTime = time(() => JSON.parse(text), rounds);
+  console.log(`JSON text: ${(text.length / 1024 / 1024).toFixed(1)} MB, ${tree.count.toLocaleString('en-US')} nodes; median of ${rounds} runs after one warm-up, parser and JSON.parse taking turns, garbage collected before each (Node ${process.versions.node}, V8 ${process.versions.v8})`);
+  const [parseTime, nativeTime] = timeSideBySide([() => parseJson(text), () => JSON.parse(text)]);
   const indexTime = time(() => buildJsonIndex(text, tree), rounds);
-  console.log(`  JSON.parse                     ${nativeTime.toFixed(0).padStart(7)} ms`);
-  console.log(`  parseJson                      ${parseTime.toFixed(0).padStart(7)} ms   ${(parseTime / nativeTime).toFixed(2)} × JSON.parse (goal ≤ 1.5 ×)`);
+  console.log(`  JSON.parse                     ${nativeTime.wall.toFixed(0).padStart(7)} ms   (CPU ${nativeTime.cpu.toFixed(0)} ms)`);
+  console.log(`  parseJson                      ${parseTime.wall.toFixed(0).padStart(7)} ms   ${(parseTime.wall / nativeTime.wall).toFixed(2)} × JSON.parse (goal ≤ 1.5 ×)   (CPU ${parseTime.cpu.toFixed(0)} ms, ${(parseTime.cpu / nativeTime.cpu).toFixed(2)} ×)`);
   console.log(`  buildJsonIndex                 ${indexTime.toFixed(0).padStart(7)} ms`);
   console.log(`  tree bytes per node            ${(treeBytes / tree.count).toFixed(1).padStart(7)} B    (goal ≤ 40 B)`);
-  console.log(`  store while building, per node ${(((peakCapacity * 37) + treeBytes) / tree.count).toFixed(1).padStart(7)} B    (growable store plus the exact copy)`);
+  console.log(`  store while building, per node ${(((peakCapacity * 17) + treeBytes) / tree.count).toFixed(1).padStart(7)} B    (growable store plus the finished tree)`);
 } finally {
-  await server.close();
+  await rm(outDir, { recursive: true, force: true });
 }
