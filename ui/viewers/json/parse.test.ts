@@ -141,6 +141,25 @@ describe('parseJson trees', () => {
     const depth = 100_000;
     const t = tree('['.repeat(depth) + ']'.repeat(depth));
     expect([t.count, t.maxDepth, t.arrays, t.end[0], t.start[depth - 1]]).toEqual([depth, depth - 1, depth, 2 * depth, depth - 1]);
+    expect([t.parent[depth - 1], t.depth[depth - 1], t.firstChild[depth - 2], t.childCount[depth - 2], t.nextSibling[depth - 1]]).toEqual([depth - 2, depth - 1, depth - 1, 1, -1]);
+  });
+
+  test('links are right after several containers close at once', () => {
+    const t = tree('[[[], {}], [[[]]], 3]');
+    expect({
+      parent: [...t.parent],
+      firstChild: [...t.firstChild],
+      nextSibling: [...t.nextSibling],
+      childCount: [...t.childCount],
+      depth: [...t.depth],
+    }).toEqual({
+      parent: [-1, 0, 1, 1, 0, 4, 5, 0],
+      firstChild: [1, 2, -1, -1, 5, 6, -1, -1],
+      nextSibling: [-1, 4, 3, -1, 7, -1, -1, -1],
+      childCount: [3, 2, 0, 0, 1, 1, 0, 0],
+      depth: [0, 1, 2, 2, 1, 2, 3, 1],
+    });
+    expect(t).toMatchObject({ objects: 1, arrays: 6, maxDepth: 3 });
   });
 
   test('the node store grows past its first capacity', () => {
