@@ -16,15 +16,19 @@ let app: RunningApp;
 let folder: string;
 let path: string;
 
-/** Records of about 170 bytes, like an API dump, just under `bytes` (the program's read limit). */
+/** Cities of the records: most files of names and places are not pure ASCII. */
+const CITIES = ['Oslo', 'Tromsø', 'Bergen', 'Zürich', 'Kraków', 'Lyon', 'Malmö', 'São Paulo'];
+
+/** Records of about 170 bytes, like an API dump, just under `bytes` (the program's read limit) in UTF-8. */
 function corpus(bytes: number): string {
   const parts = ['[\n'];
   let length = 2;
   for (let i = 0; ; i++) {
-    const record = `${i === 0 ? '' : ',\n'}  {"id": ${i}, "name": "User ${i}", "active": ${i % 3 === 0}, "score": ${(i * 1.37).toFixed(2)}, "tags": ["alpha", "beta"], "address": {"city": "Oslo", "geo": [59.91, 10.75]}, "note": null}`;
-    if (length + record.length + 3 > bytes) break;
+    const record = `${i === 0 ? '' : ',\n'}  {"id": ${i}, "name": "User ${i}", "active": ${i % 3 === 0}, "score": ${(i * 1.37).toFixed(2)}, "tags": ["alpha", "beta"], "address": {"city": "${CITIES[i % CITIES.length]}", "geo": [59.91, 10.75]}, "note": null}`;
+    const recordBytes = Buffer.byteLength(record);
+    if (length + recordBytes + 3 > bytes) break;
     parts.push(record);
-    length += record.length;
+    length += recordBytes;
   }
   parts.push('\n]\n');
   return parts.join('');

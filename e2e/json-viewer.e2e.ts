@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
 import { clickButton, goToErrorScript, toastTexts, waitFor, type ErrorBarSeen } from './page';
+import { Keys } from './webdriver';
 
 /** The read-only text view's lines. */
 const textLines = `[...document.querySelectorAll('.json-view .text-view .cm-line')].map((line) => line.textContent)`;
@@ -133,5 +134,42 @@ describe('a JSON file too large for the source editor, with a syntax error near 
       };
     `);
     expect(seen).toEqual({ gutter: String(errorLine), before: broken.slice(0, broken.indexOf(',]')), marked: ',' });
+  });
+});
+
+describe('a JSON array of 1.6 million items, taller in rows than the engine lays out', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-json-rows-'));
+  const file = join(folder, 'many.json');
+  const items = 1_600_000;
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, `[${Array.from({ length: items }, (_, i) => (i === items - 1 ? '"last"' : '0')).join(',')}]`);
+    app = await launchApp({ files: [file] });
+    await app.session.setTimeouts(120000);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('reaches its last row with the End key', async () => {
+    await app.session.run(`
+      const tree = ${waitFor(`document.querySelector('.json-view [role=tree] [role=treeitem]') && document.querySelector('.json-view [role=tree]')`, 100000)};
+      tree.focus();
+    `);
+    await app.session.chord(Keys.end);
+    // Waits for the row to be rendered and wholly inside the tree's box.
+    const text = await app.session.run<string>(`
+      const tree = document.querySelector('.json-view [role=tree]');
+      const row = () => document.getElementById('jr-${items}');
+      ${waitFor(`(() => {
+        const box = tree.getBoundingClientRect();
+        const rect = row()?.getBoundingClientRect();
+        // The box's height may be a fraction of a pixel short of the scroller's whole one.
+        return rect && rect.top >= box.top && rect.bottom <= box.bottom + 1;
+      })()`, 60000)};
+      return row().textContent;
+    `);
+    expect(text).toContain('"last"');
   });
 });

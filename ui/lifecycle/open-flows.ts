@@ -70,7 +70,7 @@ async function openOne(
     }
     return existing;
   }
-  const doc = Document.fromOpened(opened);
+  const doc = await Document.fromOpened(opened);
   doc.mode = flow.ui.mode;
   flow.tabs.add(doc, { activate, after });
   if (activate) activated(flow, doc);

@@ -1,6 +1,6 @@
 import { kindOf, type FileKind } from '../platform/file-types';
 import type { FileRef, OpenedFile } from '../platform/types';
-import { decodeText } from '../text/decode';
+import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
 import { findTaskToggle } from './task-toggle';
 import { nextRevision, type TextChange } from './text-change';
@@ -13,6 +13,9 @@ export type ViewMode = 'read' | 'edit' | 'split';
  * convert and lay out at 20 MB, which is as far as rendering is carried.
  */
 export const MARKDOWN_RENDER_LIMIT = 24 * 1024 * 1024;
+
+/** Files larger than this are decoded a slice at a time: one call would hold the page for about a second per 100 MB. */
+const SLICED_DECODE_BYTES = 4 * 1024 * 1024;
 
 let documentCounter = 0;
 
@@ -64,10 +67,12 @@ export class Document {
     this.isOpen = isOpen;
   }
 
-  /** A document read from a file. */
-  static fromOpened(opened: OpenedFile): Document {
+  /** A document read from a file; a large one is decoded while the page goes on answering. */
+  static async fromOpened(opened: OpenedFile): Promise<Document> {
     const doc = new Document(true);
-    doc.load(opened);
+    const options = { xml: kindOf(opened.ref.name) === 'xml' };
+    const large = opened.bytes.byteLength > SLICED_DECODE_BYTES;
+    doc.#take(opened, large ? await decodeTextInSlices(opened.bytes, options) : decodeText(opened.bytes, options), {});
     return doc;
   }
 
@@ -133,7 +138,10 @@ export class Document {
 
   /** Takes a file's bytes as the document's text and saved text; view state is left alone. */
   load(opened: OpenedFile, options: { preserveScroll?: boolean } = {}): void {
-    const decoded = decodeText(opened.bytes, { xml: kindOf(opened.ref.name) === 'xml' });
+    this.#take(opened, decodeText(opened.bytes, { xml: kindOf(opened.ref.name) === 'xml' }), options);
+  }
+
+  #take(opened: OpenedFile, decoded: DecodedText, options: { preserveScroll?: boolean }): void {
     this.#ref = opened.ref;
     this.#name = opened.ref.name;
     this.#text = decoded.text;

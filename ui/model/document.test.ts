@@ -36,8 +36,8 @@ describe('creating documents', () => {
     expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: false });
   });
 
-  test('fromOpened decodes the bytes and takes the file’s facts', () => {
-    const doc = Document.fromOpened(opened('a.md', [0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62], 1234));
+  test('fromOpened decodes the bytes and takes the file’s facts', async () => {
+    const doc = await Document.fromOpened(opened('a.md', [0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a, 0x62], 1234));
     expect([doc.name, doc.text, doc.eol, doc.bom, doc.encoding, doc.encodingChanged, doc.lastModified, doc.dirty]).toEqual([
       'a.md',
       'a\nb',
@@ -51,9 +51,9 @@ describe('creating documents', () => {
     expect(doc.ref?.native).toBe('/docs/a.md');
   });
 
-  test('an XML file is decoded with its declaration', () => {
+  test('an XML file is decoded with its declaration', async () => {
     const latin = [...'<?xml version="1.0" encoding="ISO-8859-1"?><a>\u00e9</a>'].map((c) => c.charCodeAt(0));
-    const doc = Document.fromOpened(opened('feed.rss', latin));
+    const doc = await Document.fromOpened(opened('feed.rss', latin));
     expect([doc.kind, doc.encoding, doc.encodingChanged, doc.text.endsWith('<a>é</a>')]).toEqual(['xml', 'windows-1252', false, true]);
   });
 
@@ -93,8 +93,8 @@ describe('revisions', () => {
 });
 
 describe('load', () => {
-  test('replaces the text and file facts but keeps view state', () => {
-    const doc = Document.fromOpened(opened('a.md', 'one'));
+  test('replaces the text and file facts but keeps view state', async () => {
+    const doc = await Document.fromOpened(opened('a.md', 'one'));
     doc.mode = 'split';
     doc.topLine = 12.5;
     doc.encodingBannerDismissed = true;
@@ -116,8 +116,8 @@ describe('load', () => {
 });
 
 describe('markSaved', () => {
-  test('a save finishing while the user kept typing leaves the document dirty', () => {
-    const doc = Document.fromOpened(opened('a.md', [0x61, 0xe9]));
+  test('a save finishing while the user kept typing leaves the document dirty', async () => {
+    const doc = await Document.fromOpened(opened('a.md', [0x61, 0xe9]));
     expect([doc.encoding, doc.encodingChanged]).toEqual(['windows-1252', true]);
     doc.setTextFromEditor('written');
     doc.setTextFromEditor('written, then more');

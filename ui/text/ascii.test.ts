@@ -26,6 +26,8 @@ test.each([
   ['unaligned view, high byte in the head', offsetBy(withByte(50, 0, 0xe9), 1), false],
   ['unaligned view, high byte in the words', offsetBy(withByte(50, 20, 0xe9), 2), false],
   ['unaligned view, high byte at the end', offsetBy(withByte(50, 49, 0xe9), 1), false],
+  ['unaligned view shorter than its way to a word', offsetBy(ascii(2), 1), true],
+  ['unaligned view ending before a word, high byte', offsetBy(withByte(2, 1, 0xe9), 1), false],
 ])('%s', (_, bytes, expected) => {
   expect(isAscii(bytes)).toBe(expected);
 });

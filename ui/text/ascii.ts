@@ -9,6 +9,8 @@ const HIGH_BITS = 0x80808080;
 export function isAscii(bytes: Uint8Array): boolean {
   const head = Math.min(bytes.length, (4 - (bytes.byteOffset & 3)) & 3);
   for (let i = 0; i < head; i++) if (bytes[i] & 0x80) return false;
+  // Too short to reach an aligned word: a word view at an unaligned offset would throw.
+  if (head === bytes.length) return true;
   const words = new Uint32Array(bytes.buffer, bytes.byteOffset + head, (bytes.length - head) >>> 2);
   for (let block = 0; block < words.length; block += BLOCK_WORDS) {
     const end = Math.min(words.length, block + BLOCK_WORDS);

@@ -1,7 +1,8 @@
-import { describe, expect, test } from 'vitest';
-import { decodeText, type DecodedText } from './decode';
+import { describe, expect, test, vi } from 'vitest';
+import { decodeText, decodeTextInSlices, type DecodedText } from './decode';
 import { encodeText } from './encode';
 import { BOM, bytes, latin1, utf16, utf8 } from './sample-bytes';
+import { utf8Length } from './utf8-length';
 
 interface Case {
   name: string;
@@ -171,6 +172,39 @@ describe('decodeText', () => {
     for (const input of [bytes(BOM, utf8('x')), utf16('x', true), utf16('x', false)]) {
       expect(decodeText(input).text).toBe('x');
     }
+  });
+});
+
+describe('decoding in slices gives what one call gives', () => {
+  const inputs: [string, Uint8Array, boolean?][] = [
+    ...cases.map(({ name, input, xml }): [string, Uint8Array, boolean?] => [name, input, xml]),
+    ['CR LF pairs at every cut', utf8('a\r\nb\r\n\r\nc\r')],
+    ['a mark inside the text is kept', utf8('a\ufeffb')],
+    ['characters of two, three and four bytes', utf8('ab é € 😀 ø\nz')],
+    ['ASCII slices between wide ones', utf8(`${'x'.repeat(40)}ü${'y'.repeat(40)}`)],
+    ['invalid UTF-8 far into the text', bytes(utf8('é'.repeat(30)), [0xff], utf8('tail'))],
+    ['UTF-16 with a pair across cuts', utf16('a😀b\r\nc', true)],
+  ];
+  const immediately = () => Promise.resolve();
+
+  test.each(inputs.flatMap(([name, input, xml]) => [1, 2, 3, 5, 64].map((slice) => ({ name, input, xml, slice }))))(
+    '$name, $slice-byte slices',
+    async ({ input, xml, slice }) => {
+      const decoded = await decodeTextInSlices(input, { xml }, immediately, slice);
+      expect(decoded).toEqual(decodeText(input, { xml }));
+      // The length is remembered, not measured again: it must be the true one.
+      expect(utf8Length(decoded.text)).toBe(new TextEncoder().encode(decoded.text).length);
+    },
+  );
+
+  test('gives the thread back while decoding', async () => {
+    let pauses = 0;
+    const clock = vi.spyOn(performance, 'now');
+    let now = 0;
+    clock.mockImplementation(() => (now += 10));
+    await decodeTextInSlices(utf8('é'.repeat(100)), {}, async () => void pauses++, 16);
+    clock.mockRestore();
+    expect(pauses).toBeGreaterThan(3);
   });
 });
 

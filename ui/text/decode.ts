@@ -1,6 +1,14 @@
 import { isAscii } from './ascii';
-import { detectLineEndings, normalizeLineEndings, type LineEnding } from './line-endings';
+import {
+  countLineEndings,
+  detectLineEndings,
+  lineEndingStyle,
+  normalizeLineEndings,
+  type LineEnding,
+  type LineEndingCounts,
+} from './line-endings';
 import { decodeWindows1252 } from './single-byte';
+import { rememberUtf8Length, utf8Length } from './utf8-length';
 import { findDeclaredEncoding } from './xml-declaration';
 
 /** What decoding a file yields: its text with LF breaks and the facts needed to write it back. */
@@ -52,34 +60,43 @@ function decodeWith(decoder: TextDecoder, bytes: Uint8Array): string {
   return decoder.encoding === 'windows-1252' ? decodeWindows1252(bytes) : decoder.decode(bytes);
 }
 
-function decodeContent(bytes: Uint8Array, xml: boolean): Omit<DecodedText, 'eol' | 'mixedEol'> {
+/** A file whose encoding its first bytes settle: a UTF-16 mark, or an XML declaration naming one. */
+interface FixedEncoding {
+  decoder: TextDecoder;
+  facts: Omit<DecodedText, 'text' | 'eol' | 'mixedEol'>;
+}
+
+function fixedEncoding(bytes: Uint8Array, xml: boolean): FixedEncoding | null {
   const utf16le = startsWith(bytes, 0xff, 0xfe);
   const utf16be = startsWith(bytes, 0xfe, 0xff);
   if (xml && !utf16le && !utf16be) {
     const decoder = declaredDecoder(bytes);
     if (decoder) {
       const encoding = decoder.encoding;
-      return {
-        text: decodeWith(decoder, bytes),
-        // A label such as "unicode-1-1-utf-8" still reads UTF-8, whose mark must survive a save.
-        bom: encoding === 'utf-8' && startsWith(bytes, 0xef, 0xbb, 0xbf),
-        encoding,
-        encodingChanged: !WRITABLE_ENCODINGS.includes(encoding),
-      };
+      // A label such as "unicode-1-1-utf-8" still reads UTF-8, whose mark must survive a save.
+      const bom = encoding === 'utf-8' && startsWith(bytes, 0xef, 0xbb, 0xbf);
+      return { decoder, facts: { bom, encoding, encodingChanged: !WRITABLE_ENCODINGS.includes(encoding) } };
     }
   }
-  if (utf16le || utf16be) {
-    const encoding = utf16le ? 'utf-16le' : 'utf-16be';
-    return { text: new TextDecoder(encoding).decode(bytes), bom: false, encoding, encodingChanged: !xml };
-  }
+  if (!utf16le && !utf16be) return null;
+  const encoding = utf16le ? 'utf-16le' : 'utf-16be';
+  return { decoder: new TextDecoder(encoding), facts: { bom: false, encoding, encodingChanged: !xml } };
+}
+
+const UTF8_FACTS = { encoding: 'utf-8', encodingChanged: false } as const;
+const WINDOWS_1252_FACTS = { bom: false, encoding: 'windows-1252', encodingChanged: true } as const;
+
+function decodeContent(bytes: Uint8Array, xml: boolean): Omit<DecodedText, 'eol' | 'mixedEol'> {
+  const fixed = fixedEncoding(bytes, xml);
+  if (fixed) return { text: decodeWith(fixed.decoder, bytes), ...fixed.facts };
   // ASCII reads the same in every encoding tried below; the single-byte decoder is many times
   // faster than the checking UTF-8 one and gives the engine's compact one-byte strings.
-  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, encoding: 'utf-8', encodingChanged: false };
+  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, ...UTF8_FACTS };
   try {
     const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    return { text, bom: startsWith(bytes, 0xef, 0xbb, 0xbf), encoding: 'utf-8', encodingChanged: false };
+    return { text, bom: startsWith(bytes, 0xef, 0xbb, 0xbf), ...UTF8_FACTS };
   } catch {
-    return { text: decodeWindows1252(bytes), bom: false, encoding: 'windows-1252', encodingChanged: true };
+    return { text: decodeWindows1252(bytes), ...WINDOWS_1252_FACTS };
   }
 }
 
@@ -89,4 +106,124 @@ export function decodeText(input: Uint8Array | ArrayBuffer, options: DecodeOptio
   const content = decodeContent(bytes, options.xml ?? false);
   const { eol, mixedEol } = detectLineEndings(content.text);
   return { ...content, text: normalizeLineEndings(content.text), eol, mixedEol };
+}
+
+/** Bytes decoded in one step of `decodeTextInSlices`: about a millisecond's work. */
+const SLICE_BYTES = 1 << 20;
+/** Steps run back to back before the page's thread is given back. */
+const SLICE_MS = 12;
+
+/**
+ * Pieces of decoded text, counted and normalized one by one, joined at the end. The joined
+ * text's UTF-8 length is remembered for whoever asks next: it is known from the bytes of a
+ * UTF-8 file, and measured piece by piece for another encoding.
+ */
+class PieceJoiner {
+  readonly #pieces: string[] = [];
+  readonly #counts: LineEndingCounts = { pairs: 0, lfs: 0, crs: 0 };
+  /** A CR ending the last piece waits for the next, which may begin with its LF. */
+  #heldCr = false;
+  /** Null for UTF-8, whose length follows from the bytes. */
+  #measured: number | null;
+
+  constructor(utf8: boolean) {
+    this.#measured = utf8 ? null : 0;
+  }
+
+  add(piece: string): void {
+    let text = this.#heldCr ? `\r${piece}` : piece;
+    this.#heldCr = text.endsWith('\r');
+    if (this.#heldCr) text = text.slice(0, -1);
+    countLineEndings(text, this.#counts);
+    const normalized = normalizeLineEndings(text);
+    if (this.#measured !== null) this.#measured += utf8Length(normalized);
+    this.#pieces.push(normalized);
+  }
+
+  /** `utf8Bytes`: the UTF-8 bytes the text was decoded from, for a UTF-8 file. */
+  finish(utf8Bytes = 0): Pick<DecodedText, 'text' | 'eol' | 'mixedEol'> {
+    if (this.#heldCr) {
+      this.#counts.crs++;
+      if (this.#measured !== null) this.#measured++;
+      this.#pieces.push('\n');
+    }
+    const text = this.#pieces.join('');
+    // Each CR LF pair became one byte shorter; a lone CR became an LF of the same length.
+    rememberUtf8Length(text, this.#measured ?? utf8Bytes - this.#counts.pairs);
+    return { text, ...lineEndingStyle(this.#counts) };
+  }
+}
+
+function isContinuation(byte: number): boolean {
+  return (byte & 0xc0) === 0x80;
+}
+
+/** Where the slice from `start` ends: moved past a character's continuation bytes, so each slice is whole UTF-8. */
+function utf8SliceEnd(bytes: Uint8Array, start: number, sliceBytes: number): number {
+  let end = Math.min(bytes.length, start + sliceBytes);
+  for (let step = 0; step < 3 && end < bytes.length && isContinuation(bytes[end]); step++) end++;
+  return end;
+}
+
+/** Decodes the slices `decode` is handed, giving the thread back every `SLICE_MS`. */
+async function decodeSlices(
+  bytes: Uint8Array,
+  from: number,
+  sliceEnd: (start: number) => number,
+  decode: (slice: Uint8Array) => string,
+  joiner: PieceJoiner,
+  pause: () => Promise<void>,
+): Promise<void> {
+  let until = performance.now() + SLICE_MS;
+  for (let start = from; start < bytes.length; ) {
+    const end = sliceEnd(start);
+    joiner.add(decode(bytes.subarray(start, end)));
+    start = end;
+    if (performance.now() >= until) {
+      await pause();
+      until = performance.now() + SLICE_MS;
+    }
+  }
+}
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/**
+ * `decodeText` for large files: the same text and facts, decoded a slice at a time with the
+ * thread given back between slices, where one call would hold it for a second per hundred
+ * megabytes. Slices of UTF-8 end on whole characters and ASCII ones take the fast decoder.
+ */
+export async function decodeTextInSlices(
+  input: Uint8Array | ArrayBuffer,
+  options: DecodeOptions = {},
+  pause: () => Promise<void> = nextTask,
+  sliceBytes = SLICE_BYTES,
+): Promise<DecodedText> {
+  const bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
+  const anywhere = (start: number) => Math.min(bytes.length, start + sliceBytes);
+  const fixed = fixedEncoding(bytes, options.xml ?? false);
+  if (fixed) {
+    const joiner = new PieceJoiner(false);
+    const { decoder } = fixed;
+    const decode =
+      decoder.encoding === 'windows-1252' ? decodeWindows1252 : (slice: Uint8Array) => decoder.decode(slice, { stream: true });
+    await decodeSlices(bytes, 0, anywhere, decode, joiner, pause);
+    joiner.add(decoder.encoding === 'windows-1252' ? '' : decoder.decode());
+    return { ...joiner.finish(), ...fixed.facts };
+  }
+  const bom = startsWith(bytes, 0xef, 0xbb, 0xbf);
+  // The mark is skipped here, so a U+FEFF that begins a later slice stays in the text.
+  const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+  try {
+    const joiner = new PieceJoiner(true);
+    const decode = (slice: Uint8Array) => (isAscii(slice) ? asciiDecoder().decode(slice) : utf8.decode(slice));
+    await decodeSlices(bytes, bom ? 3 : 0, (start) => utf8SliceEnd(bytes, start, sliceBytes), decode, joiner, pause);
+    return { ...joiner.finish(bytes.length - (bom ? 3 : 0)), bom, ...UTF8_FACTS };
+  } catch {
+    const joiner = new PieceJoiner(false);
+    await decodeSlices(bytes, 0, anywhere, decodeWindows1252, joiner, pause);
+    return { ...joiner.finish(), ...WINDOWS_1252_FACTS };
+  }
 }

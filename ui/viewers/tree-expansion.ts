@@ -88,11 +88,21 @@ export function carryExpansion<I extends TreeIndex>(rules: TreeRules<I>, old: I,
 
 /** Node ids in document order, entering only open nodes; node 0 is a row unless it is hidden. */
 export function visibleRows(rules: { hiddenRoot: boolean }, tree: TreeNodes, expanded: ReadonlySet<number>): Uint32Array {
-  const rows: number[] = [];
+  // A typed array grown by doubling: a tree opened to millions of rows would make a plain
+  // array of boxed numbers and then a copy of it.
+  let rows = new Uint32Array(64);
+  let count = 0;
   const entered = (id: number) => (expanded.has(id) || (rules.hiddenRoot && id === 0)) && tree.firstChild[id] >= 0;
   let id = 0;
   for (;;) {
-    if (id !== 0 || !rules.hiddenRoot) rows.push(id);
+    if (id !== 0 || !rules.hiddenRoot) {
+      if (count === rows.length) {
+        const wider = new Uint32Array(rows.length * 2);
+        wider.set(rows);
+        rows = wider;
+      }
+      rows[count++] = id;
+    }
     if (entered(id)) {
       id = tree.firstChild[id];
       continue;
@@ -101,7 +111,7 @@ export function visibleRows(rules: { hiddenRoot: boolean }, tree: TreeNodes, exp
     if (id < 0) break;
     id = tree.nextSibling[id];
   }
-  return Uint32Array.from(rows);
+  return rows.slice(0, count);
 }
 
 /** Opens every ancestor of a node that is a row. */

@@ -1,4 +1,4 @@
-import { utf8Length } from '../utf8-length';
+import { utf8Length } from '../../text/utf8-length';
 import type { ParsedJson } from './parsed';
 
 /** What the status bar and the shell show of a JSON document. */

@@ -1,4 +1,4 @@
-import { utf8Length } from '../utf8-length';
+import { utf8Length } from '../../text/utf8-length';
 import { XmlKind, type XmlParseResult } from './tree';
 
 /** What the status bar and the shell show of an XML document. */

@@ -20,7 +20,12 @@ export function utf8Length(text: string): number {
       if (i + 1 < text.length && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) i++;
     } else bytes += 3;
   }
+  rememberUtf8Length(text, bytes);
+  return bytes;
+}
+
+/** Records a length found another way, as decoding a file's bytes does, for the next question about `text`. */
+export function rememberUtf8Length(text: string, bytes: number): void {
   lastText = text;
   lastLength = bytes;
-  return bytes;
 }
