@@ -123,7 +123,6 @@ export class BackgroundRenderer {
     if (!worker) return;
     this.#cancelIdleEnd = this.#env.whenIdle(() => {
       this.#cancelIdleEnd = null;
-      if (this.#running || this.#worker !== worker) return;
       worker.terminate();
       this.#worker = null;
     });
