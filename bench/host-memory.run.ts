@@ -2,9 +2,9 @@
 // set size (Pss) summed from /proc/<pid>/smaps_rollup, once it has settled. Printed beside a
 // bare WebKitGTK window (the engine's MiniBrowser) showing a small static page:
 // the start screen, a 1 MB Markdown document and a 5 MB one, each in a fresh program, with the
-// time from launch until the whole document was rendered. SIZES_MB=1,5,20 chooses the sizes;
-// LATER_S=60 adds a reading that much later, to tell garbage the engine frees in time from
-// memory the page keeps.
+// time from launch until the whole document was rendered, and again once the idle render
+// worker has ended. SIZES_MB=1,5,20 chooses the sizes; LATER_S=60 adds a reading that much
+// later, to tell garbage the engine frees in time from memory the page keeps.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-memory
@@ -24,6 +24,43 @@ interface TreeMemory {
   totalMb: number;
   /** Pss per process name, largest first. */
   parts: [name: string, mb: number][];
+  /** The web process's Pss by kind of mapping. */
+  web: WebProcessMemory | null;
+}
+
+/**
+ * A process's Pss split by mapping: mapped files (code and data of libraries, fonts),
+ * anonymous executable memory (the script engine's compiled code), shared memory (buffers
+ * shared with other processes, such as painted tiles) and the rest of anonymous memory (the
+ * script heaps, the DOM, layout and every malloc).
+ */
+interface WebProcessMemory {
+  filesMb: number;
+  compiledCodeMb: number;
+  sharedMb: number;
+  heapMb: number;
+  /** Threads by name, to see whether the render worker still runs. */
+  threads: string[];
+}
+
+function webProcessMemory(pid: string): WebProcessMemory {
+  const memory: WebProcessMemory = { filesMb: 0, compiledCodeMb: 0, sharedMb: 0, heapMb: 0, threads: [] };
+  let kind: keyof Omit<WebProcessMemory, 'threads'> = 'heapMb';
+  for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const mapping = /^[0-9a-f]+-[0-9a-f]+ (\S{4}) \S+ \S+ \d+\s*(.*)$/.exec(line);
+    if (mapping) {
+      const [, permissions, name] = mapping;
+      if (name.startsWith('/dev/shm') || name.startsWith('/memfd:') || permissions[3] === 's') kind = 'sharedMb';
+      else if (name.startsWith('/')) kind = 'filesMb';
+      else if (permissions[2] === 'x') kind = 'compiledCodeMb';
+      else kind = 'heapMb';
+      continue;
+    }
+    const pss = /^Pss:\s+(\d+) kB/.exec(line);
+    if (pss) memory[kind] += Number(pss[1]) / 1024;
+  }
+  memory.threads = readdirSync(`/proc/${pid}/task`).map((task) => readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim());
+  return memory;
 }
 
 function parentOf(pid: string): string {
@@ -54,17 +91,19 @@ function processTree(root: number): string[] {
 
 function treeMemory(root: number): TreeMemory {
   const byName = new Map<string, number>();
+  let web: WebProcessMemory | null = null;
   for (const pid of processTree(root)) {
     try {
       const kb = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
       const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
       byName.set(name, (byName.get(name) ?? 0) + kb / 1024);
+      if (name === 'WebKitWebProces') web = webProcessMemory(pid);
     } catch {
       // The process ended while it was being read.
     }
   }
   const parts = [...byName].sort((a, b) => b[1] - a[1]);
-  return { totalMb: parts.reduce((sum, [, mb]) => sum + mb, 0), parts };
+  return { totalMb: parts.reduce((sum, [, mb]) => sum + mb, 0), parts, web };
 }
 
 /** The tree's memory once three readings a second apart agree within 1 %, or at the limit. */
@@ -78,6 +117,19 @@ async function settledMemory(root: number): Promise<TreeMemory> {
       return readings[readings.length - 1];
     }
   }
+}
+
+const WORKER_THREAD = 'WebCore: Worker';
+const WORKER_END_LIMIT_MS = 60000;
+
+/** Waits until the web process runs no worker thread, or the limit has passed; answers the wait in ms. */
+async function workerEnded(root: number): Promise<number | null> {
+  const start = Date.now();
+  while (treeMemory(root).web?.threads.includes(WORKER_THREAD)) {
+    if (Date.now() - start > WORKER_END_LIMIT_MS) return null;
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  return Date.now() - start;
 }
 
 /** Waits until the reader shows the whole document: the last section's heading is in the article. */
@@ -100,6 +152,8 @@ interface Figure {
   renderedMs?: number;
   /** The same program `LATER_S` seconds after `memory` was read. */
   later?: TreeMemory;
+  /** The same program once the render worker has ended, and how long after `memory` that was. */
+  workerEnd?: { memory: TreeMemory; waitedMs: number | null };
   /** The same program after the rendered article's content was removed from the page. */
   withoutArticle?: TreeMemory;
   /** Then after the document's tab was closed, which lets go of its text and render. */
@@ -146,30 +200,52 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
       await new Promise((resolve) => setTimeout(resolve, laterMs));
       later = treeMemory(app.pid());
     }
+    const waitedMs = await workerEnded(app.pid());
+    const workerEnd = { memory: await settledMemory(app.pid()), waitedMs };
     // What the page holds beside the article's DOM and layout shows once they are gone.
     await app.session.run(`document.querySelector('.markdown-body').replaceChildren();`);
     const withoutArticle = await settledMemory(app.pid());
     await app.session.chord(Keys.control, 'w');
     await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
     const closed = await settledMemory(app.pid());
-    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, withoutArticle, closed });
+    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, workerEnd, withoutArticle, closed });
   } finally {
     await app.close();
   }
 });
 
+function webLine({ web }: TreeMemory): string {
+  if (!web) return '';
+  const threads = new Map<string, number>();
+  for (const name of web.threads) threads.set(name, (threads.get(name) ?? 0) + 1);
+  const named = [...threads].map(([name, count]) => (count > 1 ? `${name} ×${count}` : name)).join(', ');
+  return `web process: heap ${web.heapMb.toFixed(0)}, compiled code ${web.compiledCodeMb.toFixed(0)}, files ${web.filesMb.toFixed(0)}, shared ${web.sharedMb.toFixed(0)}; threads: ${named}`;
+}
+
 it('prints the figures', () => {
   const bare = figures.find(({ label }) => label.startsWith('bare'))?.memory.totalMb ?? NaN;
   console.log('Pss of the whole process tree, settled (MB):');
-  for (const { label, memory, textMb, renderedMs, later, withoutArticle, closed } of figures) {
+  for (const { label, memory, textMb, renderedMs, later, workerEnd, withoutArticle, closed } of figures) {
     const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
     const text = textMb === undefined ? '' : `, text ${textMb.toFixed(1)} MB`;
     const time = renderedMs === undefined ? '' : `, launch to whole document rendered ${(renderedMs / 1000).toFixed(1)} s`;
     console.log(`  ${label.padEnd(40)} ${memory.totalMb.toFixed(0).padStart(6)}  (${ratio}${text}${time})`);
     console.log(`    ${memory.parts.map(([name, mb]) => `${name} ${mb.toFixed(0)}`).join(', ')}`);
-    if (later) console.log(`    ${laterMs / 1000} s later: ${later.totalMb.toFixed(0)}`);
-    if (withoutArticle) console.log(`    after emptying the rendered article: ${withoutArticle.totalMb.toFixed(0)}`);
-    if (closed) console.log(`    then after closing the document's tab: ${closed.totalMb.toFixed(0)}`);
+    console.log(`    ${webLine(memory)}`);
+    for (const [what, reading] of [
+      [`${laterMs / 1000} s later`, later],
+      [
+        workerEnd?.waitedMs == null ? 'the render worker still runs after a minute' : `after the render worker ended (${(workerEnd.waitedMs / 1000).toFixed(0)} s later)`,
+        workerEnd?.memory,
+      ],
+      ['after emptying the rendered article', withoutArticle],
+      ["then after closing the document's tab", closed],
+    ] as const) {
+      if (!reading) continue;
+      console.log(`    ${what}: ${reading.totalMb.toFixed(0)} (${(reading.totalMb / bare).toFixed(2)} × bare)`);
+      console.log(`      ${webLine(reading)}`);
+    }
   }
   console.log('  goal: the 1 MB document at most 1.6 × bare');
+  console.log('  Pss shares mapped files among the processes that map them, so busy neighbours lower every figure; the heaps are private');
 });

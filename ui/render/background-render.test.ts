@@ -48,18 +48,34 @@ class FakeWorker implements RenderWorkerPort {
   }
 }
 
-function rendererWith(worker: FakeWorker | null, typeset = false) {
+/** A renderer over `workers`, handed out in turn; its idle ends wait until the test calls `idle`. */
+function rendererOver(workers: (FakeWorker | null)[], typeset = false) {
   let created = 0;
+  let idleEnds: (() => void)[] = [];
   const renderer = new BackgroundRenderer({
     createWorker: () => {
-      created++;
+      const worker = workers[Math.min(created++, workers.length - 1)];
       if (!worker) throw new Error('workers are unavailable');
       return worker;
     },
     typeset: () => typeset,
     pause: () => Promise.resolve(),
+    whenIdle: (end) => {
+      idleEnds.push(end);
+      return () => (idleEnds = idleEnds.filter((other) => other !== end));
+    },
   });
-  return { renderer, created: () => created };
+  /** Lets the idle time pass: every idle end still pending runs. */
+  const idle = () => {
+    const ends = idleEnds;
+    idleEnds = [];
+    for (const end of ends) end();
+  };
+  return { renderer, created: () => created, idle };
+}
+
+function rendererWith(worker: FakeWorker | null, typeset = false) {
+  return rendererOver([worker], typeset);
 }
 
 /** A text just long enough for a first part: sections of a heading, a footnote and a long paragraph. */
@@ -191,6 +207,37 @@ describe('BackgroundRenderer', () => {
     const { renderer } = rendererWith(worker);
     expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
     expect(worker.terminated).toBe(true);
+  });
+
+  test('an idle worker is ended after its answer, and the next request starts a new one that answers', async () => {
+    const [first, second] = [new FakeWorker(), new FakeWorker()];
+    const { renderer, created, idle } = rendererOver([first, second], true);
+    renderer.warmUp();
+    idle();
+    expect(first.terminated).toBe(false);
+    const converted = renderer.convert('one', plain);
+    await first.answer(1);
+    expect((await converted)?.html).toBe('<p data-line="0">one</p>\n');
+    idle();
+    expect([first.terminated, created()]).toEqual([true, 1]);
+    const later = renderer.convert('Let $x^2$ be.\n', { boldAsHeadings: false, math: true });
+    expect([created(), second.requests.map(({ id, typeset }) => [id, typeset])]).toEqual([2, [[2, true]]]);
+    await second.answer(2);
+    expect((await later)?.html).toContain('class="katex"');
+  });
+
+  test('a request that comes before the idle time is up keeps the worker for as long as it runs', async () => {
+    const worker = new FakeWorker();
+    const { renderer, created, idle } = rendererWith(worker);
+    const first = renderer.convert('one', plain);
+    await worker.answer(1);
+    await first;
+    const second = renderer.convert('two', plain);
+    idle();
+    expect(worker.terminated).toBe(false);
+    await worker.answer(2);
+    expect((await second)?.html).toBe('<p data-line="0">two</p>\n');
+    expect(created()).toBe(1);
   });
 
   test('on the page’s thread, a newer request stops an older one after its first part', async () => {

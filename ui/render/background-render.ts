@@ -16,6 +16,8 @@ export interface BackgroundRenderEnvironment {
   typeset(): boolean;
   /** Resolves once the page has had a chance to paint, between a first part and the whole. */
   pause(): Promise<void>;
+  /** Calls `end` once the worker has been idle for a while, unless the returned cancel comes first. */
+  whenIdle(end: () => void): () => void;
 }
 
 interface Job {
@@ -32,8 +34,10 @@ interface Job {
  * converted at a time, a request waiting for its turn is dropped when a newer one comes, and
  * the answers of a request that is no longer the latest are dropped too (it resolves to
  * null). A worker that cannot start or that fails is given up for good, and the page's
- * thread converts the latest request and every later one, as it did before workers. Owned
- * by the UI thread.
+ * thread converts the latest request and every later one, as it did before workers. A
+ * worker that has been idle for a while after an answer is ended, which gives back its heap
+ * (the last texts, their tokens and HTML); the next request starts a new one. Owned by the
+ * UI thread.
  */
 export class BackgroundRenderer {
   readonly #env: BackgroundRenderEnvironment;
@@ -42,6 +46,7 @@ export class BackgroundRenderer {
   #lastId = 0;
   #running: Job | null = null;
   #waiting: Job | null = null;
+  #cancelIdleEnd: (() => void) | null = null;
 
   constructor(env: BackgroundRenderEnvironment) {
     this.#env = env;
@@ -74,7 +79,12 @@ export class BackgroundRenderer {
     const job = this.#waiting;
     this.#waiting = null;
     this.#running = job;
-    if (!job) return;
+    this.#cancelIdleEnd?.();
+    this.#cancelIdleEnd = null;
+    if (!job) {
+      this.#endWhenIdle();
+      return;
+    }
     const worker = this.#startedWorker();
     if (!worker) {
       void this.#convertHere(job);
@@ -106,6 +116,16 @@ export class BackgroundRenderer {
       this.#disabled = true;
     }
     return this.#worker;
+  }
+
+  #endWhenIdle(): void {
+    const worker = this.#worker;
+    if (!worker) return;
+    this.#cancelIdleEnd = this.#env.whenIdle(() => {
+      this.#cancelIdleEnd = null;
+      worker.terminate();
+      this.#worker = null;
+    });
   }
 
   #receive(answer: RenderWorkerAnswer): void {

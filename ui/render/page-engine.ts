@@ -8,10 +8,20 @@ function afterPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
 
+// Long enough that pauses in typing keep the worker and its warmed-up code, short enough
+// that the heap of a large render is given back soon after the reader shows it.
+const WORKER_IDLE_MS = 30_000;
+
+function whenIdle(end: () => void): () => void {
+  const timer = setTimeout(end, WORKER_IDLE_MS);
+  return () => clearTimeout(timer);
+}
+
 const renderer = new BackgroundRenderer({
   createWorker: () => new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
   typeset: isMathLoaded,
   pause: afterPaint,
+  whenIdle,
 });
 
 /** The engine over the render worker, started now so that its code is loaded by the first render. */
