@@ -18,10 +18,10 @@ const FLASH_MS = 1300;
 const COPIED_MS = 1500;
 /**
  * About this many characters of HTML are placed per task. Each slice costs a layout pass
- * that grows with the whole article, so smaller slices would place a long document many
- * times slower; this many keep each task to a fraction of a one-piece placement.
+ * that grows with the whole article, so small slices place a long document many times
+ * slower; a few large ones take no longer than one piece, each task a fraction of it.
  */
-const SLICE_CHARS = 1_000_000;
+const SLICE_CHARS = 3_000_000;
 
 /** Where the reader sends links that leave the document. */
 export interface ReaderLinks {
