@@ -50,6 +50,9 @@ afterAll(async () => {
 interface Figures {
   start: number;
   read: number;
+  posted: number;
+  firstAnswer: number;
+  wholeAnswer: number;
   first: number;
   firstPainted: number;
   whole: number;
@@ -62,7 +65,7 @@ interface Figures {
 
 it('opens a 5 MB Markdown file', async () => {
   await app.session.run(`
-    const b = (window.__mdBench = { start: performance.now(), read: 0, first: 0, firstPainted: 0, whole: 0, wholePainted: 0, longest: 0, longestAt: 0, longTaskEntries: false, tasks: [] });
+    const b = (window.__mdBench = { start: performance.now(), read: 0, posted: 0, firstAnswer: 0, wholeAnswer: 0, first: 0, firstPainted: 0, whole: 0, wholePainted: 0, longest: 0, longestAt: 0, longTaskEntries: false, tasks: [] });
     const painted = (key) => requestAnimationFrame(() => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => (b[key] = performance.now());
@@ -94,6 +97,18 @@ it('opens a 5 MB Markdown file', async () => {
       const body = response.body.pipeThrough(new TransformStream({ flush: () => void (b.read = performance.now()) }));
       Object.defineProperty(response, 'body', { value: body });
       return response;
+    };
+    // The render worker was started at launch; its requests and answers are stamped here.
+    const postToWorker = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (...args) {
+      if (!b.posted) {
+        b.posted = performance.now();
+        this.addEventListener('message', (event) => {
+          if (event.data.part === 'first' && !b.firstAnswer) b.firstAnswer = performance.now();
+          if (event.data.part === 'whole' && !b.wholeAnswer) b.wholeAnswer = performance.now();
+        });
+      }
+      return postToWorker.apply(this, args);
     };
     const observer = new MutationObserver(() => {
       const article = document.querySelector('.markdown-body');
@@ -144,7 +159,11 @@ it('opens a 5 MB Markdown file', async () => {
   const whole = since(figures.wholePainted);
   console.log(`Markdown file of ${(conversion.length / 1048576).toFixed(1)} M characters (mixed corpus), opened by a second launch:`);
   console.log(`  file read (read_file answered)           ${ms(read)}`);
+  console.log(`  text posted to the render worker         ${ms(since(figures.posted))}`);
+  console.log(`  first part's answer received             ${ms(since(figures.firstAnswer))}`);
+  console.log(`  first part placed in the reader          ${ms(since(figures.first))}`);
   console.log(`  first screen of rendered text painted    ${ms(firstScreen)}  (first part: ${conversion.firstLength} characters)`);
+  console.log(`  whole document's answer received         ${ms(since(figures.wholeAnswer))}`);
   console.log(`  whole document placed in the reader      ${ms(since(figures.whole))}`);
   console.log(`  whole document rendered and painted      ${ms(whole)}`);
   console.log(`  engine conversion of the whole, in page  ${ms(conversion.wholeMs)}  (first, cold run ${conversion.wholeCold.toFixed(0)} ms)`);

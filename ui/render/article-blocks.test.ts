@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { ArticleBlocks } from './article-blocks';
+import { ArticleBlocks, type Placement } from './article-blocks';
 import { renderMarkdown } from './engine';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -8,6 +8,12 @@ const lines = (...parts: string[]) => parts.join('\n');
 
 const intro = lines('# Title', '', 'First paragraph.', '', 'Second paragraph.');
 const outro = lines('## Later', '', '- one', '- two', '', '- [ ] a task', '', '```js', 'let a = 1;', '```', '', 'Last words.');
+
+/** Places a render in one step, as the reader does a short one. */
+function placeAtOnce(placement: Placement): readonly Element[] {
+  placement.step();
+  return placement.placed;
+}
 
 /** What a full render of `text` looks like once parsed and serialized. */
 function fullRender(text: string): string {
@@ -19,9 +25,9 @@ function fullRender(text: string): string {
 function apply(before: string, after: string) {
   const root = document.createElement('article');
   const blocks = new ArticleBlocks(root);
-  blocks.replace(render(before).html);
+  placeAtOnce(blocks.replace(render(before).html));
   const earlier = new Set(root.children);
-  const placed = blocks.update(render(after).html, render(after).lineCount - render(before).lineCount);
+  const placed = placeAtOnce(blocks.update(render(after).html, render(after).lineCount - render(before).lineCount));
   const kept = [...root.children].filter((element) => earlier.has(element));
   return { root, placed, kept };
 }
@@ -102,11 +108,11 @@ describe('a new render replaces only the blocks that changed', () => {
     const root = document.createElement('article');
     const blocks = new ArticleBlocks(root);
     const { html } = render(lines(intro, '', outro));
-    blocks.replace(html);
+    placeAtOnce(blocks.replace(html));
     const before = [...root.childNodes];
     const observer = new MutationObserver(() => {});
     observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
-    expect(blocks.update(html, 0)).toEqual([]);
+    expect(placeAtOnce(blocks.update(html, 0))).toEqual([]);
     expect(observer.takeRecords()).toEqual([]);
     expect([...root.childNodes]).toEqual(before);
   });
@@ -123,7 +129,7 @@ describe('a new render replaces only the blocks that changed', () => {
     const root = document.createElement('article');
     const blocks = new ArticleBlocks(root);
     let text = lines(intro, '', outro);
-    blocks.replace(render(text).html);
+    placeAtOnce(blocks.replace(render(text).html));
     const edits: [string, string][] = [
       ['First', 'First\n\nInserted\n'],
       ['Last words.', 'Last words.\n\n[^n]: A note.'],
@@ -135,8 +141,68 @@ describe('a new render replaces only the blocks that changed', () => {
       const before = render(text);
       text = text.replace(from, to);
       const after = render(text);
-      blocks.update(after.html, after.lineCount - before.lineCount);
+      placeAtOnce(blocks.update(after.html, after.lineCount - before.lineCount));
       expect(root.innerHTML).toBe(fullRender(text));
     }
+  });
+});
+
+describe('a long render placed in slices', () => {
+  const sections = (count: number, word = 'Text') =>
+    Array.from({ length: count }, (_, index) => lines(`## Part ${index}`, '', `${word} of part ${index}.`, '', '- a', '- b', '')).join('\n');
+  const long = sections(40);
+  const slice = 300;
+
+  /** Places `placement` a slice at a time; the HTML on screen after each step. */
+  function sliced(root: HTMLElement, placement: Placement): string[] {
+    const shown: string[] = [];
+    let more = true;
+    while (more) {
+      more = placement.step(slice);
+      shown.push(root.innerHTML);
+    }
+    return shown;
+  }
+
+  test.each([
+    { name: 'from an empty article', before: null },
+    { name: 'after a first part', before: sections(3) },
+    { name: 'over a render with edits far apart', before: long.replace('Text of part 5.', 'Changed.').replace('Text of part 35.', 'Changed.') },
+  ])('$name, matches a placement in one piece and grows in order', ({ before }) => {
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    let lineShift = 0;
+    if (before !== null) {
+      placeAtOnce(blocks.replace(render(before).html));
+      lineShift = render(long).lineCount - render(before).lineCount;
+    }
+    const placement = before === null ? blocks.replace(render(long).html) : blocks.update(render(long).html, lineShift);
+    const shown = sliced(root, placement);
+    expect(shown.length).toBeGreaterThan(2);
+    expect(root.innerHTML).toBe(fullRender(long));
+    const placed = placement.placed;
+    expect(placed.every((element, index) => index === 0 || placed[index - 1].compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING)).toBe(true);
+    expect(placed.every((element) => element.parentNode === root)).toBe(true);
+  });
+
+  test('from an empty article, each slice adds blocks after the ones before', () => {
+    const root = document.createElement('article');
+    const shown = sliced(root, new ArticleBlocks(root).replace(render(long).html));
+    shown.forEach((html, index) => index > 0 && expect(html.startsWith(shown[index - 1])).toBe(true));
+  });
+
+  test.each([0, 1, 4])('a newer render after %i slices is placed against what is on screen', (steps) => {
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    placeAtOnce(blocks.replace(render(sections(3)).html));
+    const cut = blocks.update(render(long).html, render(long).lineCount - render(sections(3)).lineCount);
+    for (let step = 0; step < steps; step++) cut.step(slice);
+    const newer = lines('Preface.', '', long.replace('Text of part 30.', 'Edited.'));
+    const kept = new Set(root.children);
+    const placement = blocks.update(render(newer).html, render(newer).lineCount - render(long).lineCount);
+    sliced(root, placement);
+    expect(root.innerHTML).toBe(fullRender(newer));
+    // What the cut placement put in and the newer one keeps stays; nothing is placed twice.
+    expect([...root.children].filter((element) => kept.has(element)).length + placement.placed.length).toBe(root.children.length);
   });
 });

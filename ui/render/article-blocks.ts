@@ -40,6 +40,20 @@ function shiftMarks(block: Block, delta: number): void {
   }
 }
 
+/** A render on its way into the article, placed a slice at a time. */
+export interface Placement {
+  /** The elements placed so far, in order. */
+  readonly placed: readonly Element[];
+  /**
+   * Places the next blocks, about `chars` characters of their HTML and at least one block;
+   * returns whether any remain. Between steps the article is a consistent mix of the old
+   * render and the new one, so a newer render may be placed against it at any point.
+   */
+  step(chars?: number): boolean;
+}
+
+const nothingToPlace: Placement = { placed: [], step: () => false };
+
 /**
  * The rendered HTML inside an element, kept as top-level blocks so that a new render
  * replaces only the blocks whose HTML changed. Blocks after an edit that only moved
@@ -53,37 +67,66 @@ export class ArticleBlocks {
     this.#root = root;
   }
 
-  /** Replaces everything with `html`; returns the elements placed. */
-  replace(html: string): Element[] {
-    this.#root.innerHTML = html;
-    const nodes = [...this.#root.childNodes];
-    // Should the parser disagree with the cut, the whole HTML stands as one block, which
-    // only an identical render keeps.
-    this.#blocks = pairBlocks(splitBlocks(html), groupNodes(nodes)) ?? (html === '' ? [] : [{ html, nodes }]);
-    return [...this.#root.children];
+  /** Replaces everything with `html`. */
+  replace(html: string): Placement {
+    this.#root.replaceChildren();
+    this.#blocks = [];
+    return this.#placement(html, 0, splitBlocks(html), null);
   }
 
   /**
    * Shows `html`, keeping the blocks it shares with what is shown; `lineShift` is how many
-   * lines the source gained since. Returns the elements placed, in order.
+   * lines the source gained since.
    */
-  update(html: string, lineShift: number): Element[] {
+  update(html: string, lineShift: number): Placement {
     const shown = this.#blocks;
     const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return [];
-    const template = this.#root.ownerDocument.createElement('template');
-    template.innerHTML = diff.middle.join('');
-    const placed = pairBlocks(diff.middle, groupNodes([...template.content.childNodes]));
-    if (!placed) return this.replace(html);
+    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return nothingToPlace;
     for (const block of shown.slice(diff.head, tailStart)) for (const node of block.nodes) node.remove();
-    this.#root.insertBefore(template.content, shown[tailStart]?.nodes[0] ?? null);
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0) shiftMarks(block, shift);
       return { html: moved, nodes: block.nodes };
     });
-    this.#blocks = [...shown.slice(0, diff.head), ...placed, ...tail];
-    return placed.flatMap((block) => block.nodes.filter((node): node is Element => node instanceof Element));
+    this.#blocks = [...shown.slice(0, diff.head), ...tail];
+    return this.#placement(html, diff.head, diff.middle, tail[0]?.nodes[0] ?? null);
+  }
+
+  // Inserts `pieces` before `before`, as block `at` onwards; `html` is the whole render.
+  #placement(html: string, at: number, pieces: string[], before: ChildNode | null): Placement {
+    const placed: Element[] = [];
+    let next = 0;
+    const step = (chars = Infinity): boolean => {
+      if (next >= pieces.length) return false;
+      let end = next + 1;
+      for (let length = pieces[next].length; end < pieces.length && length + pieces[end].length <= chars; end++) {
+        length += pieces[end].length;
+      }
+      const slice = pieces.slice(next, end);
+      const template = this.#root.ownerDocument.createElement('template');
+      template.innerHTML = slice.join('');
+      const blocks = pairBlocks(slice, groupNodes([...template.content.childNodes]));
+      if (!blocks) {
+        this.#replaceAtOnce(html);
+        placed.splice(0, placed.length, ...this.#root.children);
+        next = pieces.length;
+        return false;
+      }
+      this.#root.insertBefore(template.content, before);
+      this.#blocks.splice(at + next, 0, ...blocks);
+      for (const block of blocks) for (const node of block.nodes) if (node instanceof Element) placed.push(node);
+      next = end;
+      return next < pieces.length;
+    };
+    return { placed, step };
+  }
+
+  // Should the parser disagree with the cut, the whole HTML stands as one block, which only
+  // an identical render keeps.
+  #replaceAtOnce(html: string): void {
+    this.#root.innerHTML = html;
+    const nodes = [...this.#root.childNodes];
+    this.#blocks = pairBlocks(splitBlocks(html), groupNodes(nodes)) ?? (html === '' ? [] : [{ html, nodes }]);
   }
 }

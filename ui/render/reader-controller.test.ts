@@ -58,6 +58,8 @@ let external: string[];
 let assets: Record<string, string>;
 let clipboard: string[];
 let clipboardRefuses: boolean;
+let slices: (() => void)[];
+let busy: boolean[];
 
 const ref: FileRef = { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true };
 
@@ -71,6 +73,8 @@ beforeEach(() => {
   assets = {};
   clipboard = [];
   clipboardRefuses = false;
+  slices = [];
+  busy = [];
   env = {
     screen: ui,
     platform: {
@@ -87,6 +91,9 @@ beforeEach(() => {
       if (clipboardRefuses) throw new Error('denied');
       clipboard.push(text);
     },
+    nextSlice: () => new Promise<void>((resolve) => slices.push(resolve)),
+    placing: (placing) => busy.push(placing),
+    sliceChars: 2000,
   };
   reader = new ReaderController(scroller, article, env);
   detach = reader.attach();
@@ -384,4 +391,80 @@ describe('a new render of the shown document', () => {
 
 test('progress is 0 when nothing scrolls', () => {
   expect(reader.progress()).toBe(0);
+});
+
+describe('a long render', () => {
+  // Well over one slice of HTML, one paragraph per source line.
+  const paragraphs = (count: number, word = 'Words') =>
+    Array.from({ length: count }, (_, line) => `<p data-line="${line}">${word} of line ${line}, long enough to fill the slice sooner.</p>\n`).join('');
+  const long = paragraphs(200);
+  const remote = '<p data-line="200"><img alt="Chart" data-remote-src="https://cdn.example.com/c.png"></p>\n';
+
+  /** Lets the slices waiting for their task run, until none is left. */
+  async function placeSlices(): Promise<number> {
+    let count = 0;
+    for (let next = slices.shift(); next; next = slices.shift()) {
+      next();
+      count += 1;
+      await Promise.resolve();
+    }
+    return count;
+  }
+
+  function showLong(doc: Document, html: string, lineCount = 201) {
+    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+  }
+
+  test('is placed over several tasks, busy until the last slice, and finished then', async () => {
+    showLong(Document.fromText('a.md', ''), long + remote);
+    expect(busy).toEqual([true]);
+    expect(article.children.length).toBeGreaterThan(0);
+    expect(article.children.length).toBeLessThan(201);
+    expect(ui.blocked).toBe(0);
+    expect(await placeSlices()).toBeGreaterThan(1);
+    expect(busy).toEqual([true, false]);
+    expect([...article.children].map((element) => element.getAttribute('data-line'))).toEqual(Array.from({ length: 201 }, (_, line) => String(line)));
+    expect(ui.blocked).toBe(1);
+  });
+
+  test('cut short by a newer render of the same document, ends as that render and finishes what both placed', async () => {
+    const doc = Document.fromText('a.md', '');
+    showLong(doc, remote + long);
+    await Promise.resolve(slices.shift()?.());
+    const newer = remote + long.replace('Words of line 199', 'Changed line 199');
+    showLong(doc, newer);
+    await placeSlices();
+    expect(busy.at(-1)).toBe(false);
+    expect(article.querySelectorAll('p')).toHaveLength(201);
+    expect(article.lastElementChild?.textContent).toContain('Changed line 199');
+    // The image came with the first, cut placement and was kept: the finishing pass still gated it.
+    expect(article.querySelector('.remote-placeholder')).not.toBeNull();
+    expect(ui.blocked).toBe(1);
+  });
+
+  test('another document shown midway stops the placement', async () => {
+    showLong(Document.fromText('a.md', ''), long);
+    show('<p>b</p>', Document.fromText('b.md', ''));
+    await placeSlices();
+    expect(article.innerHTML).toBe('<p>b</p>');
+    expect(busy).toEqual([true, false]);
+  });
+
+  test('goes to the stored line once the slices reach it, and scrolling meanwhile does not change that line', async () => {
+    const doc = Document.fromText('a.md', '');
+    doc.topLine = 150;
+    ui.topLine = 0;
+    showLong(doc, long);
+    scroller.dispatchEvent(new Event('scroll'));
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect(doc.topLine).toBe(150);
+    expect(ui.topLine).toBe(0);
+    while (ui.topLine === 0 && slices.length > 0) {
+      slices.shift()!();
+      await Promise.resolve();
+    }
+    expect(ui.topLine).toBe(150);
+    expect(Number(article.lastElementChild?.getAttribute('data-line'))).toBeGreaterThan(150);
+    expect(slices).toHaveLength(1);
+  });
 });

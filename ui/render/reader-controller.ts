@@ -2,7 +2,7 @@ import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
-import { ArticleBlocks } from './article-blocks';
+import { ArticleBlocks, type Placement } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
 import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
@@ -16,6 +16,12 @@ export const READING_MARK_PX = 24;
 const JUMP_MARGIN_PX = 20;
 const FLASH_MS = 1300;
 const COPIED_MS = 1500;
+/**
+ * About this many characters of HTML are placed per task. Each slice costs a layout pass
+ * that grows with the whole article, so small slices place a long document many times
+ * slower; a few large ones take no longer than one piece, each task a fraction of it.
+ */
+const SLICE_CHARS = 3_000_000;
 
 /** Where the reader sends links that leave the document. */
 export interface ReaderLinks {
@@ -32,6 +38,12 @@ export interface ReaderEnvironment {
   prefersReducedMotion(): boolean;
   writeClipboard(text: string): Promise<void>;
   onScroll?(): void;
+  /** Resolves in a later task, after the page has had a chance to paint and take input. */
+  nextSlice(): Promise<void>;
+  /** About how many characters of HTML are placed per task; a default suits the page. */
+  sliceChars?: number;
+  /** Told when a long render starts and stops being placed in slices. */
+  placing?(busy: boolean): void;
 }
 
 /** What the reader shows: a render result, the document it belongs to and the remote-media choice. */
@@ -43,6 +55,12 @@ export interface ReaderContent {
   remoteImages: boolean;
   /** The palette diagrams are drawn in; absent or null while diagrams are turned off. */
   diagrams?: DiagramTheme | null;
+}
+
+/** A placement under way; one from scratch appends every block in order. */
+interface Placing {
+  placement: Placement;
+  fromScratch: boolean;
 }
 
 const externalLink = /^(?:https?:|mailto:|tel:|\/\/)/i;
@@ -72,7 +90,13 @@ export class ReaderController implements ReaderPane {
   readonly #blocks: ArticleBlocks;
   #map: LinePoint[] | null = null;
   #generation = 0;
+  #content: ReaderContent | null = null;
   #placed: RenderResult | null = null;
+  #placing: Placing | null = null;
+  /** Elements placed since the last finishing pass; null when every block awaits it. */
+  #unfinished: Element[] | null = [];
+  /** The shown document still goes to its stored line: its blocks down to it are not all placed yet. */
+  #restoreLine = false;
   #shownDoc: Document | null = null;
   #shownSource = '';
   #shownAny = false;
@@ -101,6 +125,7 @@ export class ReaderController implements ReaderPane {
     observer?.observe(this.#article);
     return () => {
       this.#generation += 1;
+      this.#placing = null;
       observer?.disconnect();
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
@@ -112,15 +137,75 @@ export class ReaderController implements ReaderPane {
   /**
    * Places a new result and finishes what it placed; with the same result only finishes
    * again. A new result for the document already shown replaces only the blocks that
-   * changed, so the rest keep their layout and their finished code and diagrams.
+   * changed, so the rest keep their layout and their finished code and diagrams. A long
+   * result is placed in slices, one per task, so the page keeps painting and answering; it
+   * is finished, and the document's line restored, once the last slice is in.
    */
-  show({ doc, source, result, remoteImages, diagrams = null }: ReaderContent): void {
+  show(content: ReaderContent): void {
+    const { doc, source, result } = content;
     this.#shownSource = source;
-    let placed: readonly Element[] | undefined;
-    if (result !== this.#placed) {
-      placed = this.#place(doc, result);
-      this.#placed = result;
+    this.#content = content;
+    if (result === this.#placed) {
+      // A placement under way finishes with the latest content once it is complete.
+      if (!this.#placing) this.#finish(undefined);
+      return;
     }
+    const fromScratch = doc !== this.#shownDoc || !this.#shownAny || !this.#placed;
+    if (fromScratch) {
+      this.#restoreLine = true;
+      this.#scroller.scrollTop = 0;
+    }
+    if (this.#placing) this.#unfinished = [...(this.#unfinished ?? []), ...this.#placing.placement.placed];
+    const placement = this.#placed && !fromScratch ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount) : this.#blocks.replace(result.html);
+    if (fromScratch) this.#unfinished = null;
+    this.#placed = result;
+    this.#shownDoc = doc;
+    this.#shownAny = true;
+    const placing = { placement, fromScratch };
+    this.#placing = placing;
+    const more = this.#step(placing);
+    if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
+    if (more) void this.#placeRest(placing);
+    else this.#placedAll(placement);
+  }
+
+  async #placeRest(placing: Placing): Promise<void> {
+    this.#env.placing?.(true);
+    do {
+      await this.#env.nextSlice();
+      if (this.#placing !== placing) return;
+    } while (this.#step(placing));
+    this.#placedAll(placing.placement);
+  }
+
+  // Places one slice, keeping the block being read where it is on screen. A document placed
+  // from its start goes to its stored line as soon as the blocks down to it are in.
+  #step({ placement, fromScratch }: Placing): boolean {
+    const anchor = this.#anchor();
+    const more = placement.step(this.#env.sliceChars ?? SLICE_CHARS);
+    if (anchor?.block.isConnected) this.#scroller.scrollTop += this.#viewTop(anchor.block) - anchor.top;
+    const line = this.#shownDoc?.topLine ?? 0;
+    if (more && fromScratch && this.#restoreLine && Number(this.#article.lastElementChild?.getAttribute('data-line')) > line) {
+      this.#restore();
+    }
+    return more;
+  }
+
+  #placedAll(placement: Placement): void {
+    const unfinished = this.#unfinished;
+    // Blocks placed by a render cut short by this one are finished with it.
+    const placed = unfinished && [...unfinished, ...placement.placed].filter((element) => element.isConnected);
+    this.#unfinished = [];
+    this.#placing = null;
+    this.#env.placing?.(false);
+    this.#finish(placed ?? undefined);
+  }
+
+  /** The finishing pass over `placed`, or over every block when it is absent. */
+  #finish(placed: readonly Element[] | undefined): void {
+    const content = this.#content;
+    if (!content) return;
+    const { doc, result, remoteImages, diagrams = null } = content;
     const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed };
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
@@ -132,7 +217,6 @@ export class ReaderController implements ReaderPane {
       }),
     );
     this.markStale();
-    if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
     void Promise.allSettled([
       this.#resolveImages(doc),
       finishBlocks(this.#article, finishing, (error) => {
@@ -140,28 +224,16 @@ export class ReaderController implements ReaderPane {
         screen.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
       }),
     ]).then(() => this.markStale());
-    if (doc !== this.#shownDoc || !this.#shownAny) {
-      this.#shownAny = true;
-      this.#shownDoc = doc;
-      const line = doc?.topLine ?? 0;
-      if (line > 0) this.scrollToLine(line);
-      else this.#scroller.scrollTop = 0;
-      screen.readerMoved(line);
-    }
+    if (this.#restoreLine) this.#restore();
   }
 
-  #place(doc: Document | null, result: RenderResult): Element[] | undefined {
-    const previous = this.#placed;
-    if (!previous || doc !== this.#shownDoc || !this.#shownAny) {
-      this.#blocks.replace(result.html);
-      return undefined;
-    }
-    const anchor = this.#anchor();
-    const placed = this.#blocks.update(result.html, result.lineCount - previous.lineCount);
-    if (anchor?.block.isConnected) {
-      this.#scroller.scrollTop += this.#viewTop(anchor.block) - anchor.top;
-    }
-    return placed;
+  // Scrolls a document just shown to the line it was last read at.
+  #restore(): void {
+    this.#restoreLine = false;
+    const line = this.#shownDoc?.topLine ?? 0;
+    if (line > 0) this.scrollToLine(line);
+    else this.#scroller.scrollTop = 0;
+    this.#env.screen.readerMoved(line);
   }
 
   // The top-level block at the reading mark and where it sits in the view, so that blocks
@@ -232,7 +304,7 @@ export class ReaderController implements ReaderPane {
       const { screen } = this.#env;
       if (screen.primaryPane() !== this) return;
       const line = this.topLine();
-      if (this.#shownDoc) this.#shownDoc.topLine = line;
+      if (this.#shownDoc && !this.#restoreLine) this.#shownDoc.topLine = line;
       screen.readerMoved(line, this.progress());
     });
   }
