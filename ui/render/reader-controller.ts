@@ -5,7 +5,7 @@ import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
-import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
+import { LineMapReader } from './line-map';
 import { gateRemoteMedia, remoteKey } from './remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from './render-result';
@@ -70,7 +70,7 @@ export class ReaderController implements ReaderPane {
   readonly #article: HTMLElement;
   readonly #env: ReaderEnvironment;
   readonly #blocks: ArticleBlocks;
-  #map: LinePoint[] | null = null;
+  readonly #lineMap: LineMapReader;
   #generation = 0;
   #placed: RenderResult | null = null;
   #shownDoc: Document | null = null;
@@ -83,28 +83,21 @@ export class ReaderController implements ReaderPane {
     this.#article = article;
     this.#env = env;
     this.#blocks = new ArticleBlocks(article);
+    this.#lineMap = new LineMapReader(scroller, article);
   }
 
   /** Registers the pane and starts listening; the returned function undoes all of it. */
   attach(): () => void {
     const { screen } = this.#env;
     screen.attachReader(this);
-    const stale = () => this.markStale();
     const scroll = () => this.#scrolled();
     const click = (event: MouseEvent) => this.#clicked(event);
     this.#scroller.addEventListener('scroll', scroll, { passive: true });
     this.#article.addEventListener('click', click);
-    // Resource loads do not bubble, so the article hears them in the capture phase.
-    this.#article.addEventListener('load', stale, true);
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(stale) : null;
-    observer?.observe(this.#scroller);
-    observer?.observe(this.#article);
     return () => {
       this.#generation += 1;
-      observer?.disconnect();
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
-      this.#article.removeEventListener('load', stale, true);
       screen.detachReader(this);
     };
   }
@@ -131,7 +124,6 @@ export class ReaderController implements ReaderPane {
         documentKey: doc ? remoteKey(doc) : '',
       }),
     );
-    this.markStale();
     if (doc && result.html.trim() !== '') this.#env.documentOnScreen();
     void Promise.allSettled([
       this.#resolveImages(doc),
@@ -139,7 +131,7 @@ export class ReaderController implements ReaderPane {
         console.error('Diagrams could not be loaded:', error);
         screen.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
       }),
-    ]).then(() => this.markStale());
+    ]);
     if (doc !== this.#shownDoc || !this.#shownAny) {
       this.#shownAny = true;
       this.#shownDoc = doc;
@@ -184,16 +176,12 @@ export class ReaderController implements ReaderPane {
     return element.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top;
   }
 
-  markStale(): void {
-    this.#map = null;
-  }
-
   topLine(): number {
-    return lineAtOffset(this.#lineMap(), this.#scroller.scrollTop + READING_MARK_PX);
+    return this.#lineMap.lineAt(this.#scroller.scrollTop + READING_MARK_PX);
   }
 
   scrollToLine(line: number, options: ScrollOptions = {}): void {
-    this.#scrollTo(offsetOfLine(this.#lineMap(), line) - READING_MARK_PX, options.smooth ?? false);
+    this.#scrollTo(this.#lineMap.offsetOf(line) - READING_MARK_PX, options.smooth ?? false);
   }
 
   scrollToId(id: string): void {
@@ -209,11 +197,6 @@ export class ReaderController implements ReaderPane {
     const scrollable = this.#scroller.scrollHeight - this.#scroller.clientHeight;
     if (scrollable <= 0) return 0;
     return Math.min(1, Math.max(0, this.#scroller.scrollTop / scrollable));
-  }
-
-  #lineMap(): LinePoint[] {
-    this.#map ??= buildLineMap(measureMarks(this.#scroller, this.#article));
-    return this.#map;
   }
 
   #scrollTo(top: number, smooth: boolean): void {
