@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { receivedText, sentBuffers, sentWhole } from '../text/sent-text';
 import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
 import {
   answerRenderRequest,
-  decodedText,
   receivedPart,
   type RenderWorkerAnswer,
   type RenderWorkerRequest,
@@ -87,12 +87,12 @@ describe('BackgroundRenderer', () => {
     expect(await converted).toEqual(convertMarkdown(text, options));
   });
 
-  test('a lone surrogate, which UTF-8 cannot carry, arrives as the replacement character the page would show', async () => {
+  test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
     const worker = new FakeWorker();
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert('a\uD800b', plain);
     await worker.answer(1);
-    expect((await converted)?.html).toBe('<p data-line="0">a\uFFFDb</p>\n');
+    expect((await converted)?.html).toBe(convertMarkdown('a\uD800b', plain).html);
   });
 
   test('the worker typesets formulas once math is loaded on the page', async () => {
@@ -121,7 +121,7 @@ describe('BackgroundRenderer', () => {
     const first = renderer.convert('one', plain);
     const second = renderer.convert('two', plain);
     const third = renderer.convert('three', plain);
-    const sent = () => worker.requests.map(({ id, text }) => [id, decodedText(text)]);
+    const sent = () => worker.requests.map(({ id, text }) => [id, receivedText(text)]);
     expect(sent()).toEqual([[1, 'one']]);
     expect(await second).toBeNull();
     await worker.answer(1);
@@ -141,7 +141,7 @@ describe('BackgroundRenderer', () => {
     const old = renderer.convert(longText(), plain, () => parts.push('old'));
     const latest = renderer.convert('new', plain, () => parts.push('new'));
     const { html: _html, ...stray } = convertMarkdown('stray', plain);
-    worker.post({ id: 7, part: 'whole', conversion: stray, html: new ArrayBuffer(0) });
+    worker.post({ id: 7, part: 'whole', conversion: stray, html: sentWhole('') });
     await worker.answer(1);
     expect(parts).toEqual([]);
     expect(await old).toBeNull();
@@ -222,15 +222,15 @@ describe('the worker entry', () => {
     vi.stubGlobal('postMessage', (answer: RenderWorkerAnswer, { transfer }: { transfer: unknown }) => posted.push({ answer, transfer }));
     await import('./render-worker');
     const text = longText();
-    const data = { id: 4, text: new TextEncoder().encode(text).buffer, options: plain, typeset: false, firstPart: true };
+    const data = { id: 4, text: sentWhole(text), options: plain, typeset: false, firstPart: true };
     listener!(new MessageEvent('message', { data }));
     await vi.waitFor(() => expect(posted).toHaveLength(2));
-    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { html: ArrayBuffer }>);
+    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { part: 'first' | 'whole' }>);
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
     expect(pieces.map(receivedPart)).toEqual([
       { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
       { part: 'whole', conversion: convertMarkdown(text, plain) },
     ]);
-    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => [html]));
+    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });
 });

@@ -1,4 +1,5 @@
-import { conversions, encodedText, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import { sentBuffers, sentWhole } from '../text/sent-text';
+import { conversions, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
 import type { Conversion, RenderOptions } from './render-result';
 
 /** The part of a `Worker` the background renderer uses. */
@@ -81,10 +82,10 @@ export class BackgroundRenderer {
       return;
     }
     try {
-      const text = encodedText(job.text);
+      const text = sentWhole(job.text);
       worker.postMessage(
         { id: job.id, text, options: job.options, typeset: this.#env.typeset(), firstPart: job.onFirstPart !== null },
-        [text],
+        sentBuffers(text),
       );
     } catch {
       this.#abandonWorker();
