@@ -134,6 +134,44 @@ describe('BackgroundRenderer', () => {
     expect((await third)?.html).toBe('<p data-line="0">three</p>\n');
   });
 
+  test('a long text goes to the worker a piece at a time, with a paint between pieces', async () => {
+    const worker = new FakeWorker();
+    let pauses = 0;
+    const renderer = new BackgroundRenderer({
+      createWorker: () => worker,
+      typeset: () => false,
+      pause: () => {
+        pauses++;
+        return Promise.resolve();
+      },
+    });
+    const text = `${'word '.repeat(250_000)}\u{1F600}`;
+    void renderer.convert(text, plain);
+    expect(worker.requests).toEqual([]);
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    expect(receivedText(worker.requests[0].text)).toBe(text);
+    expect(pauses).toBe(2);
+  });
+
+  test('a long text superseded while on its way to the worker is not sent', async () => {
+    const worker = new FakeWorker();
+    const paints: (() => void)[] = [];
+    const renderer = new BackgroundRenderer({
+      createWorker: () => worker,
+      typeset: () => false,
+      pause: () => new Promise((resolve) => paints.push(resolve)),
+    });
+    const old = renderer.convert('word '.repeat(250_000), plain);
+    const latest = renderer.convert('new', plain);
+    await vi.waitFor(() => {
+      paints.shift()?.();
+      expect(worker.requests.map(({ id }) => id)).toEqual([2]);
+    });
+    expect(await old).toBeNull();
+    await worker.answer(2);
+    expect((await latest)?.html).toBe('<p data-line="0">new</p>\n');
+  });
+
   test('the first part of a request that is no longer the latest is dropped, and answers for other requests ignored', async () => {
     const worker = new FakeWorker();
     const { renderer } = rendererWith(worker);
