@@ -26,16 +26,22 @@ export function buildLineMap(marks: Iterable<MeasuredMark>): LinePoint[] {
   return map;
 }
 
-// The last index whose point passes `test` (the first when none does); the map is sorted for both tests.
-function lastIndexAtMost(map: readonly LinePoint[], test: (point: LinePoint) => boolean): number {
-  let low = 0;
-  let high = map.length - 1;
+// The last index below `count` that passes `test`, or `none` when none does; the indices that
+// pass come first.
+function lastPassing(count: number, test: (index: number) => boolean, none: number): number {
+  let low = none;
+  let high = count - 1;
   while (low < high) {
     const middle = (low + high + 1) >> 1;
-    if (test(map[middle])) low = middle;
+    if (test(middle)) low = middle;
     else high = middle - 1;
   }
   return low;
+}
+
+// The last index whose point passes `test` (the first when none does); the map is sorted for both tests.
+function lastIndexAtMost(map: readonly LinePoint[], test: (point: LinePoint) => boolean): number {
+  return lastPassing(map.length, (index) => test(map[index]), 0);
 }
 
 /** The fractional source line at a content offset. */
@@ -108,14 +114,7 @@ export class LineMapReader {
   // The last block passing `test`, -1 when none does; blocks are in order for both tests.
   #lastBlock(test: (block: Element) => boolean): number {
     const blocks = this.#article.children;
-    let low = -1;
-    let high = blocks.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (test(blocks[middle])) low = middle;
-      else high = middle - 1;
-    }
-    return low;
+    return lastPassing(blocks.length, (index) => test(blocks[index]), -1);
   }
 
   // A block without a layout box (hidden) takes the top of the next one that has one.
