@@ -104,9 +104,13 @@ it('typing in split view', async () => {
       `
       const probe = window.__typingProbe;
       // A slow key inside the burst may let an early render through; the burst's whole text is in
-      // the last render, once the reader has been quiet for longer than the render delay.
-      const quiet = () => performance.now() - Math.max(probe.lastKey, probe.renders.at(-1) ?? 0) > 4000;
-      for (let i = 0; i < 3000 && !quiet(); i++) await new Promise((r) => setTimeout(r, 10));
+      // the last render, once the reader has been quiet for longer than the render delay. On a
+      // busy machine the first render after the last key may take seconds; it is waited for.
+      const quiet = () => {
+        const shown = probe.renders.at(-1) ?? 0;
+        return performance.now() - (shown > probe.lastKey ? shown : probe.lastKey + 56000) > 4000;
+      };
+      while (!quiet()) await new Promise((r) => setTimeout(r, 10));
       const shown = probe.renders.at(-1) ?? 0;
       if (shown < probe.lastKey) throw new Error('the reader never showed the burst');
       const frames = probe.frames.filter((time) => time >= probe.lastKey && time <= shown + 20);

@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { receivedText, sentBuffers, sentWhole } from '../text/sent-text';
 import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
 import {
   answerRenderRequest,
-  decodedText,
   receivedPart,
   type RenderWorkerAnswer,
   type RenderWorkerRequest,
@@ -47,6 +47,9 @@ class FakeWorker implements RenderWorkerPort {
     return event;
   }
 }
+
+/** Idle time that never runs out: the worker stays for the whole test. */
+const neverIdle = () => () => {};
 
 /** A renderer over `workers`, handed out in turn; its idle ends wait until the test calls `idle`. */
 function rendererOver(workers: (FakeWorker | null)[], typeset = false) {
@@ -103,12 +106,12 @@ describe('BackgroundRenderer', () => {
     expect(await converted).toEqual(convertMarkdown(text, options));
   });
 
-  test('a lone surrogate, which UTF-8 cannot carry, arrives as the replacement character the page would show', async () => {
+  test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
     const worker = new FakeWorker();
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert('a\uD800b', plain);
     await worker.answer(1);
-    expect((await converted)?.html).toBe('<p data-line="0">a\uFFFDb</p>\n');
+    expect((await converted)?.html).toBe(convertMarkdown('a\uD800b', plain).html);
   });
 
   test('the worker typesets formulas once math is loaded on the page', async () => {
@@ -137,7 +140,7 @@ describe('BackgroundRenderer', () => {
     const first = renderer.convert('one', plain);
     const second = renderer.convert('two', plain);
     const third = renderer.convert('three', plain);
-    const sent = () => worker.requests.map(({ id, text }) => [id, decodedText(text)]);
+    const sent = () => worker.requests.map(({ id, text }) => [id, receivedText(text)]);
     expect(sent()).toEqual([[1, 'one']]);
     expect(await second).toBeNull();
     await worker.answer(1);
@@ -150,6 +153,46 @@ describe('BackgroundRenderer', () => {
     expect((await third)?.html).toBe('<p data-line="0">three</p>\n');
   });
 
+  test('a long text goes to the worker a piece at a time, with a paint between pieces', async () => {
+    const worker = new FakeWorker();
+    let pauses = 0;
+    const renderer = new BackgroundRenderer({
+      createWorker: () => worker,
+      typeset: () => false,
+      whenIdle: neverIdle,
+      pause: () => {
+        pauses++;
+        return Promise.resolve();
+      },
+    });
+    const text = `${'word '.repeat(250_000)}\u{1F600}`;
+    void renderer.convert(text, plain);
+    expect(worker.requests).toEqual([]);
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    expect(receivedText(worker.requests[0].text)).toBe(text);
+    expect(pauses).toBe(2);
+  });
+
+  test('a long text superseded while on its way to the worker is not sent', async () => {
+    const worker = new FakeWorker();
+    const paints: (() => void)[] = [];
+    const renderer = new BackgroundRenderer({
+      createWorker: () => worker,
+      typeset: () => false,
+      whenIdle: neverIdle,
+      pause: () => new Promise((resolve) => paints.push(resolve)),
+    });
+    const old = renderer.convert('word '.repeat(250_000), plain);
+    const latest = renderer.convert('new', plain);
+    await vi.waitFor(() => {
+      paints.shift()?.();
+      expect(worker.requests.map(({ id }) => id)).toEqual([2]);
+    });
+    expect(await old).toBeNull();
+    await worker.answer(2);
+    expect((await latest)?.html).toBe('<p data-line="0">new</p>\n');
+  });
+
   test('the first part of a request that is no longer the latest is dropped, and answers for other requests ignored', async () => {
     const worker = new FakeWorker();
     const { renderer } = rendererWith(worker);
@@ -157,7 +200,7 @@ describe('BackgroundRenderer', () => {
     const old = renderer.convert(longText(), plain, () => parts.push('old'));
     const latest = renderer.convert('new', plain, () => parts.push('new'));
     const { html: _html, ...stray } = convertMarkdown('stray', plain);
-    worker.post({ id: 7, part: 'whole', conversion: stray, html: new ArrayBuffer(0) });
+    worker.post({ id: 7, part: 'whole', conversion: stray, html: sentWhole('') });
     await worker.answer(1);
     expect(parts).toEqual([]);
     expect(await old).toBeNull();
@@ -269,15 +312,15 @@ describe('the worker entry', () => {
     vi.stubGlobal('postMessage', (answer: RenderWorkerAnswer, { transfer }: { transfer: unknown }) => posted.push({ answer, transfer }));
     await import('./render-worker');
     const text = longText();
-    const data = { id: 4, text: new TextEncoder().encode(text).buffer, options: plain, typeset: false, firstPart: true };
+    const data = { id: 4, text: sentWhole(text), options: plain, typeset: false, firstPart: true };
     listener!(new MessageEvent('message', { data }));
     await vi.waitFor(() => expect(posted).toHaveLength(2));
-    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { html: ArrayBuffer }>);
+    const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { part: 'first' | 'whole' }>);
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
     expect(pieces.map(receivedPart)).toEqual([
       { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
       { part: 'whole', conversion: convertMarkdown(text, plain) },
     ]);
-    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => [html]));
+    expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });
 });

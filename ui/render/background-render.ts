@@ -1,4 +1,5 @@
-import { conversions, encodedText, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import { sentBuffers, TextPieceEncoder } from '../text/sent-text';
+import { conversions, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
 import type { Conversion, RenderOptions } from './render-result';
 
 /** The part of a `Worker` the background renderer uses. */
@@ -14,7 +15,10 @@ export interface BackgroundRenderEnvironment {
   createWorker(): RenderWorkerPort;
   /** Whether math is loaded on the page, so the worker typesets formulas too. */
   typeset(): boolean;
-  /** Resolves once the page has had a chance to paint, between a first part and the whole. */
+  /**
+   * Resolves once the page has had a chance to paint: between a first part and the whole,
+   * and between the pieces of a long text on its way to the worker.
+   */
   pause(): Promise<void>;
   /** Calls `end` once the worker has been idle for a while, unless the returned cancel comes first. */
   whenIdle(end: () => void): () => void;
@@ -86,15 +90,30 @@ export class BackgroundRenderer {
       return;
     }
     const worker = this.#startedWorker();
-    if (!worker) {
-      void this.#convertHere(job);
+    if (worker) void this.#send(job, worker);
+    else void this.#convertHere(job);
+  }
+
+  // The text is encoded a piece at a time with a paint between pieces, so that encoding a
+  // long text does not hold back the frame of a key typed meanwhile. A request superseded
+  // by then is not sent at all.
+  async #send(job: Job, worker: RenderWorkerPort): Promise<void> {
+    const encoder = new TextPieceEncoder(job.text);
+    encoder.advance(() => false);
+    while (!encoder.done) {
+      await this.#env.pause();
+      if (this.#running !== job || this.#worker !== worker) return;
+      encoder.advance(() => false);
+    }
+    if (!this.#isLatest(job)) {
+      this.#finish(job, () => job.resolve(null));
       return;
     }
+    const text = encoder.result();
     try {
-      const text = encodedText(job.text);
       worker.postMessage(
         { id: job.id, text, options: job.options, typeset: this.#env.typeset(), firstPart: job.onFirstPart !== null },
-        [text],
+        sentBuffers(text),
       );
     } catch {
       this.#abandonWorker();

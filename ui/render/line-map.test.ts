@@ -1,5 +1,5 @@
-import { describe, expect, test } from 'vitest';
-import { buildLineMap, lineAtOffset, offsetOfLine, type LinePoint } from './line-map';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { buildLineMap, lineAtOffset, LineMapReader, offsetOfLine, type LinePoint, type MeasuredMark } from './line-map';
 
 describe('buildLineMap', () => {
   test.each([
@@ -62,5 +62,98 @@ describe('offsetOfLine', () => {
 
   test.each([0, 1.5, 4, 7.25, 10])('line %f survives the round trip', (line) => {
     expect(lineAtOffset(map, offsetOfLine(map, line))).toBeCloseTo(Math.max(line, 2));
+  });
+});
+
+// A laid-out article for jsdom, which has no layout: each element's content offset is its
+// `data-top`, and an element without one has no layout box.
+const SCROLLER_TOP = 30;
+
+function layOut(html: string, scrollTop = 0): { scroller: HTMLElement; article: HTMLElement; reads: () => number } {
+  const scroller = document.createElement('div');
+  const article = document.createElement('article');
+  article.innerHTML = html;
+  scroller.append(article);
+  Object.defineProperty(scroller, 'scrollTop', { value: scrollTop });
+  let reads = 0;
+  vi.spyOn(Element.prototype, 'getClientRects').mockImplementation(function (this: Element) {
+    return (this === scroller || this.hasAttribute('data-top') ? [{}] : []) as unknown as DOMRectList;
+  });
+  vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+    reads += 1;
+    const top = this === scroller ? SCROLLER_TOP : SCROLLER_TOP - scrollTop + Number(this.getAttribute('data-top') ?? 0);
+    return { top, bottom: top, left: 0, right: 0, width: 0, height: 0, x: 0, y: top } as DOMRect;
+  });
+  return { scroller, article, reads: () => reads };
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+// The map built whole from every mark, as the reader's lookups must see it.
+function wholeMap(article: HTMLElement): LinePoint[] {
+  const marks: MeasuredMark[] = [...article.querySelectorAll('[data-line]')].map((element) => ({
+    line: Number(element.getAttribute('data-line')),
+    offset: element.hasAttribute('data-top') ? Number(element.getAttribute('data-top')) : null,
+  }));
+  return buildLineMap(marks);
+}
+
+const articles: [string, string][] = [
+  [
+    'headings, paragraphs, a list and code',
+    `<h1 data-line="0" data-top="48">Title</h1>
+     <p data-line="2" data-top="100">Text</p>
+     <ul data-line="4" data-top="160"><li data-line="4" data-top="160">a</li><li data-line="5" data-top="190"><p data-line="5" data-top="190">b</p><ul data-line="6" data-top="220"><li data-line="6" data-top="220">c</li></ul></li><li data-line="8" data-top="260">d</li></ul>
+     <div class="code-block" data-top="300"><pre data-line="10" data-top="310"><code>x\ny</code></pre></div>
+     <hr data-line="14" data-top="400">
+     <p data-line="16" data-top="430">End</p>`,
+  ],
+  [
+    'blocks without marks, hidden blocks and hidden marks',
+    `<div data-top="0">no marks</div>
+     <p data-line="1" data-top="60">a</p>
+     <p data-line="3">hidden</p>
+     <details data-line="5" data-top="120"><summary data-top="120">s</summary><p data-line="6">closed</p></details>
+     <p data-line="8" data-top="150">b</p>
+     <div data-top="200"></div>
+     <p data-line="12" data-top="260">c</p>`,
+  ],
+  [
+    'footnotes at the end, written earlier in the source',
+    `<p data-line="0" data-top="48">a<sup>1</sup></p>
+     <p data-line="2" data-top="90">b</p>
+     <p data-line="6" data-top="130">c</p>
+     <hr data-top="180">
+     <section class="footnotes" data-top="200"><ol data-top="200"><li data-line="4" data-top="200"><p data-line="4" data-top="200">note</p></li></ol></section>`,
+  ],
+  [
+    'one block only',
+    `<table data-line="3" data-top="48"><tr data-line="3" data-top="48"><td>a</td></tr><tr data-line="5" data-top="80"><td>b</td></tr></table>`,
+  ],
+  ['no marks at all', `<div data-top="0">x</div><div data-top="20">y</div>`],
+  ['nothing', ``],
+];
+
+describe('LineMapReader', () => {
+  test.each(articles)('answers as the map built whole: %s', (_name, html) => {
+    for (const scrollTop of [0, 75]) {
+      const { scroller, article } = layOut(html, scrollTop);
+      const reader = new LineMapReader(scroller, article);
+      const whole = wholeMap(article);
+      for (let y = 0; y <= 500; y += 5) expect(reader.lineAt(y), `offset ${y}`).toBeCloseTo(lineAtOffset(whole, y));
+      for (let line = 0; line <= 20; line += 0.5) expect(reader.offsetOf(line), `line ${line}`).toBeCloseTo(offsetOfLine(whole, line));
+      vi.restoreAllMocks();
+    }
+  });
+
+  test('a lookup in a long document measures only a few blocks', () => {
+    const paragraphs = Array.from({ length: 1000 }, (_, i) => `<p data-line="${i * 2}" data-top="${48 + i * 30}">p</p>`);
+    const { scroller, article, reads } = layOut(paragraphs.join(''));
+    const reader = new LineMapReader(scroller, article);
+    expect(reader.lineAt(48 + 700 * 30 + 15)).toBeCloseTo(1401);
+    expect(reader.offsetOf(1201)).toBeCloseTo(48 + 600 * 30 + 15);
+    expect(reads()).toBeLessThan(60);
   });
 });

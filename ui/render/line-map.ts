@@ -26,16 +26,22 @@ export function buildLineMap(marks: Iterable<MeasuredMark>): LinePoint[] {
   return map;
 }
 
-// The last index whose point passes `test` (the first when none does); the map is sorted for both tests.
-function lastIndexAtMost(map: readonly LinePoint[], test: (point: LinePoint) => boolean): number {
-  let low = 0;
-  let high = map.length - 1;
+// The last index below `count` that passes `test`, or `none` when none does; the indices that
+// pass come first.
+function lastPassing(count: number, test: (index: number) => boolean, none: number): number {
+  let low = none;
+  let high = count - 1;
   while (low < high) {
     const middle = (low + high + 1) >> 1;
-    if (test(map[middle])) low = middle;
+    if (test(middle)) low = middle;
     else high = middle - 1;
   }
   return low;
+}
+
+// The last index whose point passes `test` (the first when none does); the map is sorted for both tests.
+function lastIndexAtMost(map: readonly LinePoint[], test: (point: LinePoint) => boolean): number {
+  return lastPassing(map.length, (index) => test(map[index]), 0);
 }
 
 /** The fractional source line at a content offset. */
@@ -62,11 +68,110 @@ export function offsetOfLine(map: readonly LinePoint[], line: number): number {
   return here.offset + ((line - here.line) / (next.line - here.line)) * (next.offset - here.offset);
 }
 
-/** Measures the elements of `article` that carry a source line, relative to the scrolled content of `scroller`. */
-export function measureMarks(scroller: HTMLElement, article: HTMLElement): MeasuredMark[] {
-  const origin = scroller.getBoundingClientRect().top - scroller.scrollTop;
-  return [...article.querySelectorAll<HTMLElement>('[data-line]')].map((element) => {
-    const line = Number(element.dataset.line);
+const marked = '[data-line]';
+
+/**
+ * The line map of an article, measured where a lookup lands instead of built whole: a
+ * lookup finds its top-level block by bisection (a handful of reads once layout is done)
+ * and measures only the marks of that block and its neighbours. Built whole, the map of a
+ * long document measures tens of thousands of elements after every render and resize.
+ *
+ * A lookup widens its window of blocks until the map of the window holds an accepted mark
+ * before the one it interpolates from (so the window's first marks were accepted the way
+ * the whole map would have accepted them) and the mark after it, or the window reaches the
+ * document's first or last block; so for marks laid out in document order its answers equal
+ * those of the map built whole.
+ */
+export class LineMapReader {
+  readonly #scroller: HTMLElement;
+  readonly #article: HTMLElement;
+
+  constructor(scroller: HTMLElement, article: HTMLElement) {
+    this.#scroller = scroller;
+    this.#article = article;
+  }
+
+  /** The fractional source line at a content offset. */
+  lineAt(y: number): number {
+    const origin = this.#origin();
+    const found = this.#lastBlock((block) => this.#top(block, origin) <= y);
+    const map = this.#window(found, origin, (point) => point.offset <= y);
+    return lineAtOffset(map, y);
+  }
+
+  /** The content offset of a fractional source line. */
+  offsetOf(line: number): number {
+    const origin = this.#origin();
+    const found = this.#lastBlock((block) => firstLineOf(block) <= line);
+    const map = this.#window(found, origin, (point) => point.line <= line);
+    return offsetOfLine(map, line);
+  }
+
+  #origin(): number {
+    return this.#scroller.getBoundingClientRect().top - this.#scroller.scrollTop;
+  }
+
+  // The last block passing `test`, -1 when none does; blocks are in order for both tests.
+  #lastBlock(test: (block: Element) => boolean): number {
+    const blocks = this.#article.children;
+    return lastPassing(blocks.length, (index) => test(blocks[index]), -1);
+  }
+
+  // A block without a layout box (hidden) takes the top of the next one that has one.
+  #top(block: Element, origin: number): number {
+    for (let at: Element | null = block; at; at = at.nextElementSibling) {
+      if (at.getClientRects().length > 0) return at.getBoundingClientRect().top - origin;
+    }
+    return Infinity;
+  }
+
+  // The map of the blocks around `found`, widened until the last point passing `test` has an
+  // accepted point before it and one after it, or the window holds the document's end there.
+  #window(found: number, origin: number, test: (point: LinePoint) => boolean): LinePoint[] {
+    const blocks = this.#article.children;
+    const last = blocks.length - 1;
+    const measured = new Map<number, MeasuredMark[]>();
+    const marksOf = (index: number) => {
+      let marks = measured.get(index);
+      if (!marks) {
+        marks = measureBlock(blocks[index], origin);
+        measured.set(index, marks);
+      }
+      return marks;
+    };
+    let start = Math.max(0, found - 1);
+    let end = Math.min(last, found + 1);
+    for (;;) {
+      const marks: MeasuredMark[] = [];
+      for (let index = start; index <= end; index++) marks.push(...marksOf(index));
+      const map = buildLineMap(marks);
+      const here = map.length > 0 && test(map[0]) ? lastIndexAtMost(map, test) : -1;
+      const widenBack = start > 0 && here < 1;
+      const widenForward = end < last && here === map.length - 1;
+      if (!widenBack && !widenForward) return map;
+      const width = end - start + 1;
+      if (widenBack) start = Math.max(0, start - width);
+      if (widenForward) end = Math.min(last, end + width);
+    }
+  }
+}
+
+// The first source line marked in a block; a block without one takes the next block's.
+function firstLineOf(block: Element): number {
+  for (let at: Element | null = block; at; at = at.nextElementSibling) {
+    const mark = at.matches(marked) ? at : at.querySelector(marked);
+    const line = Number(mark?.getAttribute('data-line'));
+    if (mark && Number.isFinite(line)) return line;
+  }
+  return Infinity;
+}
+
+/** Measures the marks of one top-level block, itself included, relative to the scrolled content. */
+function measureBlock(block: Element, origin: number): MeasuredMark[] {
+  const elements = [...block.querySelectorAll(marked)];
+  if (block.matches(marked)) elements.unshift(block);
+  return elements.map((element) => {
+    const line = Number(element.getAttribute('data-line'));
     if (element.getClientRects().length === 0) return { line, offset: null };
     return { line, offset: element.getBoundingClientRect().top - origin };
   });

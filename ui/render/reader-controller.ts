@@ -5,7 +5,7 @@ import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks, type Placement } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
-import { buildLineMap, lineAtOffset, measureMarks, offsetOfLine, type LinePoint } from './line-map';
+import { LineMapReader } from './line-map';
 import { gateRemoteMedia, remoteKey } from './remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from './render-result';
@@ -88,7 +88,7 @@ export class ReaderController implements ReaderPane {
   readonly #article: HTMLElement;
   readonly #env: ReaderEnvironment;
   readonly #blocks: ArticleBlocks;
-  #map: LinePoint[] | null = null;
+  readonly #lineMap: LineMapReader;
   #generation = 0;
   #content: ReaderContent | null = null;
   #placed: RenderResult | null = null;
@@ -107,29 +107,22 @@ export class ReaderController implements ReaderPane {
     this.#article = article;
     this.#env = env;
     this.#blocks = new ArticleBlocks(article);
+    this.#lineMap = new LineMapReader(scroller, article);
   }
 
   /** Registers the pane and starts listening; the returned function undoes all of it. */
   attach(): () => void {
     const { screen } = this.#env;
     screen.attachReader(this);
-    const stale = () => this.markStale();
     const scroll = () => this.#scrolled();
     const click = (event: MouseEvent) => this.#clicked(event);
     this.#scroller.addEventListener('scroll', scroll, { passive: true });
     this.#article.addEventListener('click', click);
-    // Resource loads do not bubble, so the article hears them in the capture phase.
-    this.#article.addEventListener('load', stale, true);
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(stale) : null;
-    observer?.observe(this.#scroller);
-    observer?.observe(this.#article);
     return () => {
       this.#generation += 1;
       this.#placing = null;
-      observer?.disconnect();
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
-      this.#article.removeEventListener('load', stale, true);
       screen.detachReader(this);
     };
   }
@@ -216,14 +209,13 @@ export class ReaderController implements ReaderPane {
         documentKey: doc ? remoteKey(doc) : '',
       }),
     );
-    this.markStale();
     void Promise.allSettled([
       this.#resolveImages(doc),
       finishBlocks(this.#article, finishing, (error) => {
         console.error('Diagrams could not be loaded:', error);
         screen.toast('Diagrams could not be loaded. Their source is shown instead.', 'error');
       }),
-    ]).then(() => this.markStale());
+    ]);
     if (this.#restoreLine) this.#restore();
   }
 
@@ -256,16 +248,12 @@ export class ReaderController implements ReaderPane {
     return element.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top;
   }
 
-  markStale(): void {
-    this.#map = null;
-  }
-
   topLine(): number {
-    return lineAtOffset(this.#lineMap(), this.#scroller.scrollTop + READING_MARK_PX);
+    return this.#lineMap.lineAt(this.#scroller.scrollTop + READING_MARK_PX);
   }
 
   scrollToLine(line: number, options: ScrollOptions = {}): void {
-    this.#scrollTo(offsetOfLine(this.#lineMap(), line) - READING_MARK_PX, options.smooth ?? false);
+    this.#scrollTo(this.#lineMap.offsetOf(line) - READING_MARK_PX, options.smooth ?? false);
   }
 
   scrollToId(id: string): void {
@@ -281,11 +269,6 @@ export class ReaderController implements ReaderPane {
     const scrollable = this.#scroller.scrollHeight - this.#scroller.clientHeight;
     if (scrollable <= 0) return 0;
     return Math.min(1, Math.max(0, this.#scroller.scrollTop / scrollable));
-  }
-
-  #lineMap(): LinePoint[] {
-    this.#map ??= buildLineMap(measureMarks(this.#scroller, this.#article));
-    return this.#map;
   }
 
   #scrollTo(top: number, smooth: boolean): void {

@@ -1,16 +1,16 @@
+import { receivedText, sentBuffers, sentWhole, type SentText } from '../text/sent-text';
 import { convertFirstPart, convertMarkdown, isMathLoaded, registerMathPlugin, type MathPlugin } from './converter';
 import { FIRST_PART_FROM, firstPartEnd } from './first-part';
 import type { Conversion, RenderOptions } from './render-result';
 
 /**
- * What the page asks of the render worker. Texts travel both ways as UTF-8 bytes whose
- * buffer moves instead of being copied: WebKit copies a posted string on the page's thread,
- * seconds for the HTML of a few megabytes of Markdown. A lone surrogate, which UTF-8 cannot
- * carry, arrives as U+FFFD, the character the page would show for it anyway.
+ * What the page asks of the render worker. Texts travel both ways as UTF-8 pieces whose
+ * buffers move instead of being copied: WebKit copies a posted string on the page's thread,
+ * seconds for the HTML of a few megabytes of Markdown.
  */
 export interface RenderWorkerRequest {
   id: number;
-  text: ArrayBuffer;
+  text: SentText;
   options: RenderOptions;
   /** Math is loaded on the page, so formulas are typeset here too. */
   typeset: boolean;
@@ -24,12 +24,12 @@ export interface ConvertedPart {
   conversion: Conversion;
 }
 
-/** A converted piece as the worker posts it, its HTML as UTF-8 bytes. */
+/** A converted piece as the worker posts it, its HTML sent as UTF-8 pieces. */
 export interface PostedPart {
   id: number;
   part: 'first' | 'whole';
   conversion: Omit<Conversion, 'html'>;
-  html: ArrayBuffer;
+  html: SentText;
 }
 
 /**
@@ -41,18 +41,9 @@ export type RenderWorkerAnswer =
   | { id: number; part: 'failed'; message: string }
   | { id: number; part: 'unavailable' };
 
-/** A text as UTF-8 bytes, to be moved rather than copied to the other side. */
-export function encodedText(text: string): ArrayBuffer {
-  return new TextEncoder().encode(text).buffer as ArrayBuffer;
-}
-
-export function decodedText(bytes: ArrayBuffer): string {
-  return new TextDecoder().decode(bytes);
-}
-
 /** The converted piece a posted one carries. */
 export function receivedPart({ part, conversion, html }: PostedPart): ConvertedPart {
-  return { part, conversion: { ...conversion, html: decodedText(html) } };
+  return { part, conversion: { ...conversion, html: receivedText(html) } };
 }
 
 /**
@@ -76,7 +67,7 @@ export async function answerRenderRequest(
   loadMathPlugin: () => Promise<MathPlugin>,
 ): Promise<void> {
   const { id, options, typeset, firstPart } = request;
-  const text = decodedText(request.text);
+  const text = receivedText(request.text);
   if (typeset && !isMathLoaded()) {
     try {
       registerMathPlugin(await loadMathPlugin());
@@ -88,8 +79,8 @@ export async function answerRenderRequest(
   try {
     for (const { part, conversion } of conversions(text, options, firstPart)) {
       const { html, ...rest } = conversion;
-      const bytes = encodedText(html);
-      post({ id, part, conversion: rest, html: bytes }, [bytes]);
+      const sent = sentWhole(html);
+      post({ id, part, conversion: rest, html: sent }, sentBuffers(sent));
     }
   } catch (error) {
     post({ id, part: 'failed', message: error instanceof Error ? error.message : String(error) }, []);

@@ -1,7 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import { launchTiming } from '../platform/launch-timing';
-import { emptyRenderResult, type RenderOptions, type RenderResult } from './render-result';
+import { emptyRenderResult, type OutlineEntry, type RenderOptions, type RenderResult } from './render-result';
 
 /** What the shell asks to have rendered. */
 export interface RenderRequest {
@@ -63,6 +63,20 @@ export function renderDelay(length: number): number {
   if (length > 400_000) return 700;
   if (length > 100_000) return 350;
   return 140;
+}
+
+function sameOutline(a: readonly OutlineEntry[], b: readonly OutlineEntry[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every(
+      (entry, index) =>
+        entry.id === b[index].id &&
+        entry.text === b[index].text &&
+        entry.level === b[index].level &&
+        entry.line === b[index].line &&
+        entry.pseudo === b[index].pseudo,
+    )
+  );
 }
 
 function cacheOf(doc: Document | null): RenderCacheEntry | null {
@@ -267,10 +281,14 @@ export class RenderScheduler {
   }
 
   #publish(doc: Document | null, text: string, result: RenderResult): void {
+    // A render that left the headings as they were keeps the outline published before, so
+    // the outline pane and what derives from it are not worked out again after every pause
+    // in typing (thousands of rows in a long document).
+    const kept = doc === this.#resultDoc && sameOutline(result.outline, this.#result.outline);
     this.#firstPart = null;
     this.#resultText = text;
     this.#resultDoc = doc;
-    this.#result = result;
+    this.#result = kept ? { ...result, outline: this.#result.outline } : result;
   }
 
   /** Drops the cached renders of documents that are no longer open, so closed tabs free their place. */

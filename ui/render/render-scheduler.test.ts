@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
-import { emptyRenderResult, type RenderResult } from './render-result';
+import { emptyRenderResult, type OutlineEntry, type RenderResult } from './render-result';
 import { renderDelay, RenderScheduler, type RenderEngine, type RenderRequest } from './render-scheduler.svelte';
 
 interface Deferred {
@@ -33,6 +33,7 @@ class FakeEngine implements RenderEngine {
   failOn: string | null = null;
   held: Deferred | null = null;
   superseded: string | null = null;
+  outline: OutlineEntry[] = [{ id: 'h-whole', text: 'whole', level: 1, line: 0, pseudo: false }];
 
   async renderMarkdown(
     text: string,
@@ -52,7 +53,7 @@ class FakeEngine implements RenderEngine {
     return {
       ...emptyRenderResult(),
       html: withheld ? '' : `<p>${text}</p>`,
-      outline: [{ id: 'h-whole', text: 'whole', level: 1, line: 0, pseudo: false }],
+      outline: this.outline.map((entry) => ({ ...entry })),
       needsSanitizer: withheld,
       needsMath: options.math && !this.mathLoaded && this.looksLikeMath(text),
       lineCount: text.split('\n').length,
@@ -425,4 +426,25 @@ describe('first part', () => {
     expect(toasts.map(([message]) => message)).toEqual(['Part of this document could not be displayed.']);
     logged.mockRestore();
   });
+});
+
+test('a new render of the same document keeps the published outline while its headings stay the same', async () => {
+  await loaded();
+  const doc = Document.fromText('a.md', '');
+  scheduler.schedule(request(doc, { text: 'one' }));
+  await settle();
+  const outline = scheduler.result.outline;
+  scheduler.schedule(request(doc, { text: 'two' }));
+  await settle();
+  expect(scheduler.result.html).toBe('<p>two</p>');
+  expect(scheduler.result.outline).toBe(outline);
+  engine.outline = [{ id: 'h-other', text: 'other', level: 1, line: 0, pseudo: false }];
+  scheduler.schedule(request(doc, { text: 'three' }));
+  await settle();
+  expect(scheduler.result.outline).toEqual(engine.outline);
+  const shown = scheduler.result.outline;
+  scheduler.schedule(request(Document.fromText('b.md', ''), { text: 'four' }));
+  await settle();
+  expect(scheduler.result.outline).toEqual(shown);
+  expect(scheduler.result.outline).not.toBe(shown);
 });

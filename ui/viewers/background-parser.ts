@@ -1,4 +1,4 @@
-import { receivedText, sentBuffers, TextPieceEncoder, type SentText } from './sent-text';
+import { receivedText, sentBuffers, TextPieceEncoder, type SentText } from '../text/sent-text';
 
 /** What the UI posts to a parse worker: the text and the id its answer will carry. */
 export interface ParseRequest {

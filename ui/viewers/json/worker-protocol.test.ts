@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { parseAndIndex } from './parsed';
-import { sentWhole } from '../test-sent-text';
+import { sentWhole } from '../../text/sent-text';
 import { answerJsonRequest, indexBuffers, type JsonWorkerAnswer } from './worker-protocol';
 
 describe('answerJsonRequest', () => {

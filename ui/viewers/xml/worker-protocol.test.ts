@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { answerResult, parseXmlInBackground } from './background-parse';
 import { parseXml } from './parse';
-import { sentWhole } from '../test-sent-text';
+import { sentWhole } from '../../text/sent-text';
 import { answerXmlRequest, treeBuffers, type XmlWorkerAnswer } from './worker-protocol';
 
 describe('answerXmlRequest', () => {

@@ -1,6 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { receivedText, sentBuffers, TextPieceEncoder } from './sent-text';
-import { sentWhole } from './test-sent-text';
+import { receivedText, sentBuffers, sentWhole, TextPieceEncoder } from './sent-text';
 
 // Long enough for several pieces, with a surrogate pair where a piece would end.
 const pieceChars = 1 << 19;

@@ -57,6 +57,13 @@ export class TextPieceEncoder {
   }
 }
 
+/** A text encoded in one go, for one whose encoding takes a few milliseconds at most. */
+export function sentWhole(text: string): SentText {
+  const encoder = new TextPieceEncoder(text);
+  encoder.advance(() => true);
+  return encoder.result();
+}
+
 /** The buffers that move with a sent text. */
 export function sentBuffers(sent: SentText): ArrayBuffer[] {
   return 'pieces' in sent ? sent.pieces : [];
