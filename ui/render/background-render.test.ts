@@ -48,11 +48,8 @@ class FakeWorker implements RenderWorkerPort {
   }
 }
 
-/** Idle time that never runs out: the worker stays for the whole test. */
-const neverIdle = () => () => {};
-
 /** A renderer over `workers`, handed out in turn; its idle ends wait until the test calls `idle`. */
-function rendererOver(workers: (FakeWorker | null)[], typeset = false) {
+function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = () => Promise.resolve()) {
   let created = 0;
   let idleEnds: (() => void)[] = [];
   const renderer = new BackgroundRenderer({
@@ -62,7 +59,7 @@ function rendererOver(workers: (FakeWorker | null)[], typeset = false) {
       return worker;
     },
     typeset: () => typeset,
-    pause: () => Promise.resolve(),
+    pause,
     whenIdle: (end) => {
       idleEnds.push(end);
       return () => (idleEnds = idleEnds.filter((other) => other !== end));
@@ -156,14 +153,9 @@ describe('BackgroundRenderer', () => {
   test('a long text goes to the worker a piece at a time, with a paint between pieces', async () => {
     const worker = new FakeWorker();
     let pauses = 0;
-    const renderer = new BackgroundRenderer({
-      createWorker: () => worker,
-      typeset: () => false,
-      whenIdle: neverIdle,
-      pause: () => {
-        pauses++;
-        return Promise.resolve();
-      },
+    const { renderer } = rendererOver([worker], false, () => {
+      pauses++;
+      return Promise.resolve();
     });
     const text = `${'word '.repeat(250_000)}\u{1F600}`;
     void renderer.convert(text, plain);
@@ -176,12 +168,7 @@ describe('BackgroundRenderer', () => {
   test('a long text superseded while on its way to the worker is not sent', async () => {
     const worker = new FakeWorker();
     const paints: (() => void)[] = [];
-    const renderer = new BackgroundRenderer({
-      createWorker: () => worker,
-      typeset: () => false,
-      whenIdle: neverIdle,
-      pause: () => new Promise((resolve) => paints.push(resolve)),
-    });
+    const { renderer } = rendererOver([worker], false, () => new Promise((resolve) => paints.push(resolve)));
     const old = renderer.convert('word '.repeat(250_000), plain);
     const latest = renderer.convert('new', plain);
     await vi.waitFor(() => {

@@ -26,9 +26,8 @@ export function buildLineMap(marks: Iterable<MeasuredMark>): LinePoint[] {
   return map;
 }
 
-// The last index below `count` that passes `test`, or `none` when none does; the indices that
-// pass come first.
-function lastPassing(count: number, test: (index: number) => boolean, none: number): number {
+/** The last index below `count` that passes `test`, or `none` when none does; the indices that pass come first. */
+export function lastPassing(count: number, test: (index: number) => boolean, none: number): number {
   let low = none;
   let high = count - 1;
   while (low < high) {

@@ -5,7 +5,7 @@ import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks, type Placement } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from './block-finishing';
 import type { DiagramTheme } from './diagram-options';
-import { LineMapReader } from './line-map';
+import { lastPassing, LineMapReader } from './line-map';
 import { gateRemoteMedia, remoteKey } from './remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from './render-result';
@@ -233,14 +233,9 @@ export class ReaderController implements ReaderPane {
   #anchor(): { block: Element; top: number } | null {
     if (this.#scroller.scrollTop <= 0) return null;
     const blocks = this.#article.children;
-    let low = 0;
-    let high = blocks.length - 1;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (blocks[middle].getBoundingClientRect().bottom - this.#scroller.getBoundingClientRect().top > READING_MARK_PX) high = middle;
-      else low = middle + 1;
-    }
-    const block = blocks[low];
+    const viewTop = this.#scroller.getBoundingClientRect().top;
+    const above = lastPassing(blocks.length, (index) => blocks[index].getBoundingClientRect().bottom - viewTop <= READING_MARK_PX, -1);
+    const block = blocks[Math.min(above + 1, blocks.length - 1)];
     return block ? { block, top: this.#viewTop(block) } : null;
   }
 
