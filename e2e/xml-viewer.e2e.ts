@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
+import { clickButton, goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
 import { Keys } from './webdriver';
 
 /** Each tree row's text without its disclosure triangle. */
@@ -74,5 +74,31 @@ describe('an XML file that is not well-formed', () => {
     expect(seen.line).toBe('  <item>two</itm>');
     expect(seen.column).toBe(12);
     expect(seen.treeDisabled).toBe(true);
+  });
+});
+
+describe('an XML paragraph whose words are split by inline elements', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-mixed-'));
+  const file = join(folder, 'para.xml');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, '<doc>\n  <p><b>x</b> <i>y</i></p>\n</doc>\n');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows the space between the words, and Minify and a save keep it', async () => {
+    const rows = await app.session.run<string[]>(`return ${waitFor(`${treeRows}.length === 7 && ${treeRows}`)};`);
+    expect(rows).toEqual(['<doc>', '<p>', '<b>', 'x', '(white space)', '<i>', 'y']);
+    await app.session.run(`
+      ${clickButton('.xml-view', 'Minify')}
+      ${waitFor(`document.title.startsWith('• ')`)};
+      ${press('s', { ctrl: true })}
+      ${waitFor(`!document.title.startsWith('• ')`)};
+    `);
+    expect(readFileSync(file, 'utf8')).toBe('<doc><p><b>x</b> <i>y</i></p></doc>');
   });
 });
