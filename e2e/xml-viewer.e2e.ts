@@ -54,6 +54,42 @@ describe('a UTF-16 XML file', () => {
   });
 });
 
+describe('a UTF-8 XML file declaring UTF-16, as .NET tools write', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-declared-utf16-'));
+  const file = join(folder, 'settings.xml');
+  const original = '<?xml version="1.0" encoding="utf-16"?>\r\n<settings>\r\n  <name>Grüße</name>\r\n</settings>\r\n';
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, original, 'utf8');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is read by its bytes and saved as it was read', async () => {
+    const seen = await app.session.run<{ rows: string[]; status: string }>(`
+      const rows = ${waitFor(`${treeRows}.length === 3 && ${treeRows}`)};
+      const status = ${waitFor(`document.querySelector('.status')?.textContent.includes('Well-formed XML') && document.querySelector('.status').textContent.replace(/\\s+/g, ' ')`)};
+      return { rows, status };
+    `);
+    expect(seen.rows).toEqual(['<settings>', '<name>', 'Grüße']);
+    expect(seen.status).toContain('UTF-8');
+    expect(seen.status).not.toContain('UTF-16');
+    await app.session.run(`
+      ${press('e', { ctrl: true })}
+      ${waitFor(`document.querySelector('.cm-content') && document.querySelector('.cm-line')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+    await app.session.sendKeys('.cm-content', '<!-- é -->');
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await app.session.sendKeys('.cm-content', `${Keys.control}s`);
+    await app.session.run(waitFor(`!document.title.startsWith('• ')`));
+    expect(readFileSync(file, 'utf8')).toBe(`${original}<!-- é -->`);
+  });
+});
+
 describe('an XML file that is not well-formed', () => {
   const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-error-'));
   const file = join(folder, 'broken.xml');
