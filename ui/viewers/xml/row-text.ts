@@ -40,7 +40,7 @@ export function shownAttributes(index: XmlIndex, id: number): ShownAttribute[] {
 }
 
 /** Stands in for a text of white space alone, such as the space between two inline elements. */
-export const WHITE_SPACE_ROW = '(white space)';
+const WHITE_SPACE_ROW = '(white space)';
 
 /** The row text of a node other than an element, with its delimiters; `blank` marks the white-space stand-in. */
 export function leafRowText(index: XmlIndex, id: number): { open: string; body: string; close: string; blank?: boolean } {
