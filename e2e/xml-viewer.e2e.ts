@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
+import { clickButton, goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
 import { Keys } from './webdriver';
 
 /** Each tree row's text without its disclosure triangle. */
@@ -54,6 +54,42 @@ describe('a UTF-16 XML file', () => {
   });
 });
 
+describe('a UTF-8 XML file declaring UTF-16, as .NET tools write', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-declared-utf16-'));
+  const file = join(folder, 'settings.xml');
+  const original = '<?xml version="1.0" encoding="utf-16"?>\r\n<settings>\r\n  <name>Grüße</name>\r\n</settings>\r\n';
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, original, 'utf8');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is read by its bytes and saved as it was read', async () => {
+    const seen = await app.session.run<{ rows: string[]; status: string }>(`
+      const rows = ${waitFor(`${treeRows}.length === 3 && ${treeRows}`)};
+      const status = ${waitFor(`document.querySelector('.status')?.textContent.includes('Well-formed XML') && document.querySelector('.status').textContent.replace(/\\s+/g, ' ')`)};
+      return { rows, status };
+    `);
+    expect(seen.rows).toEqual(['<settings>', '<name>', 'Grüße']);
+    expect(seen.status).toContain('UTF-8');
+    expect(seen.status).not.toContain('UTF-16');
+    await app.session.run(`
+      ${press('e', { ctrl: true })}
+      ${waitFor(`document.querySelector('.cm-content') && document.querySelector('.cm-line')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+    await app.session.sendKeys('.cm-content', '<!-- é -->');
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await app.session.sendKeys('.cm-content', `${Keys.control}s`);
+    await app.session.run(waitFor(`!document.title.startsWith('• ')`));
+    expect(readFileSync(file, 'utf8')).toBe(`${original}<!-- é -->`);
+  });
+});
+
 describe('an XML file that is not well-formed', () => {
   const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-error-'));
   const file = join(folder, 'broken.xml');
@@ -74,5 +110,31 @@ describe('an XML file that is not well-formed', () => {
     expect(seen.line).toBe('  <item>two</itm>');
     expect(seen.column).toBe(12);
     expect(seen.treeDisabled).toBe(true);
+  });
+});
+
+describe('an XML paragraph whose words are split by inline elements', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-mixed-'));
+  const file = join(folder, 'para.xml');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, '<doc>\n  <p><b>x</b> <i>y</i></p>\n</doc>\n');
+    app = await launchApp({ files: [file] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows the space between the words, and Minify and a save keep it', async () => {
+    const rows = await app.session.run<string[]>(`return ${waitFor(`${treeRows}.length === 7 && ${treeRows}`)};`);
+    expect(rows).toEqual(['<doc>', '<p>', '<b>', 'x', '(white space)', '<i>', 'y']);
+    await app.session.run(`
+      ${clickButton('.xml-view', 'Minify')}
+      ${waitFor(`document.title.startsWith('• ')`)};
+      ${press('s', { ctrl: true })}
+      ${waitFor(`!document.title.startsWith('• ')`)};
+    `);
+    expect(readFileSync(file, 'utf8')).toBe('<doc><p><b>x</b> <i>y</i></p></doc>');
   });
 });

@@ -32,6 +32,8 @@ describe('xmlBytes without a question', () => {
     ['declaration without encoding', '<?xml version="1.0"?><a/>', 'shift_jis', false, 'utf-8', null],
     ['ASCII is reported as us-ascii', '<?xml version="1.0" encoding="ASCII"?>', 'windows-1252', false, 'us-ascii', null],
     ['a mark is kept only for UTF-8 targets', '<?xml version="1.0" encoding="latin1"?>', 'windows-1252', true, 'windows-1252', null],
+    ['UTF-16 declared over bytes read as Windows-1252', '<?xml version="1.0" encoding="utf-16"?><a>é</a>', 'windows-1252', false, 'utf-8', null],
+    ['UTF-16 declared over bytes read as UTF-16 BE', '<?xml version="1.0" encoding="utf-16"?>', 'utf-16be', false, 'utf-16be', null],
   ])('%s', async (_name, text, encoding, bom, expected, bytes) => {
     const ask = answering('convert');
     const saved = await xmlBytes(new FakeDocument(text, encoding, 'lf', bom), ask);
@@ -40,12 +42,6 @@ describe('xmlBytes without a question', () => {
     expect(saved?.text).toBe(text);
     if (bytes) expect(hex(saved?.bytes)).toBe(bytes);
     if (expected === 'windows-1252') expect(saved?.bytes[0]).toBe(0x3c);
-  });
-
-  test('UTF-16 declared, read from big-endian bytes, is written little-endian with FF FE', async () => {
-    const saved = await xmlBytes(new FakeDocument('<?xml version="1.0" encoding="UTF-16"?>', 'utf-16be'), answering('x'));
-    expect(saved?.encoding).toBe('utf-16le');
-    expect(hex(saved?.bytes.subarray(0, 4))).toBe('ff fe 3c 00');
   });
 
   test('the line-ending style is applied to every encoder', async () => {
@@ -124,6 +120,13 @@ describe('saving an unedited XML file gives back the bytes that were read', () =
     ['UTF-16 LE', utf16('<?xml version="1.0" encoding="UTF-16"?>\r\n<a>é</a>', true)],
     ['UTF-16 BE without declaration', utf16('<a>😀</a>\n', false)],
     ['UTF-16 LE without declaration', utf16('<a/>', true)],
+    ['UTF-16 BE declaring UTF-16', utf16('<?xml version="1.0" encoding="UTF-16"?>\r\n<a>é</a>', false)],
+    ['UTF-16 BE declaring the other byte order', utf16('<?xml version="1.0" encoding="utf-16le"?><a/>', false)],
+    ['UTF-16 BE declaring a UTF-16 alias', utf16("<?xml version='1.0' encoding='unicode'?><a/>", false)],
+    ['UTF-16 LE without a mark', utf16('<?xml version="1.0" encoding="UTF-16"?><a/>', true, false)],
+    ['ASCII declaring UTF-16, as .NET writes', latin1('<?xml version="1.0" encoding="utf-16"?>\r\n<a>x</a>\r\n')],
+    ['UTF-8 declaring UTF-16', utf8('<?xml version="1.0" encoding="UTF-16"?>\n<a>Grüße</a>')],
+    ['UTF-8 with BOM declaring UTF-16', bytes(BOM, utf8('<?xml version="1.0" encoding="utf-16"?><a>é</a>'))],
     ['Windows-1252', latin1('<?xml version="1.0" encoding="windows-1252"?>\r\n<a>\u00e9\u0080\u0093</a>')],
     ['ISO-8859-1', latin1("<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\u00ff</a>")],
     ['US-ASCII', latin1('<?xml version="1.0" encoding="us-ascii"?>\r<a/>\r')],
@@ -132,6 +135,6 @@ describe('saving an unedited XML file gives back the bytes that were read', () =
     const decoded = decodeText(input, { xml: true });
     expect(decoded.encodingChanged).toBe(false);
     const saved = await xmlBytes(asSaveSource(decoded, 'a.xml'), unexpectedQuestion);
-    expect(saved?.bytes).toEqual(input);
+    expect(hex(saved?.bytes)).toBe(hex(input));
   });
 });

@@ -1,7 +1,7 @@
 import { encodeText, encodeUtf16 } from '../text/encode';
 import { applyLineEnding, type LineEnding } from '../text/line-endings';
 import { encodeAscii, encodeWindows1252 } from '../text/single-byte';
-import { findDeclaredEncoding } from '../text/xml-declaration';
+import { findDeclaredEncoding, namesUtf16 } from '../text/xml-declaration';
 import type { Ask, QuestionRequest } from './lifecycle-ui';
 
 /** What a save encoder hands the save flow. */
@@ -30,9 +30,6 @@ type Target = 'utf-8' | 'utf-16le' | 'utf-16be' | 'windows-1252' | 'us-ascii';
 const TARGET_OF_LABEL: Record<string, Target> = {
   'utf-8': 'utf-8',
   utf8: 'utf-8',
-  'utf-16': 'utf-16le',
-  'utf-16le': 'utf-16le',
-  'utf-16be': 'utf-16be',
   'iso-8859-1': 'windows-1252',
   'iso8859-1': 'windows-1252',
   latin1: 'windows-1252',
@@ -93,7 +90,9 @@ function conversionQuestion(name: string, label: string, reason: 'unsupported' |
 export async function xmlBytes(doc: XmlSaveSource, ask: Ask): Promise<SaveBytes | null> {
   const text = doc.text;
   const declared = declarationOf(text);
-  if (!declared) {
+  // "UTF-16" names no byte order, so a UTF-16 file keeps the one it was read in; a file that
+  // declares UTF-16 but was read by its bytes as something else is written as it was read.
+  if (!declared || namesUtf16(declared.label)) {
     const target: Target = doc.encoding === 'utf-16le' || doc.encoding === 'utf-16be' ? doc.encoding : 'utf-8';
     return { bytes: encodeFor(target, text, doc.eol, doc.bom)!, encoding: target, text };
   }

@@ -152,10 +152,22 @@ const cases: Case[] = [
     expected: { encoding: 'windows-1252', encodingChanged: true },
   },
   {
-    name: 'XML declaring UTF-16 without a mark decodes little-endian',
-    input: latin1('<?xml version="1.0" encoding="UTF-16"?>'),
+    name: 'XML declaring UTF-16 in single bytes is read by its bytes as UTF-8',
+    input: latin1('<?xml version="1.0" encoding="UTF-16"?><a/>'),
     xml: true,
-    expected: { encoding: 'utf-16le', encodingChanged: false },
+    expected: { text: '<?xml version="1.0" encoding="UTF-16"?><a/>', bom: false, encoding: 'utf-8', encodingChanged: false },
+  },
+  {
+    name: 'XML declaring UTF-16 BE after a UTF-8 mark is read as UTF-8 with the mark',
+    input: bytes(BOM, utf8("<?xml version='1.0' encoding='UTF-16BE'?><a>é</a>")),
+    xml: true,
+    expected: { text: "<?xml version='1.0' encoding='UTF-16BE'?><a>é</a>", bom: true, encoding: 'utf-8', encodingChanged: false },
+  },
+  {
+    name: 'XML declaring UTF-16 over bytes that are not UTF-8 falls back to Windows-1252',
+    input: latin1('<?xml version="1.0" encoding="unicode"?><a>\u00e9</a>'),
+    xml: true,
+    expected: { text: '<?xml version="1.0" encoding="unicode"?><a>é</a>', encoding: 'windows-1252', encodingChanged: true },
   },
 ];
 

@@ -9,7 +9,7 @@ import {
 } from './line-endings';
 import { decodeWindows1252 } from './single-byte';
 import { rememberUtf8Length, utf8Length } from './utf8-length';
-import { findDeclaredEncoding } from './xml-declaration';
+import { findDeclaredEncoding, namesUtf16 } from './xml-declaration';
 
 /** What decoding a file yields: its text with LF breaks and the facts needed to write it back. */
 export interface DecodedText {
@@ -41,7 +41,10 @@ function startsWith(bytes: Uint8Array, ...prefix: number[]): boolean {
 function declaredDecoder(bytes: Uint8Array): TextDecoder | null {
   const head = String.fromCharCode(...bytes.subarray(0, DECLARATION_WINDOW));
   const declared = findDeclaredEncoding(head, startsWith(bytes, 0xef, 0xbb, 0xbf) ? 3 : 0);
-  if (!declared || /^utf-?8$/i.test(declared.label)) return null;
+  // A declaration read one byte per character can't sit in UTF-16 bytes: a UTF-16 label there
+  // is what the writing tool meant, not what it wrote (.NET writes encoding="utf-16" over
+  // UTF-8), so the bytes decide as if nothing were declared.
+  if (!declared || /^utf-?8$/i.test(declared.label) || namesUtf16(declared.label)) return null;
   try {
     return new TextDecoder(declared.label);
   } catch {

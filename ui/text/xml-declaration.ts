@@ -17,3 +17,13 @@ export function findDeclaredEncoding(text: string, skip: number): DeclaredEncodi
   const end = skip + match[0].length - 1;
   return { label, start: end - label.length, end };
 }
+
+/** Whether a declaration's label names UTF-16, in either byte order, by the Encoding Standard or by its plain spelling. */
+export function namesUtf16(label: string): boolean {
+  if (/^utf[-_]?16([-_]?(le|be))?$/i.test(label)) return true;
+  try {
+    return new TextDecoder(label).encoding.startsWith('utf-16');
+  } catch {
+    return false;
+  }
+}

@@ -159,6 +159,9 @@ const acceptedNotWellFormed: Record<string, string[]> = {
     'not-wf-sa-168', 'not-wf-sa-169', 'not-wf-sa-170', 'ibm-not-wf-P02-ibm02n30.xml', 'ibm-not-wf-P02-ibm02n31.xml',
     'rmt-e2e-27', 'hst-lhs-008',
   ],
+  // A declaration naming UTF-16 over single-byte text, as .NET tools write it, is taken as a
+  // mistake of the writing tool: the text is read by its bytes instead of being refused.
+  'the decoder reads the bytes as they are, not as a UTF-16 declaration they contradict': ['rmt-e2e-61'],
   // Namespace checks cover undeclared prefixes; the reserved xml and xmlns prefixes and names,
   // and attributes that are equal only once their prefixes are resolved, aren't checked.
   'a namespace rule beyond declared prefixes': [

@@ -177,9 +177,23 @@ describe('the tree', () => {
     expect([t.count, t.root, t.declStart, t.doctypeStart, t.doctypeEnd]).toEqual([2, 1, -1, 1, text.indexOf('\n')]);
   });
 
-  test('white space between elements makes no nodes; a lone element has depth 1', () => {
-    const t = tree(' <a>\n  <b> </b>\n</a> ');
+  test('white space that breaks the line makes no nodes; a lone element has depth 1', () => {
+    const t = tree(' <a>\n  <b/>\r\n\t</a> ');
     expect([t.count, [...t.depth], [...t.childCount]]).toEqual([3, [0, 1, 2], [1, 1, 0]]);
+  });
+
+  test.each([
+    ['between inline elements', '<p><b/> <i/></p>', ' '],
+    ['alone in an element', '<p>\t </p>', '\t '],
+    ['before a child element', '<p> <b/>\n</p>', ' '],
+  ])('white space within a line %s is a text node', (_, text, run) => {
+    const t = tree(text);
+    const texts = [...t.type.keys()].filter((id) => t.type[id] === XmlKind.Text);
+    expect(texts.map((id) => text.slice(t.contentStart[id], t.contentEnd[id]))).toEqual([run]);
+  });
+
+  test('white space before and after the root element stays outside the tree', () => {
+    expect(tree(' \t<r/> ').count).toBe(2);
   });
 
   test('deep nesting needs no call stack', () => {

@@ -18,6 +18,8 @@ const EQUALS = 0x3d;
 const QUOTE = 0x22;
 const APOSTROPHE = 0x27;
 const COLON = 0x3a;
+const LF = 0x0a;
+const CR = 0x0d;
 
 /** Attributes of one element compared pairwise up to this many; beyond it by a set of their names. */
 const LINEAR_ATTRIBUTE_CHECK = 16;
@@ -38,6 +40,19 @@ function sameSpan(text: string, a: number, aEnd: number, b: number, bEnd: number
   if (aEnd - a !== bEnd - b) return false;
   for (let i = 0; i < aEnd - a; i++) if (text.charCodeAt(a + i) !== text.charCodeAt(b + i)) return false;
   return true;
+}
+
+/**
+ * Without a schema, spacing between elements is told apart by its line break: a run that breaks
+ * the line is indentation, while one within a line, as in "<b>x</b> <i>y</i>", separates words
+ * and is text.
+ */
+function holdsLineBreak(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const code = text.charCodeAt(i);
+    if (code === LF || code === CR) return true;
+  }
+  return false;
 }
 
 function missingName(text: string, at: number, what: string): string {
@@ -290,7 +305,7 @@ export function parseXml(text: string): XmlParseResult {
         const inside = open.length > 0;
         const firstText = checker.textRun(i, lt, inside);
         if (firstText < 0) return fail(checker.failure.message, checker.failure.offset);
-        if (firstText < lt) {
+        if (firstText < lt || (inside && !holdsLineBreak(text, i, lt))) {
           if (!inside) return fail(store.root < 0 ? XmlMessage.textBeforeRoot : XmlMessage.textAfterRoot, firstText);
           const id = store.add(XmlKind.Text, i, lt, open[open.length - 1]);
           store.contentStart[id] = i;

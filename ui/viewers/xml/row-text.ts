@@ -39,8 +39,11 @@ export function shownAttributes(index: XmlIndex, id: number): ShownAttribute[] {
   return shown;
 }
 
-/** The row text of a node other than an element, with its delimiters. */
-export function leafRowText(index: XmlIndex, id: number): { open: string; body: string; close: string } {
+/** Stands in for a text of white space alone, such as the space between two inline elements. */
+const WHITE_SPACE_ROW = '(white space)';
+
+/** The row text of a node other than an element, with its delimiters; `blank` marks the white-space stand-in. */
+export function leafRowText(index: XmlIndex, id: number): { open: string; body: string; close: string; blank?: boolean } {
   const content = nodeContent(index, id);
   switch (index.tree.type[id]) {
     case XmlKind.CData:
@@ -49,8 +52,10 @@ export function leafRowText(index: XmlIndex, id: number): { open: string; body: 
       return { open: '<!--', body: collapsedText(content), close: '-->' };
     case XmlKind.PI:
       return { open: `<?${nodeName(index, id)} `, body: collapsedText(content), close: '?>' };
-    default:
-      return { open: '', body: collapsedText(decodeReferences(content)), close: '' };
+    default: {
+      const body = collapsedText(decodeReferences(content));
+      return body === '' ? { open: '', body: WHITE_SPACE_ROW, close: '', blank: true } : { open: '', body, close: '' };
+    }
   }
 }
 

@@ -4,10 +4,14 @@ import { treeKeyAction } from '../tree-keys';
 import { TreeViewState } from '../tree-view-state.svelte';
 import { xmlNodeAtOffset, xmlTreeRules } from './expansion';
 import { xmlPath } from './node-path';
+import { xmlOutline } from './outline';
+import { parseXml } from './parse';
 import { childCountText, collapsedText, leafRowText, shownAttributes } from './row-text';
 import { searchXml } from './search';
 import { xmlCountsText } from './status-texts';
+import { xmlSummary } from './summary';
 import { nodeStarting, xmlIndexOf } from './test-index';
+import { XmlKind } from './tree';
 import type { XmlIndex } from './xml-index';
 import { writeXml } from './write-tree';
 
@@ -34,6 +38,17 @@ describe('XML paths', () => {
   ])('the node at %s has the path %s', (start, path) => {
     expect(xmlPath(index, nodeStarting(index, start))).toBe(path);
   });
+});
+
+test('a separating space leaves the counts, the outline and element paths as they were', () => {
+  const view = (text: string) => {
+    const index = xmlIndexOf(text);
+    const elements = [...index.tree.type.keys()].filter((id) => index.tree.type[id] === XmlKind.Element);
+    const { elements: count, attributes, depth } = xmlSummary(text, parseXml(text));
+    const outline = xmlOutline(index).map((entry) => entry.text);
+    return { count, attributes, depth, outline, paths: elements.map((id) => xmlPath(index, id)) };
+  };
+  expect(view('<doc><p n="1"><b>x</b> <i>y</i></p><p/></doc>')).toEqual(view('<doc><p n="1"><b>x</b><i>y</i></p><p/></doc>'));
 });
 
 describe('XML tree rows', () => {
@@ -90,6 +105,8 @@ describe('XML row texts', () => {
     ['<r><!-- note --></r>', '<!--', '<!--note-->'],
     ['<r><?go  fast  now?></r>', '<?go', '<?go fast now?>'],
     ['<r>a &amp; &#x42;</r>', 'a', 'a & B'],
+    ['<r><b/> <c/></r>', ' ', '(white space)'],
+    ['<r><b/>&#32;<c/></r>', '&#32;', '(white space)'],
   ])('%s shows as %s…', (text, start, shown) => {
     const index = xmlIndexOf(text);
     const row = leafRowText(index, nodeStarting(index, start));
@@ -123,7 +140,7 @@ describe('XML row texts', () => {
 describe('writing XML out', () => {
   test.each<[string, string, 2 | 4 | 'tab' | null, string]>([
     ['element-only content is re-indented', '<r><a><b/></a></r>', 2, '<r>\n  <a>\n    <b/>\n  </a>\n</r>\n'],
-    ['tabs indent with tabs', '<r> <a/> </r>', 'tab', '<r>\n\t<a/>\n</r>\n'],
+    ['tabs indent with tabs', '<r>\n <a/>\n</r>', 'tab', '<r>\n\t<a/>\n</r>\n'],
     ['minify removes spacing between elements', '<r>\n  <a>\n    <b/>\n  </a>\n</r>\n', null, '<r><a><b/></a></r>'],
     [
       'mixed content stays as it was while its ancestors are re-indented',
@@ -145,6 +162,30 @@ describe('writing XML out', () => {
     ],
     ['a leading byte-order mark stays', '\ufeff<r><a/></r>', 2, '\ufeff<r>\n  <a/>\n</r>\n'],
     ['comments among elements get their own lines', '<r><a/><!--x--><?p d?></r>', 2, '<r>\n  <a/>\n  <!--x-->\n  <?p d?>\n</r>\n'],
+  ])('%s', (_, text, indent, written) => {
+    expect(writeXml(xmlIndexOf(text), indent)).toBe(written);
+  });
+
+  // Spacing within a line separates words; spacing that breaks the line is indentation.
+  test.each<[string, string, 2 | null, string]>([
+    ['a space between inline elements is kept by Minify', '<p><b>x</b> <i>y</i></p>', null, '<p><b>x</b> <i>y</i></p>'],
+    ['a tab between inline elements is kept by Minify', '<p><b>x</b>\t<i>y</i></p>', null, '<p><b>x</b>\t<i>y</i></p>'],
+    ['spaces before and after an inline element are kept', '<p> <b>x</b>  </p>', null, '<p> <b>x</b>  </p>'],
+    [
+      'a paragraph with a separating space is copied whole by Format',
+      '<doc><p><b>x</b> <i>y</i></p></doc>',
+      2,
+      '<doc>\n  <p><b>x</b> <i>y</i></p>\n</doc>\n',
+    ],
+    [
+      'a separating space copies its element whole, inner indentation included',
+      '<doc><p><b>x</b> <i>\n  <u>y</u>\n</i></p></doc>',
+      null,
+      '<doc><p><b>x</b> <i>\n  <u>y</u>\n</i></p></doc>',
+    ],
+    ['indentation is still removed by Minify', '<r>\n  <a/>  \n\t<b/>\n</r>', null, '<r><a/><b/></r>'],
+    ['indentation with CR breaks is indentation too', '<r>\r\n  <a/>\r  <b/></r>', null, '<r><a/><b/></r>'],
+    ['indentation is still re-indented by Format', '<r>\n      <a/>\n<b/></r>', 2, '<r>\n  <a/>\n  <b/>\n</r>\n'],
   ])('%s', (_, text, indent, written) => {
     expect(writeXml(xmlIndexOf(text), indent)).toBe(written);
   });
