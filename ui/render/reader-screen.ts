@@ -1,3 +1,4 @@
+import type { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import type { PaneHandle, ReaderPane } from '../model/panes';
 
@@ -17,7 +18,7 @@ export interface ReaderScreen {
   imagesUnresolved(count: number): void;
   /** Documents whose remote media the user allowed for this run; replaced whenever it grows. */
   readonly remoteAllowed: ReadonlySet<string>;
-  /** How many remote media the gate held back in the shown document. */
-  remoteBlocked(count: number): void;
+  /** How many remote media the gate held back in the shown document, which is `doc`. */
+  remoteBlocked(count: number, doc: Document | null): void;
   toast(message: string, tone: ToastTone, durationMs?: number): void;
 }

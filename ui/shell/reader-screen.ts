@@ -19,7 +19,7 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     get remoteAllowed() {
       return ui.media.allowed;
     },
-    remoteBlocked: (count) => ui.media.remoteBlocked(count),
+    remoteBlocked: (count, doc) => ui.media.remoteBlocked(count, doc),
     toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
   };
 }
