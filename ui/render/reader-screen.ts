@@ -12,6 +12,8 @@ export interface ReaderScreen {
   primaryPane(): PaneHandle | null;
   /** Writes the editor's pending keystrokes into its document; nothing without an editor. */
   flushEditor(): void;
+  /** The reader started or stopped placing a long render in slices. */
+  placing(busy: boolean): void;
   /** The reader's top line changed; scrolling also reports how far down it is, 0..1. */
   readerMoved(line: number, progress?: number): void;
   /** How many images of the shown document could not be found. */

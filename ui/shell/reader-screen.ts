@@ -12,6 +12,7 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     },
     primaryPane: () => ui.primaryPane(),
     flushEditor: () => ui.editor?.flush(),
+    placing: (busy) => ui.placement.set(busy),
     readerMoved: (line, progress) => {
       ui.position.moved(line, progress);
     },
