@@ -1,55 +1,62 @@
 import type { Document } from '../model/document.svelte';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
+import type { QuestionRequest } from './lifecycle-ui';
 import { saveAll, saveDocument } from './save-flows';
 
 const TAB_REASON = 'Your changes will be lost if you don’t save them.';
 
+function closeButtons(save: string): QuestionRequest['buttons'] {
+  return [
+    { value: 'save', label: save, variant: 'primary' },
+    { value: 'discard', label: 'Don’t save', variant: 'danger' },
+    { value: 'cancel', label: 'Cancel', variant: 'plain' },
+  ];
+}
+
+/** Dialog C for one document, or the one question for several; saves what the user chose to save. */
+async function askAndSave(flow: FlowContext, dirty: readonly Document[], reason: string): Promise<'saved' | 'discard' | 'cancel'> {
+  const [only] = dirty;
+  const answer = await flow.ui.ask(
+    dirty.length === 1
+      ? { title: `Save changes to “${only.name}”?`, body: TAB_REASON, buttons: closeButtons('Save'), cancelValue: 'cancel' }
+      : {
+          title: `Save changes to ${dirty.length} documents?`,
+          body: `These documents have unsaved changes. ${reason}`,
+          items: dirty.map((doc) => doc.name),
+          buttons: closeButtons('Save all'),
+          cancelValue: 'cancel',
+        },
+  );
+  if (answer === 'discard') return 'discard';
+  if (answer !== 'save') return 'cancel';
+  const saved = dirty.length === 1 ? await saveDocument(flow, only) : await saveAll(flow, dirty);
+  return saved ? 'saved' : 'cancel';
+}
+
+/**
+ * Asks about the dirty documents among these until none is left: typing that reaches a
+ * document while its save runs makes it dirty again, and closing then would lose it.
+ */
+async function settleDirty(flow: FlowContext, documents: readonly Document[], reason: string): Promise<boolean> {
+  for (;;) {
+    flow.ui.flushEditor();
+    const dirty = documents.filter((doc) => doc.dirty);
+    if (dirty.length === 0) return true;
+    const outcome = await askAndSave(flow, dirty, reason);
+    if (outcome !== 'saved') return outcome === 'discard';
+  }
+}
+
 /** Dialog C for one document: true when it may be closed. */
 export async function confirmClose(flow: FlowContext, target?: Document | null): Promise<boolean> {
   const doc = target ?? flow.tabs.active;
-  if (!doc) return true;
-  flow.ui.flushEditor();
-  if (!doc.dirty) return true;
-  const answer = await flow.ui.ask({
-    title: `Save changes to “${doc.name}”?`,
-    body: TAB_REASON,
-    buttons: [
-      { value: 'save', label: 'Save', variant: 'primary' },
-      { value: 'discard', label: 'Don’t save', variant: 'danger' },
-      { value: 'cancel', label: 'Cancel', variant: 'plain' },
-    ],
-    cancelValue: 'cancel',
-  });
-  if (answer === 'discard') return true;
-  if (answer === 'save') return saveDocument(flow, doc);
-  return false;
+  return doc ? settleDirty(flow, [doc], TAB_REASON) : true;
 }
 
 /** One question for all dirty documents among these: true when the caller may discard them. */
-export async function confirmDiscardMany(
-  flow: FlowContext,
-  documents: readonly Document[],
-  reason: string,
-): Promise<boolean> {
-  flow.ui.flushEditor();
-  const dirty = documents.filter((doc) => doc.dirty);
-  if (dirty.length === 0) return true;
-  if (dirty.length === 1) return confirmClose(flow, dirty[0]);
-  const answer = await flow.ui.ask({
-    title: `Save changes to ${dirty.length} documents?`,
-    body: `These documents have unsaved changes. ${reason}`,
-    items: dirty.map((doc) => doc.name),
-    buttons: [
-      { value: 'save', label: 'Save all', variant: 'primary' },
-      { value: 'discard', label: 'Don’t save', variant: 'danger' },
-      { value: 'cancel', label: 'Cancel', variant: 'plain' },
-    ],
-    cancelValue: 'cancel',
-  });
-  if (answer === 'discard') return true;
-  if (answer === 'save') return saveAll(flow, dirty);
-  return false;
+export function confirmDiscardMany(flow: FlowContext, documents: readonly Document[], reason: string): Promise<boolean> {
+  return settleDirty(flow, documents, reason);
 }
 
 // A closed file goes into the history as it was left; untitled documents are gone for good.

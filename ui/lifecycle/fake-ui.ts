@@ -25,6 +25,7 @@ export function fakeUi(answers: string[] = []) {
     primaryPane: () => null,
     flushEditor: () => undefined,
     focusEditor: () => undefined,
+    renderNow: async () => undefined,
     afterUpdate: async () => undefined,
     print: () => undefined,
     refreshRecent: () => undefined,

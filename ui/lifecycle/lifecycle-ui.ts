@@ -40,6 +40,11 @@ export interface LifecycleUi {
   /** Writes the editor's pending keystrokes into its document; nothing without an editor. */
   flushEditor(): void;
   focusEditor(): void;
+  /**
+   * Renders the active document's current text now instead of after the typing delay, and
+   * resolves once the reader has placed that render.
+   */
+  renderNow(): Promise<void>;
   /** Resolves once the UI has updated and one animation frame has passed. */
   afterUpdate(): Promise<void>;
   /** The system's print dialog for the page. */

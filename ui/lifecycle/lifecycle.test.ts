@@ -4,7 +4,7 @@ import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
 import type { FileRef, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
 import { fakeUi } from './fake-ui';
-import { createLifecycle } from './lifecycle';
+import { createLifecycle, type Lifecycle } from './lifecycle';
 import { quotedNames } from './names';
 
 const encoder = new TextEncoder();
@@ -273,6 +273,41 @@ describe('closing', () => {
     await lifecycle.openDocument(opened('/d/a.md', 'one'));
     expect(await lifecycle.confirmWindowClose()).toBe(true);
     expect(saveDrafts).toHaveBeenCalledWith([]);
+  });
+});
+
+describe('typing while a close waits for its save', () => {
+  it.each([
+    ['closing the tab', ['a.md'], (lifecycle: Lifecycle) => lifecycle.closeTab()],
+    ['closing the window', ['a.md'], (lifecycle: Lifecycle) => lifecycle.confirmWindowClose()],
+    ['closing the window with two documents', ['a.md', 'b.md'], (lifecycle: Lifecycle) => lifecycle.confirmWindowClose()],
+  ])('%s keeps the keys typed during the save and asks again', async (_, files, close) => {
+    let pending: string | null = null;
+    const saveDrafts = vi.fn(async () => undefined);
+    const { lifecycle, tabs, ui, questions } = setup(
+      {
+        saveDrafts,
+        save: async (fileRef) => {
+          if (fileRef.name === 'a.md') pending = 'typed during the save';
+          return { ref: fileRef, lastModified: 2000, downloaded: false };
+        },
+      },
+      ['save', 'cancel'],
+    );
+    const docs = [];
+    for (const name of files) docs.push(await lifecycle.openDocument(opened(`/d/${name}`, 'saved')));
+    for (const doc of docs) doc.setTextFromEditor('edited');
+    const [first] = docs;
+    ui.flushEditor = () => {
+      if (pending !== null) first.setTextFromEditor(pending);
+      pending = null;
+    };
+    await close(lifecycle);
+    expect(questions.map((question) => question.title).at(-1)).toBe('Save changes to “a.md”?');
+    expect(questions).toHaveLength(2);
+    expect(tabs.documents).toEqual(docs);
+    expect([first.text, first.dirty]).toEqual(['typed during the save', true]);
+    expect(saveDrafts).not.toHaveBeenCalled();
   });
 });
 

@@ -21,6 +21,8 @@ export async function printDocument(flow: FlowContext): Promise<void> {
   if (!flow.tabs.active) return;
   flow.ui.flushEditor();
   if (flow.ui.mode === 'edit') await setMode(flow, 'read');
+  // The reader may still show the text before the last keystrokes, or the tab shown before.
+  await flow.ui.renderNow();
   await flow.ui.afterUpdate();
   flow.ui.print();
 }

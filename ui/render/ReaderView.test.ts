@@ -18,6 +18,7 @@ const screen = {
   detachReader: () => undefined,
   primaryPane: () => null,
   flushEditor: () => undefined,
+  placing: () => undefined,
   readerMoved: () => undefined,
   imagesUnresolved: () => undefined,
   remoteAllowed: new Set<string>(),

@@ -29,6 +29,7 @@ class RecordingScreen implements ReaderScreen {
   flushEditor() {
     this.editor?.flush();
   }
+  placing() {}
   readerMoved(line: number, progress?: number) {
     this.topLine = line;
     if (progress !== undefined) this.readProgress = progress;

@@ -208,6 +208,7 @@ export class ReaderController implements ReaderPane {
         remoteAllowed: screen.remoteAllowed,
         documentKey: doc ? remoteKey(doc) : '',
       }),
+      doc,
     );
     void Promise.allSettled([
       this.#resolveImages(doc),

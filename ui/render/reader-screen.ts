@@ -1,3 +1,4 @@
+import type { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import type { PaneHandle, ReaderPane } from '../model/panes';
 
@@ -11,13 +12,15 @@ export interface ReaderScreen {
   primaryPane(): PaneHandle | null;
   /** Writes the editor's pending keystrokes into its document; nothing without an editor. */
   flushEditor(): void;
+  /** The reader started or stopped placing a long render in slices. */
+  placing(busy: boolean): void;
   /** The reader's top line changed; scrolling also reports how far down it is, 0..1. */
   readerMoved(line: number, progress?: number): void;
   /** How many images of the shown document could not be found. */
   imagesUnresolved(count: number): void;
   /** Documents whose remote media the user allowed for this run; replaced whenever it grows. */
   readonly remoteAllowed: ReadonlySet<string>;
-  /** How many remote media the gate held back in the shown document. */
-  remoteBlocked(count: number): void;
+  /** How many remote media the gate held back in the shown document, which is `doc`. */
+  remoteBlocked(count: number, doc: Document | null): void;
   toast(message: string, tone: ToastTone, durationMs?: number): void;
 }

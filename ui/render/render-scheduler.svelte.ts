@@ -97,6 +97,10 @@ export class RenderScheduler {
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
+  /** The request whose whole result is published. */
+  #publishedRequest: RenderRequest | null = null;
+  /** Waiting for the latest request to be published or to fail. */
+  #settling: (() => void)[] = [];
   #engine: RenderEngine | null = null;
   #engineLoad: Promise<RenderEngine> | null = null;
   #mathLoad: Promise<void> | null = null;
@@ -149,6 +153,28 @@ export class RenderScheduler {
     }, renderDelay(request.text.length));
   }
 
+  /**
+   * Runs a render that waits for the typing delay at once, and resolves once the latest
+   * request's whole result is published or its render has failed.
+   */
+  renderNow(): Promise<void> {
+    const request = this.#latest;
+    if (!request || (this.#publishedRequest === request && this.#firstPart === null)) return Promise.resolve();
+    const settled = new Promise<void>((resolve) => this.#settling.push(resolve));
+    if (this.#timer !== null) {
+      clearTimeout(this.#timer);
+      this.#timer = null;
+      this.run();
+    }
+    return settled;
+  }
+
+  #settle(): void {
+    const settling = this.#settling;
+    this.#settling = [];
+    for (const resolve of settling) resolve();
+  }
+
   run(): void {
     const request = this.#latest;
     if (!request) return;
@@ -159,7 +185,7 @@ export class RenderScheduler {
 
     const cached = cacheOf(doc);
     if (doc && cached && cached.text === text && cached.boldAsHeadings === boldAsHeadings && cached.math === math) {
-      this.#publish(doc, cached.text, cached.result);
+      this.#publish(request, cached.result);
       this.#touch(doc);
       return;
     }
@@ -167,12 +193,13 @@ export class RenderScheduler {
     const engine = this.#engine;
     if (!engine) {
       if (text === '') {
-        this.#publish(doc, '', emptyRenderResult());
+        this.#publish(request, emptyRenderResult());
         return;
       }
-      this.#loadEngine().then(again, () =>
-        this.#env.toast('The document viewer could not be loaded. Restart Nivra to try again.', 'error'),
-      );
+      this.#loadEngine().then(again, () => {
+        this.#env.toast('The document viewer could not be loaded. Restart Nivra to try again.', 'error');
+        if (this.#latest === request) this.#settle();
+      });
       return;
     }
 
@@ -201,6 +228,7 @@ export class RenderScheduler {
         console.error(error);
         this.#firstPart = null;
         this.#env.toast('Part of this document could not be displayed.', 'error');
+        this.#settle();
       },
     );
   }
@@ -218,12 +246,12 @@ export class RenderScheduler {
           'error',
           9000,
         );
-        this.#publish(doc, text, result);
+        this.#publish(request, result);
       });
       return;
     }
 
-    this.#publish(doc, text, result);
+    this.#publish(request, result);
     this.#env.mark('rendered');
     // After a failed math load the formulas stay source text for the run, so such a result is final.
     const awaitsMath = result.needsMath && !this.#mathFailed;
@@ -280,7 +308,8 @@ export class RenderScheduler {
     return this.#engineLoad;
   }
 
-  #publish(doc: Document | null, text: string, result: RenderResult): void {
+  #publish(request: RenderRequest, result: RenderResult): void {
+    const { doc, text } = request;
     // A render that left the headings as they were keeps the outline published before, so
     // the outline pane and what derives from it are not worked out again after every pause
     // in typing (thousands of rows in a long document).
@@ -289,6 +318,8 @@ export class RenderScheduler {
     this.#resultText = text;
     this.#resultDoc = doc;
     this.#result = kept ? { ...result, outline: this.#result.outline } : result;
+    this.#publishedRequest = request;
+    if (this.#latest === request) this.#settle();
   }
 
   /** Drops the cached renders of documents that are no longer open, so closed tabs free their place. */

@@ -448,3 +448,57 @@ test('a new render of the same document keeps the published outline while its he
   expect(scheduler.result.outline).toEqual(shown);
   expect(scheduler.result.outline).not.toBe(shown);
 });
+
+describe('rendering now', () => {
+  /** Whether `renderNow` has resolved by the time the loop has run everything due. */
+  async function renderedNow(): Promise<() => boolean> {
+    let done = false;
+    void scheduler.renderNow().then(() => (done = true));
+    await settle();
+    return () => done;
+  }
+
+  test('a render waiting for the typing delay runs at once and is published when it resolves', async () => {
+    await loaded();
+    const doc = Document.fromText('a.md', 'one');
+    scheduler.schedule(request(doc));
+    await settle();
+    scheduler.schedule(request(doc, { text: 'one two', immediate: false }));
+    const done = await renderedNow();
+    expect([done(), scheduler.resultText, scheduler.result.html]).toEqual([true, 'one two', '<p>one two</p>']);
+  });
+
+  test('a render under way resolves it only once that render is published', async () => {
+    await loaded();
+    const [a, b] = [Document.fromText('a.md', 'A'), Document.fromText('b.md', 'B')];
+    scheduler.schedule(request(a));
+    await settle();
+    engine.held = deferred();
+    scheduler.schedule(request(b));
+    const done = await renderedNow();
+    expect([done(), scheduler.resultDoc]).toEqual([false, a]);
+    engine.held.resolve();
+    await settle();
+    expect([done(), scheduler.resultDoc]).toEqual([true, b]);
+  });
+
+  test.each([
+    ['the converter fails', () => (engine.failOn = 'broken')],
+    ['the engine cannot load', () => (failEngineLoad = true)],
+  ])('it still resolves when %s', async (_, fail) => {
+    fail();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    if (!failEngineLoad) await loaded();
+    scheduler.schedule(request(Document.fromText('a.md', 'broken'), { immediate: false }));
+    expect((await renderedNow())()).toBe(true);
+    vi.mocked(console.error).mockRestore();
+  });
+
+  test('it resolves at once when the latest text is already published', async () => {
+    await loaded();
+    scheduler.schedule(request(Document.fromText('a.md', 'shown')));
+    await settle();
+    expect((await renderedNow())()).toBe(true);
+    expect(engine.renders).toEqual(['shown']);
+  });
+});

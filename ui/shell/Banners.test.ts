@@ -28,8 +28,8 @@ function setup() {
 }
 
 test('the remote-content banner hides in edit mode and returns while content is still held back', () => {
-  const { ui, texts } = setup();
-  ui.media.remoteBlocked(2);
+  const { doc, ui, texts } = setup();
+  ui.media.remoteBlocked(2, doc);
   flushSync();
   expect(texts()).toEqual([
     '2 images from the internet are hidden. Loading them lets those websites know you opened this document.',
@@ -44,7 +44,7 @@ test('the remote-content banner hides in edit mode and returns while content is 
 
 test('load once allows this document; always load turns the setting on and says so', async () => {
   const { doc, ui, settings, view } = setup();
-  ui.media.remoteBlocked(1);
+  ui.media.remoteBlocked(1, doc);
   flushSync();
   await fireEvent.click(view.getByText('Load images'));
   expect([...ui.media.allowed]).toEqual([doc.id]);
@@ -68,9 +68,32 @@ test('the external-change banner offers both versions', async () => {
 
 test('dismissing a banner is remembered on the document', async () => {
   const { doc, ui, view, texts } = setup();
-  ui.media.remoteBlocked(1);
+  ui.media.remoteBlocked(1, doc);
   flushSync();
   await fireEvent.click(view.getByLabelText('Dismiss'));
   expect(doc.remoteBannerDismissed).toBe(true);
   expect(texts()).toEqual([]);
+});
+
+test.each([
+  ['a JSON document', 'data.json', []],
+  ['an XML document', 'feed.xml', []],
+  ['another Markdown document before its reader has counted', 'other.md', []],
+  ['the Markdown document it counted', 'notes.md', ['17 images from the internet are hidden. Loading them lets those websites know you opened this document.']],
+])('the images banner counted for “notes.md”, on %s', async (_, name, expected) => {
+  const { doc, ui, view, texts } = setup();
+  ui.media.remoteBlocked(17, doc);
+  const shown = name === doc.name ? doc : Document.fromText(name, name.endsWith('.md') ? '' : '<a/>');
+  await view.rerender({ doc: shown });
+  expect(texts()).toEqual(expected);
+});
+
+test('switching between two Markdown documents shows each one’s own count', async () => {
+  const { doc, ui, view, texts } = setup();
+  const other = Document.fromText('other.md', '');
+  ui.media.remoteBlocked(17, doc);
+  await view.rerender({ doc: other });
+  ui.media.remoteBlocked(1, other);
+  flushSync();
+  expect(texts()).toEqual(['An image from the internet is hidden. Loading it lets that website know you opened this document.']);
 });

@@ -1,10 +1,16 @@
 import { tick } from 'svelte';
 import type { LifecycleUi } from '../lifecycle/lifecycle-ui';
+import type { RenderScheduler } from '../render/render-scheduler.svelte';
 import type { RecentFiles } from './recent-files.svelte';
 import type { UiState } from './ui-state.svelte';
 
 /** The shell as the document flows see it: notifications, questions, panes and the mode. */
-export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowTitle: () => void): LifecycleUi {
+export function shellLifecycleUi(
+  ui: UiState,
+  recent: RecentFiles,
+  updateWindowTitle: () => void,
+  scheduler: Pick<RenderScheduler, 'renderNow'>,
+): LifecycleUi {
   return {
     toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
     ask: (request) => ui.questions.ask(request),
@@ -26,6 +32,14 @@ export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowT
     primaryPane: () => ui.primaryPane(),
     flushEditor: () => ui.editor?.flush(),
     focusEditor: () => ui.editor?.focus(),
+    renderNow: async () => {
+      // Updating the UI hands the document's current text to the scheduler, and then its
+      // published render to the reader.
+      await tick();
+      await scheduler.renderNow();
+      await tick();
+      await ui.placement.done();
+    },
     afterUpdate: async () => {
       await tick();
       await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));

@@ -12,6 +12,7 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     },
     primaryPane: () => ui.primaryPane(),
     flushEditor: () => ui.editor?.flush(),
+    placing: (busy) => ui.placement.set(busy),
     readerMoved: (line, progress) => {
       ui.position.moved(line, progress);
     },
@@ -19,7 +20,7 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     get remoteAllowed() {
       return ui.media.allowed;
     },
-    remoteBlocked: (count) => ui.media.remoteBlocked(count),
+    remoteBlocked: (count, doc) => ui.media.remoteBlocked(count, doc),
     toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
   };
 }

@@ -1,10 +1,12 @@
+import type { Document } from '../model/document.svelte';
+
 /**
  * What the shown document's media came to: images that could not be found, remote media
  * held back, and the documents whose remote media the user allowed for this run.
  */
 export class ShownMedia {
   #allowed = $state.raw<ReadonlySet<string>>(new Set());
-  #blocked = $state(0);
+  #blocked = $state.raw<{ count: number; doc: Document | null }>({ count: 0, doc: null });
   #unresolvedImages = $state(0);
 
   /** Replaced, never changed in place, so readers that read it apply it again when it grows. */
@@ -12,8 +14,13 @@ export class ShownMedia {
     return this.#allowed;
   }
 
-  get blocked(): number {
-    return this.#blocked;
+  /**
+   * How many remote media the reader held back in this document. Only the reader counts
+   * them, and only for the Markdown document it last showed: any other document has none.
+   */
+  blockedIn(doc: Document | null): number {
+    const { count, doc: counted } = this.#blocked;
+    return doc !== null && doc === counted && doc.kind === 'markdown' ? count : 0;
   }
 
   get unresolvedImages(): number {
@@ -26,8 +33,8 @@ export class ShownMedia {
     this.#allowed = new Set([...this.#allowed, key]);
   }
 
-  remoteBlocked(count: number): void {
-    this.#blocked = count;
+  remoteBlocked(count: number, doc: Document | null): void {
+    this.#blocked = { count, doc };
   }
 
   imagesUnresolved(count: number): void {
@@ -36,7 +43,7 @@ export class ShownMedia {
 
   /** Another document became active: nothing of the last one counts. */
   reset(): void {
-    this.#blocked = 0;
+    this.#blocked = { count: 0, doc: null };
     this.#unresolvedImages = 0;
   }
 }

@@ -1,4 +1,5 @@
 import { expect, test } from 'vitest';
+import { Document } from '../model/document.svelte';
 import { ShownMedia } from './shown-media.svelte';
 
 test('allowing remote media replaces the set only when it grows', () => {
@@ -13,8 +14,9 @@ test('allowing remote media replaces the set only when it grows', () => {
 test('a newly active document starts with no counts but keeps the allowed documents', () => {
   const media = new ShownMedia();
   media.allow('doc-1');
-  media.remoteBlocked(3);
+  const doc = Document.fromText('notes.md', '');
+  media.remoteBlocked(3, doc);
   media.imagesUnresolved(2);
   media.reset();
-  expect([media.blocked, media.unresolvedImages, [...media.allowed]]).toEqual([0, 0, ['doc-1']]);
+  expect([media.blockedIn(doc), media.unresolvedImages, [...media.allowed]]).toEqual([0, 0, ['doc-1']]);
 });

@@ -5,6 +5,7 @@ import type { PaneHandle, ReaderPane } from '../model/panes';
 import { Notices } from './notices.svelte';
 import { Overlays } from './overlays.svelte';
 import { Questions } from './questions.svelte';
+import { ReaderPlacement } from './reader-placement';
 import { ReadingPosition } from './reading-position.svelte';
 import { ShownMedia } from './shown-media.svelte';
 
@@ -23,6 +24,7 @@ export class UiState {
   readonly overlays = new Overlays();
   readonly position = new ReadingPosition();
   readonly media = new ShownMedia();
+  readonly placement = new ReaderPlacement();
   /** Files from another program are being dragged over the window. */
   dragActive = $state(false);
   reader: ReaderPane | null = null;
