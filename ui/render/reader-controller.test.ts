@@ -381,6 +381,39 @@ describe('a new render of the shown document', () => {
     expect(ui.unresolvedImages).toBe(1);
   });
 
+  test('images standing alone, once their placeholders are in, stay in step with the blocks through edits before them', async () => {
+    const doc = Document.fromText('a.md', '');
+    Object.defineProperty(doc, 'ref', { value: ref });
+    const alone = '<img alt="Logo" data-rel-src="missing.png">\n<img alt="Chart" data-remote-src="https://cdn.example.com/c.png">\n';
+    const render = (words: string, end: number) => `<p data-line="0">${words}</p>\n${alone}<p data-line="${end}">End.</p>\n`;
+    const edits: [string, number, number][] = [
+      ['a', 6, 7],
+      ['ab', 6, 7],
+      ['ab\nc', 7, 8],
+      ['abc', 6, 7],
+      ['abcd', 6, 7],
+    ];
+    for (const [words, end, lineCount] of edits) {
+      showText(doc, render(words, end), lineCount);
+      await settle();
+    }
+    const edited = article.innerHTML;
+    const fresh = Document.fromText('b.md', '');
+    Object.defineProperty(fresh, 'ref', { value: ref });
+    showText(fresh, render('abcd', 6), 7);
+    await settle();
+    expect(edited).toBe(article.innerHTML);
+    expect(article.querySelectorAll('.img-placeholder')).toHaveLength(2);
+    expect(ui.blocked).toBe(1);
+    ui.allowRemote(ref.id);
+    showText(fresh, render('abcde', 6), 7);
+    showText(fresh, render('abcdef', 6), 7);
+    expect(article.querySelectorAll('.remote-placeholder')).toHaveLength(0);
+    expect(article.querySelectorAll('p')[0].textContent).toBe('abcdef');
+    showText(fresh, '<p data-line="0">Only words.</p>\n', 1);
+    expect(article.innerHTML).toBe('<p data-line="0">Only words.</p>\n');
+  });
+
   test('another document with the same HTML gets blocks of its own', () => {
     showText(Document.fromText('a.md', ''), `<p data-line="0">a</p>\n${code}`, 5);
     const first = article.querySelector('p');

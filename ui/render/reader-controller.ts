@@ -202,13 +202,8 @@ export class ReaderController implements ReaderPane {
     const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed };
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
-    screen.remoteBlocked(
-      gateRemoteMedia(this.#article, {
-        remoteImages,
-        remoteAllowed: screen.remoteAllowed,
-        documentKey: doc ? remoteKey(doc) : '',
-      }),
-    );
+    const access = { remoteImages, remoteAllowed: screen.remoteAllowed, documentKey: doc ? remoteKey(doc) : '' };
+    screen.remoteBlocked(gateRemoteMedia(this.#article, access, (node, nodes) => this.#blocks.swap(node, nodes)));
     void Promise.allSettled([
       this.#resolveImages(doc),
       finishBlocks(this.#article, finishing, (error) => {
@@ -317,7 +312,7 @@ export class ReaderController implements ReaderPane {
         image.src = url;
         continue;
       }
-      if (image.isConnected) image.replaceWith(this.#imagePlaceholder(path, image.alt));
+      if (image.isConnected) this.#blocks.swap(image, [this.#imagePlaceholder(path, image.alt)]);
     }
     // Placeholders in blocks kept from an earlier render still stand for missing images.
     screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder').length);
