@@ -3,7 +3,7 @@ import { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import type { ReaderPane } from '../model/panes';
 import type { FileRef } from '../platform/types';
-import { ReaderController, type ReaderEnvironment } from './reader-controller';
+import { ReaderController, type ReaderContent, type ReaderEnvironment } from './reader-controller';
 import type { ReaderScreen } from './reader-screen';
 import { emptyRenderResult } from './render-result';
 
@@ -60,6 +60,7 @@ let clipboard: string[];
 let clipboardRefuses: boolean;
 let slices: (() => void)[];
 let busy: boolean[];
+let active: Document | null;
 
 const ref: FileRef = { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true };
 
@@ -75,6 +76,7 @@ beforeEach(() => {
   clipboardRefuses = false;
   slices = [];
   busy = [];
+  active = null;
   env = {
     screen: ui,
     platform: {
@@ -93,6 +95,7 @@ beforeEach(() => {
     },
     nextSlice: () => new Promise<void>((resolve) => slices.push(resolve)),
     placing: (placing) => busy.push(placing),
+    activeDocument: () => active,
     sliceChars: 2000,
   };
   reader = new ReaderController(scroller, article, env);
@@ -104,8 +107,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** Shows content rendered for the active document, as the view does once its render is in. */
+function present(content: ReaderContent) {
+  active = content.doc;
+  reader.show(content);
+}
+
 function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false, source = doc?.text ?? '') {
-  reader.show({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
+  present({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
 }
 
 function click(selector: string, init: MouseEventInit = {}): MouseEvent {
@@ -238,6 +247,24 @@ describe('task boxes', () => {
   });
 });
 
+describe('content left from another document while the active one renders', () => {
+  test.each([
+    ['a task box', 'input'],
+    ['a relative link', 'a[href="notes/next.md"]'],
+    ['an in-document link', 'a[href="#h-tasks"]'],
+  ])('%s does nothing', (_name, selector) => {
+    const shown = Document.fromText('a.md', '# Tasks\n\n- [ ] one');
+    show('<h1 id="h-tasks">Tasks</h1><input type="checkbox" class="task-checkbox" data-task-line="2"><a href="notes/next.md">next</a><a href="#h-tasks">up</a>', shown);
+    active = Document.fromText('b.md', '- [ ] other');
+    expect(click(selector).defaultPrevented).toBe(true);
+    expect(shown.text).toBe('# Tasks\n\n- [ ] one');
+    expect(active.text).toBe('- [ ] other');
+    expect(opened).toEqual([]);
+    expect(article.querySelector('.flash-target')).toBeNull();
+    expect(toastTexts()).toEqual([]);
+  });
+});
+
 describe('copy buttons', () => {
   const block =
     '<div class="code-block"><div class="code-toolbar"><button class="code-copy">Copy</button></div><pre><code>let x = 1;\n</code></pre></div>';
@@ -311,12 +338,12 @@ describe('remote media and showing', () => {
   test('the gate runs again when allowed, without placing the HTML again', () => {
     const doc = Document.fromText('a.md', '');
     const result = { ...emptyRenderResult(), html: remote };
-    reader.show({ doc, source: doc.text, result, remoteImages: false });
+    present({ doc, source: doc.text, result, remoteImages: false });
     expect(ui.blocked).toBe(1);
     expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
     const image = article.querySelector('img');
     ui.allowRemote(doc.id);
-    reader.show({ doc, source: doc.text, result, remoteImages: false });
+    present({ doc, source: doc.text, result, remoteImages: false });
     expect(article.querySelector('img')).toBe(image);
     expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
     expect(ui.blocked).toBe(0);
@@ -355,7 +382,7 @@ describe('a new render of the shown document', () => {
   const missing = '<p data-line="6"><img alt="Logo" data-rel-src="missing.png"></p>\n';
 
   function showText(doc: Document, html: string, lineCount: number) {
-    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
   }
 
   test('keeps the blocks that did not change as they were finished, moving their lines', () => {
@@ -445,7 +472,7 @@ describe('a long render', () => {
   }
 
   function showLong(doc: Document, html: string, lineCount = 201) {
-    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
   }
 
   test('is placed over several tasks, busy until the last slice, and finished then', async () => {

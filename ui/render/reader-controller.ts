@@ -33,6 +33,12 @@ export interface ReaderEnvironment {
   screen: ReaderScreen;
   platform: Pick<PlatformAdapter, 'hasAssetAccess' | 'resolveAsset'>;
   links: ReaderLinks;
+  /**
+   * The document the reader stands for now. Until its render is shown, the content on
+   * screen belongs to another document and takes no clicks: its task lines and relative
+   * links mean something else in the active one.
+   */
+  activeDocument(): Document | null;
   /** Told whenever a document with content has been placed on screen. */
   documentOnScreen(): void;
   prefersReducedMotion(): boolean;
@@ -331,6 +337,10 @@ export class ReaderController implements ReaderPane {
   #clicked(event: MouseEvent): void {
     const target = event.target instanceof Element ? event.target : null;
     if (!target) return;
+    if (this.#content?.doc !== this.#env.activeDocument()) {
+      event.preventDefault();
+      return;
+    }
     const copy = target.closest('.code-copy');
     if (copy instanceof HTMLElement) {
       this.#copyCode(copy);
