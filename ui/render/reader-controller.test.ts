@@ -263,6 +263,20 @@ describe('content left from another document while the active one renders', () =
     expect(article.querySelector('.flash-target')).toBeNull();
     expect(toastTexts()).toEqual([]);
   });
+
+  test('scrolling it moves neither document’s line nor the panes that follow the reader', async () => {
+    const onScroll = vi.fn();
+    env.onScroll = onScroll;
+    const shown = Document.fromText('a.md', '# A');
+    shown.topLine = 7;
+    show('<h1 data-line="0">A</h1>', shown);
+    active = Document.fromText('b.md', '# B');
+    ui.topLine = 3;
+    scroller.dispatchEvent(new Event('scroll'));
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect([shown.topLine, active.topLine, ui.topLine]).toEqual([7, 0, 3]);
+    expect(onScroll).not.toHaveBeenCalled();
+  });
 });
 
 describe('copy buttons', () => {

@@ -274,14 +274,17 @@ export class ReaderController implements ReaderPane {
     });
   }
 
+  // Another document's content, left on screen while the active one renders, is not where
+  // the active document is read: scrolling it moves no line.
   #scrolled(): void {
+    if (this.#stale()) return;
     this.#env.onScroll?.();
     if (this.#framePending) return;
     this.#framePending = true;
     requestAnimationFrame(() => {
       this.#framePending = false;
       const { screen } = this.#env;
-      if (screen.primaryPane() !== this) return;
+      if (screen.primaryPane() !== this || this.#stale()) return;
       const line = this.topLine();
       if (this.#shownDoc && !this.#restoreLine) this.#shownDoc.topLine = line;
       screen.readerMoved(line, this.progress());
@@ -334,10 +337,14 @@ export class ReaderController implements ReaderPane {
     return placeholder;
   }
 
+  #stale(): boolean {
+    return this.#content?.doc !== this.#env.activeDocument();
+  }
+
   #clicked(event: MouseEvent): void {
     const target = event.target instanceof Element ? event.target : null;
     if (!target) return;
-    if (this.#content?.doc !== this.#env.activeDocument()) {
+    if (this.#stale()) {
       event.preventDefault();
       return;
     }
