@@ -32,9 +32,22 @@ describe('every view passes the accessibility engine in every theme', () => {
     // Too long a line for the editor, and broken, so it opens in the large-text view.
     'long.json': `{"values": [${Array.from({ length: 4000 }, (_, i) => i * 7).join(', ')}`,
     'changed.md': bannerText(1),
+    // Drawn diagrams are pictures: each needs a name of its own, from its title or its kind.
+    'diagrams.md': [
+      '# Diagrams',
+      '',
+      '```mermaid\nflowchart LR\n  Write[Write] --> Read[Read]\n```',
+      '',
+      '## Titled',
+      '',
+      '```mermaid\nsequenceDiagram\n  accTitle: Saving a file\n  Editor->>Disk: write\n```',
+      '',
+      '```mermaid\npie title Time spent\n  "Reading" : 70\n  "Writing" : 30\n```',
+      '',
+    ].join('\n'),
   });
   const path = (name: string) => join(folder, name);
-  const files = ['welcome.md', 'data.json', 'data.xml', 'long.json', 'changed.md'];
+  const files = ['welcome.md', 'data.json', 'data.xml', 'long.json', 'changed.md', 'diagrams.md'];
   let version = 1;
   let app: RunningApp;
 
@@ -53,6 +66,10 @@ describe('every view passes the accessibility engine in every theme', () => {
       ${waitFor(`document.querySelector('#document-area.mode-${mode}')`)};
       ${mode === 'read' ? '' : waitFor(`document.querySelector('.editor-pane .cm-content .cm-line')`)};
     `);
+  }
+
+  async function waitForDiagrams() {
+    await run(`${waitFor(`[...document.querySelectorAll('.markdown-body .mermaid-block')].map((block) => block.dataset.rendered).join() === '1,1,1'`)};`);
   }
 
   async function closeWithEscape(gone: string) {
@@ -112,6 +129,21 @@ describe('every view passes the accessibility engine in every theme', () => {
     },
     { view: 'edit', enter: () => setMode('edit') },
     { view: 'split', enter: () => setMode('split') },
+    {
+      view: 'diagrams in split view',
+      enter: async () => {
+        await activate('diagrams.md');
+        await setMode('split');
+        await waitForDiagrams();
+      },
+    },
+    {
+      view: 'diagrams in the reader',
+      enter: async () => {
+        await setMode('read');
+        await waitForDiagrams();
+      },
+    },
     {
       view: 'outline drawer (narrow window)',
       enter: async () => {

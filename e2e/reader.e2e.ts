@@ -3,7 +3,7 @@ import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { eventually, launchApp, type RunningApp } from './app';
+import { eventually, fixtureFolder, launchApp, secondLaunch, type RunningApp } from './app';
 import { waitFor } from './page';
 
 /** The colour of one pixel of a PNG, as "#rrggbb". */
@@ -89,6 +89,45 @@ describe('reading a Markdown document', () => {
     `);
     expect(seen).toEqual({ checked: true, tab: 'welcome.md, unsaved changes' });
     expect(await app.session.title()).toBe('• welcome.md – Nivra');
+  });
+});
+
+describe('another document’s content still on screen while the active one renders', () => {
+  // Long enough that its render arrives well after it becomes the active tab.
+  const big = ['# Big', '', ...Array.from({ length: 60000 }, (_, i) => `Paragraph ${i} of a long document, written to take a while to render.\n`)].join('\n');
+  const folder = fixtureFolder({
+    'first.md': '# First\n\n- [ ] a task\n\n[the other one](other.md)\n',
+    'big.md': big,
+    'other.md': '# Other\n',
+  });
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [join(folder, 'first.md')] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is inert: a task box or a link there acts on nothing until the render is in', async () => {
+    await app.session.run(`
+      ${waitFor(`document.querySelector('.markdown-body .task-checkbox') && document.querySelector('.markdown-body a[href="other.md"]')`)};
+    `);
+    const [seen] = await Promise.all([
+      app.session.run<{ inert: boolean; tabs: string[] }>(`
+        const tab = (name) => [...document.querySelectorAll('[role=tab]')].find((t) => t.getAttribute('aria-label').startsWith(name));
+        ${waitFor(`tab('big.md')?.getAttribute('aria-selected') === 'true'`)};
+        const [box, link] = [document.querySelector('.markdown-body .task-checkbox'), document.querySelector('.markdown-body a[href="other.md"]')];
+        const inert = box?.isConnected && document.querySelector('.markdown-body').inert;
+        box?.click();
+        link?.click();
+        // Had the link been followed, the other document would be shown instead.
+        ${waitFor(`['Big', 'Other'].includes(document.querySelector('.markdown-body h1')?.textContent)`)};
+        return { inert, tabs: [...document.querySelectorAll('[role=tab]')].map((t) => t.getAttribute('aria-label')) };
+      `),
+      secondLaunch([join(folder, 'big.md')], folder),
+    ]);
+    expect(seen).toEqual({ inert: true, tabs: ['first.md', 'big.md'] });
   });
 });
 

@@ -31,12 +31,12 @@ const other = Document.fromText('other.md', '');
 const firstPart = { ...emptyRenderResult(), html: '<h1>A long book</h1>' };
 
 test.each([
-  ['its first render has not arrived', scheduler(null), 'Loading the document…'],
-  ['only another document’s render is there', scheduler(other), 'Loading the document…'],
-  ['its render is empty', scheduler(doc), 'This document is empty. Switch to Edit to start writing.'],
-  ['its render has content', scheduler(doc, firstPart), null],
-  ['first part is shown while the whole is converted', scheduler(other, emptyRenderResult(), firstPart), 'Loading the document…'],
-])('a document whose %s', (_name, rendered, note) => {
+  ['its first render has not arrived', scheduler(null), 'Loading the document…', true],
+  ['only another document’s render is there', scheduler(other, firstPart), 'Loading the document…', true],
+  ['its render is empty', scheduler(doc), 'This document is empty. Switch to Edit to start writing.', false],
+  ['its render has content', scheduler(doc, firstPart), null, false],
+  ['first part is shown while the whole is converted', scheduler(other, emptyRenderResult(), firstPart), 'Loading the document…', false],
+])('a document whose %s', (_name, rendered, note, inert) => {
   const view = render(ReaderView, {
     props: {
       scheduler: rendered,
@@ -50,4 +50,6 @@ test.each([
   flushSync();
   expect(view.container.querySelector('.reader-scroll .empty')?.textContent ?? null).toBe(note);
   expect(view.container.querySelector('article')?.innerHTML).toBe(rendered.shown.result.html);
+  // Another document's content stays out of reach until this one's render is in.
+  expect(Boolean(view.container.querySelector('article')?.inert)).toBe(inert);
 });

@@ -67,6 +67,22 @@ export class ArticleBlocks {
     this.#root = root;
   }
 
+  /**
+   * Puts `nodes` in the page where `node` stands (`node` may be among them). When `node`
+   * stands at the top level, its block holds them in its place, so that later renders still
+   * find every block where they left it.
+   */
+  swap(node: ChildNode, nodes: readonly ChildNode[]): void {
+    if (node.parentNode === this.#root) {
+      const block = this.#blocks.find((candidate) => candidate.nodes.includes(node));
+      if (block) {
+        const index = block.nodes.indexOf(node);
+        block.nodes = block.nodes.slice(0, index).concat(nodes, block.nodes.slice(index + 1));
+      }
+    }
+    node.replaceWith(...nodes);
+  }
+
   /** Replaces everything with `html`. */
   replace(html: string): Placement {
     this.#root.replaceChildren();

@@ -125,6 +125,7 @@ describe('drawing', () => {
     expect(first.firstElementChild?.className).toBe('mermaid-diagram');
     const svg = first.querySelector('.mermaid-diagram svg')!;
     expect(svg.getAttribute('role')).toBe('img');
+    expect(svg.getAttribute('aria-label')).toBe('Flowchart diagram');
     expect(svg.hasAttribute('height')).toBe(false);
     expect(svg.getAttribute('width')).toBe('200');
     expect(first.querySelector('.mermaid-source')?.textContent).toBe('graph TD; A-->B');
@@ -295,7 +296,7 @@ describe('hostile diagram output', () => {
       if (element.tagName === 'animate' || element.tagName === 'set') expect(element.getAttribute('attributeName')).not.toMatch(/href/i);
     }
     expect(drawn.innerHTML).not.toMatch(/evil\.example|javascript:|@import/i);
-    expect(diagramCache.get(`light\u0000graph TD; A`)).toBe(drawn.innerHTML.replace(' role="img"', ''));
+    expect(diagramCache.get(`light\u0000graph TD; A`)).toBe(drawn.innerHTML.replace(' role="img" aria-label="Flowchart diagram"', ''));
   });
 
   it('a hostile diagram leaves the rest of the document as it was', async () => {

@@ -1,3 +1,4 @@
+import { diagramName } from './diagram-name';
 import type { DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
 
@@ -26,13 +27,14 @@ function replaceShown(block: HTMLElement, element: HTMLElement): void {
   block.prepend(element);
 }
 
-/** Places sanitized SVG markup as the block's diagram, scaled with the column. */
+/** Places sanitized SVG markup as the block's diagram, scaled with the column and named for assistive technology. */
 export function showDiagram(block: HTMLElement, svg: string): void {
   const diagram = block.ownerDocument.createElement('div');
   diagram.className = 'mermaid-diagram';
   diagram.innerHTML = svg;
   const picture = diagram.querySelector('svg');
   picture?.setAttribute('role', 'img');
+  picture?.setAttribute('aria-label', diagramName(diagramSource(block)));
   picture?.removeAttribute('height');
   replaceShown(block, diagram);
   block.dataset.rendered = '1';

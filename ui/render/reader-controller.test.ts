@@ -3,7 +3,7 @@ import { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import type { ReaderPane } from '../model/panes';
 import type { FileRef } from '../platform/types';
-import { ReaderController, type ReaderEnvironment } from './reader-controller';
+import { ReaderController, type ReaderContent, type ReaderEnvironment } from './reader-controller';
 import type { ReaderScreen } from './reader-screen';
 import { emptyRenderResult } from './render-result';
 
@@ -61,6 +61,7 @@ let clipboard: string[];
 let clipboardRefuses: boolean;
 let slices: (() => void)[];
 let busy: boolean[];
+let active: Document | null;
 
 const ref: FileRef = { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true };
 
@@ -76,6 +77,7 @@ beforeEach(() => {
   clipboardRefuses = false;
   slices = [];
   busy = [];
+  active = null;
   env = {
     screen: ui,
     platform: {
@@ -94,6 +96,7 @@ beforeEach(() => {
     },
     nextSlice: () => new Promise<void>((resolve) => slices.push(resolve)),
     placing: (placing) => busy.push(placing),
+    activeDocument: () => active,
     sliceChars: 2000,
   };
   reader = new ReaderController(scroller, article, env);
@@ -105,8 +108,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** Shows content rendered for the active document, as the view does once its render is in. */
+function present(content: ReaderContent) {
+  active = content.doc;
+  reader.show(content);
+}
+
 function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false, source = doc?.text ?? '') {
-  reader.show({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
+  present({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
 }
 
 function click(selector: string, init: MouseEventInit = {}): MouseEvent {
@@ -239,6 +248,38 @@ describe('task boxes', () => {
   });
 });
 
+describe('content left from another document while the active one renders', () => {
+  test.each([
+    ['a task box', 'input'],
+    ['a relative link', 'a[href="notes/next.md"]'],
+    ['an in-document link', 'a[href="#h-tasks"]'],
+  ])('%s does nothing', (_name, selector) => {
+    const shown = Document.fromText('a.md', '# Tasks\n\n- [ ] one');
+    show('<h1 id="h-tasks">Tasks</h1><input type="checkbox" class="task-checkbox" data-task-line="2"><a href="notes/next.md">next</a><a href="#h-tasks">up</a>', shown);
+    active = Document.fromText('b.md', '- [ ] other');
+    expect(click(selector).defaultPrevented).toBe(true);
+    expect(shown.text).toBe('# Tasks\n\n- [ ] one');
+    expect(active.text).toBe('- [ ] other');
+    expect(opened).toEqual([]);
+    expect(article.querySelector('.flash-target')).toBeNull();
+    expect(toastTexts()).toEqual([]);
+  });
+
+  test('scrolling it moves neither document’s line nor the panes that follow the reader', async () => {
+    const onScroll = vi.fn();
+    env.onScroll = onScroll;
+    const shown = Document.fromText('a.md', '# A');
+    shown.topLine = 7;
+    show('<h1 data-line="0">A</h1>', shown);
+    active = Document.fromText('b.md', '# B');
+    ui.topLine = 3;
+    scroller.dispatchEvent(new Event('scroll'));
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect([shown.topLine, active.topLine, ui.topLine]).toEqual([7, 0, 3]);
+    expect(onScroll).not.toHaveBeenCalled();
+  });
+});
+
 describe('copy buttons', () => {
   const block =
     '<div class="code-block"><div class="code-toolbar"><button class="code-copy">Copy</button></div><pre><code>let x = 1;\n</code></pre></div>';
@@ -312,12 +353,12 @@ describe('remote media and showing', () => {
   test('the gate runs again when allowed, without placing the HTML again', () => {
     const doc = Document.fromText('a.md', '');
     const result = { ...emptyRenderResult(), html: remote };
-    reader.show({ doc, source: doc.text, result, remoteImages: false });
+    present({ doc, source: doc.text, result, remoteImages: false });
     expect(ui.blocked).toBe(1);
     expect(article.querySelector('.remote-placeholder')?.textContent).toBe('Image from the internet: Chart');
     const image = article.querySelector('img');
     ui.allowRemote(doc.id);
-    reader.show({ doc, source: doc.text, result, remoteImages: false });
+    present({ doc, source: doc.text, result, remoteImages: false });
     expect(article.querySelector('img')).toBe(image);
     expect(image?.getAttribute('src')).toBe('https://cdn.example.com/c.png');
     expect(ui.blocked).toBe(0);
@@ -356,7 +397,7 @@ describe('a new render of the shown document', () => {
   const missing = '<p data-line="6"><img alt="Logo" data-rel-src="missing.png"></p>\n';
 
   function showText(doc: Document, html: string, lineCount: number) {
-    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
   }
 
   test('keeps the blocks that did not change as they were finished, moving their lines', () => {
@@ -380,6 +421,39 @@ describe('a new render of the shown document', () => {
     await settle();
     expect(article.querySelector('.img-placeholder')?.textContent).toBe('Image: Logo');
     expect(ui.unresolvedImages).toBe(1);
+  });
+
+  test('images standing alone, once their placeholders are in, stay in step with the blocks through edits before them', async () => {
+    const doc = Document.fromText('a.md', '');
+    Object.defineProperty(doc, 'ref', { value: ref });
+    const alone = '<img alt="Logo" data-rel-src="missing.png">\n<img alt="Chart" data-remote-src="https://cdn.example.com/c.png">\n';
+    const render = (words: string, end: number) => `<p data-line="0">${words}</p>\n${alone}<p data-line="${end}">End.</p>\n`;
+    const edits: [string, number, number][] = [
+      ['a', 6, 7],
+      ['ab', 6, 7],
+      ['ab\nc', 7, 8],
+      ['abc', 6, 7],
+      ['abcd', 6, 7],
+    ];
+    for (const [words, end, lineCount] of edits) {
+      showText(doc, render(words, end), lineCount);
+      await settle();
+    }
+    const edited = article.innerHTML;
+    const fresh = Document.fromText('b.md', '');
+    Object.defineProperty(fresh, 'ref', { value: ref });
+    showText(fresh, render('abcd', 6), 7);
+    await settle();
+    expect(edited).toBe(article.innerHTML);
+    expect(article.querySelectorAll('.img-placeholder')).toHaveLength(2);
+    expect(ui.blocked).toBe(1);
+    ui.allowRemote(ref.id);
+    showText(fresh, render('abcde', 6), 7);
+    showText(fresh, render('abcdef', 6), 7);
+    expect(article.querySelectorAll('.remote-placeholder')).toHaveLength(0);
+    expect(article.querySelectorAll('p')[0].textContent).toBe('abcdef');
+    showText(fresh, '<p data-line="0">Only words.</p>\n', 1);
+    expect(article.innerHTML).toBe('<p data-line="0">Only words.</p>\n');
   });
 
   test('another document with the same HTML gets blocks of its own', () => {
@@ -413,7 +487,7 @@ describe('a long render', () => {
   }
 
   function showLong(doc: Document, html: string, lineCount = 201) {
-    reader.show({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
   }
 
   test('is placed over several tasks, busy until the last slice, and finished then', async () => {

@@ -33,6 +33,12 @@ export interface ReaderEnvironment {
   screen: ReaderScreen;
   platform: Pick<PlatformAdapter, 'hasAssetAccess' | 'resolveAsset'>;
   links: ReaderLinks;
+  /**
+   * The document the reader stands for now. Until its render is shown, the content on
+   * screen belongs to another document and takes no clicks: its task lines and relative
+   * links mean something else in the active one.
+   */
+  activeDocument(): Document | null;
   /** Told whenever a document with content has been placed on screen. */
   documentOnScreen(): void;
   prefersReducedMotion(): boolean;
@@ -202,12 +208,9 @@ export class ReaderController implements ReaderPane {
     const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed };
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
+    const access = { remoteImages, remoteAllowed: screen.remoteAllowed, documentKey: doc ? remoteKey(doc) : '' };
     screen.remoteBlocked(
-      gateRemoteMedia(this.#article, {
-        remoteImages,
-        remoteAllowed: screen.remoteAllowed,
-        documentKey: doc ? remoteKey(doc) : '',
-      }),
+      gateRemoteMedia(this.#article, access, (node, nodes) => this.#blocks.swap(node, nodes)),
       doc,
     );
     void Promise.allSettled([
@@ -274,14 +277,17 @@ export class ReaderController implements ReaderPane {
     });
   }
 
+  // Another document's content, left on screen while the active one renders, is not where
+  // the active document is read: scrolling it moves no line.
   #scrolled(): void {
+    if (this.#stale()) return;
     this.#env.onScroll?.();
     if (this.#framePending) return;
     this.#framePending = true;
     requestAnimationFrame(() => {
       this.#framePending = false;
       const { screen } = this.#env;
-      if (screen.primaryPane() !== this) return;
+      if (screen.primaryPane() !== this || this.#stale()) return;
       const line = this.topLine();
       if (this.#shownDoc && !this.#restoreLine) this.#shownDoc.topLine = line;
       screen.readerMoved(line, this.progress());
@@ -318,7 +324,7 @@ export class ReaderController implements ReaderPane {
         image.src = url;
         continue;
       }
-      if (image.isConnected) image.replaceWith(this.#imagePlaceholder(path, image.alt));
+      if (image.isConnected) this.#blocks.swap(image, [this.#imagePlaceholder(path, image.alt)]);
     }
     // Placeholders in blocks kept from an earlier render still stand for missing images.
     screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder').length);
@@ -334,9 +340,17 @@ export class ReaderController implements ReaderPane {
     return placeholder;
   }
 
+  #stale(): boolean {
+    return this.#content?.doc !== this.#env.activeDocument();
+  }
+
   #clicked(event: MouseEvent): void {
     const target = event.target instanceof Element ? event.target : null;
     if (!target) return;
+    if (this.#stale()) {
+      event.preventDefault();
+      return;
+    }
     const copy = target.closest('.code-copy');
     if (copy instanceof HTMLElement) {
       this.#copyCode(copy);

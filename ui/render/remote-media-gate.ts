@@ -16,6 +16,11 @@ export function remoteKey(doc: Pick<Document, 'id' | 'ref'>): string {
   return doc.ref?.id ?? doc.id;
 }
 
+/** Puts `nodes` where `node` stands; `node` may be among them. */
+export type NodeSwap = (node: ChildNode, nodes: readonly ChildNode[]) => void;
+
+const swapInPlace: NodeSwap = (node, nodes) => node.replaceWith(...nodes);
+
 const kinds: Record<string, string> = { video: 'Video', audio: 'Audio' };
 
 function moveBack(element: Element, marker: string, attribute: string): void {
@@ -25,13 +30,12 @@ function moveBack(element: Element, marker: string, attribute: string): void {
   element.setAttribute(attribute, value);
 }
 
-function restore(element: Element, reload: Set<HTMLMediaElement>): void {
+function restore(element: Element, reload: Set<HTMLMediaElement>, swap: NodeSwap): void {
   moveBack(element, 'data-remote-src', 'src');
   moveBack(element, 'data-remote-poster', 'poster');
   element.removeAttribute('hidden');
-  if (element.previousElementSibling?.classList.contains('remote-placeholder')) {
-    element.previousElementSibling.remove();
-  }
+  const placeholder = element.previousElementSibling;
+  if (placeholder?.classList.contains('remote-placeholder')) swap(placeholder, []);
   // A media element picks its source only when it loads, so a restored <source> needs one.
   const media = element.parentElement;
   if (element.localName === 'source' && media instanceof HTMLMediaElement) reload.add(media);
@@ -48,27 +52,28 @@ function placeholderFor(element: Element): HTMLSpanElement {
   return placeholder;
 }
 
-function withhold(element: Element): void {
+function withhold(element: Element, swap: NodeSwap): void {
   if (element.localName === 'source' || element.localName === 'track' || element.hasAttribute('hidden')) return;
   element.setAttribute('hidden', '');
-  element.before(placeholderFor(element));
+  swap(element, [placeholderFor(element), element]);
 }
 
 /**
  * Shows or hides the article's remote media according to `access`, and answers how many
  * items stay withheld (the reader publishes it as `remoteBlocked`). Hidden items already
  * have their placeholder, so running the gate again on the same content adds none.
+ * Placeholders come and go through `swap`.
  */
-export function gateRemoteMedia(article: Element, access: RemoteMediaAccess): number {
+export function gateRemoteMedia(article: Element, access: RemoteMediaAccess, swap: NodeSwap = swapInPlace): number {
   const allowed = access.remoteImages || access.remoteAllowed.has(access.documentKey);
   const reload = new Set<HTMLMediaElement>();
   let withheld = 0;
   for (const element of article.querySelectorAll('[data-remote-src], [data-remote-poster]')) {
     if (allowed) {
-      restore(element, reload);
+      restore(element, reload, swap);
     } else {
       withheld += 1;
-      withhold(element);
+      withhold(element, swap);
     }
   }
   for (const media of reload) media.load();
