@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { linkSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -133,6 +133,21 @@ describe('exporting a document', () => {
     expect(code).not.toBe(0);
     expect(stderr).toContain(message);
     expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+  }, 240000);
+
+  it.each([
+    ['--export-html', 'sample.md'],
+    ['--print-pdf', './sample.md'],
+    ['--export-html', 'sample-link.html'],
+    ['--print-pdf', 'sample-hard-link.pdf'],
+  ])('%s %s sample.md refuses to write over the document', async (format, output) => {
+    if (output === 'sample-link.html') symlinkSync('sample.md', join(folder, output));
+    if (output === 'sample-hard-link.pdf') linkSync(join(folder, 'sample.md'), join(folder, output));
+    const { code, stderr } = await exportFromCommandLine([format, output, 'sample.md'], folder);
+    expect(code).toBe(1);
+    expect(stderr).toContain('nivra: cannot export: ');
+    expect(stderr).toContain('is the document itself');
+    expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
   }, 240000);
 
   it('says that the web engine needs a display when there is none', async () => {

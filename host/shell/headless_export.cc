@@ -241,11 +241,16 @@ int run_headless_export(const ExportRequest& request, const std::string& working
     std::cerr << "nivra: cannot export: " << input.error().message << "\n";
     return 1;
   }
+  const std::string output = export_output_path(request.output, working_folder);
+  if (Status allowed = check_export_output(output, input.value()); !allowed) {
+    std::cerr << "nivra: cannot export: " << allowed.error().message << "\n";
+    return 1;
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "nivra: cannot export without a display: the web engine needs one (try xvfb-run)\n";
     return 1;
   }
-  HeadlessExport run(request, input.take(), export_output_path(request.output, working_folder));
+  HeadlessExport run(request, input.take(), output);
   return run.run();
 }
 
