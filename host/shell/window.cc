@@ -73,6 +73,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   webkit_web_view_load_uri(view_, kStartPage);
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_hide(notice_);
+  // Otherwise the window, once the window system activates it, has nothing to send keys to
+  // until the user clicks the page.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 MainWindow::~MainWindow() = default;
@@ -95,6 +98,7 @@ void MainWindow::raise() {
   if (window_ == nullptr) return;
   gtk_window_deiconify(window_);
   gtk_window_present(window_);
+  if (view_ != nullptr) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void MainWindow::forget_widgets() {
