@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "bridge_script.h"
+#include "context_menu.h"
 #include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -54,6 +55,12 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
+                     remove_navigation_items(menu);
+                     return webkit_context_menu_get_n_items(menu) == 0;
+                   }),
+                   nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
