@@ -150,6 +150,15 @@ describe('exporting a document', () => {
     expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
   }, 240000);
 
+  it('prints under a translated desktop, whose file printer has another name', async () => {
+    expect(execFileSync('locale', ['-a'], { encoding: 'utf8' })).toMatch(/^de_DE\.utf8$/m);
+    const env = { ...process.env, ...freshFolders(), LANG: 'de_DE.UTF-8', LANGUAGE: 'de_DE:de', LC_ALL: 'de_DE.UTF-8' };
+    const { code, stderr } = await runProgram(['--print-pdf', 'german.pdf', 'sample.md'], { cwd: folder, env, limitMs: 240000 });
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'german.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
+  }, 240000);
+
   it('says that the web engine needs a display when there is none', async () => {
     const env = { ...process.env, ...freshFolders() };
     delete env.DISPLAY;
