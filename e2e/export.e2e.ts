@@ -48,7 +48,8 @@ describe('exporting a document', () => {
     mkdirSync(join(folder, 'pics'));
     writeFileSync(join(folder, 'pics/red.png'), redPicture);
     const answers = join(folder, 'answers.json');
-    writeFileSync(answers, JSON.stringify([join(folder, 'menu-export')]));
+    symlinkSync('sample.md', join(folder, 'open-document-link.html'));
+    writeFileSync(answers, JSON.stringify([join(folder, 'menu-export'), join(folder, 'open-document-link.html')]));
     app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers] });
     await app.session.run(`${waitFor(`document.querySelector('.markdown-body .mermaid-diagram svg')`, PATIENCE_MS)};`);
     await app.session.run(`
@@ -86,6 +87,15 @@ describe('exporting a document', () => {
     expect(stderr).toBe('');
     expect(code).toBe(0);
     expect(readFileSync(join(folder, 'cli.html'), 'utf8')).toBe(exported);
+  }, 240000);
+
+  it('refuses, in the window, an export over the open document through a link to it', async () => {
+    await app.session.run(`
+      ${clickButton('.topbar', 'More actions')}
+      ${waitFor(`[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent.includes('Export as HTML'))`)}.click();
+      ${waitFor(`${toastTexts}.some((text) => text.includes('the export would replace it'))`, PATIENCE_MS)};
+    `);
+    expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
   }, 240000);
 
   it('runs no script in the exported page, which looks like the reader', async () => {
