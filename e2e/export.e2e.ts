@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { linkSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -48,7 +48,8 @@ describe('exporting a document', () => {
     mkdirSync(join(folder, 'pics'));
     writeFileSync(join(folder, 'pics/red.png'), redPicture);
     const answers = join(folder, 'answers.json');
-    writeFileSync(answers, JSON.stringify([join(folder, 'menu-export')]));
+    symlinkSync('sample.md', join(folder, 'open-document-link.html'));
+    writeFileSync(answers, JSON.stringify([join(folder, 'menu-export'), join(folder, 'open-document-link.html')]));
     app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers] });
     await app.session.run(`${waitFor(`document.querySelector('.markdown-body .mermaid-diagram svg')`, PATIENCE_MS)};`);
     await app.session.run(`
@@ -86,6 +87,15 @@ describe('exporting a document', () => {
     expect(stderr).toBe('');
     expect(code).toBe(0);
     expect(readFileSync(join(folder, 'cli.html'), 'utf8')).toBe(exported);
+  }, 240000);
+
+  it('refuses, in the window, an export over the open document through a link to it', async () => {
+    await app.session.run(`
+      ${clickButton('.topbar', 'More actions')}
+      ${waitFor(`[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent.includes('Export as HTML'))`)}.click();
+      ${waitFor(`${toastTexts}.some((text) => text.includes('the export would replace it'))`, PATIENCE_MS)};
+    `);
+    expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
   }, 240000);
 
   it('runs no script in the exported page, which looks like the reader', async () => {
@@ -133,6 +143,30 @@ describe('exporting a document', () => {
     expect(code).not.toBe(0);
     expect(stderr).toContain(message);
     expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+  }, 240000);
+
+  it.each([
+    ['--export-html', 'sample.md'],
+    ['--print-pdf', './sample.md'],
+    ['--export-html', 'sample-link.html'],
+    ['--print-pdf', 'sample-hard-link.pdf'],
+  ])('%s %s sample.md refuses to write over the document', async (format, output) => {
+    if (output === 'sample-link.html') symlinkSync('sample.md', join(folder, output));
+    if (output === 'sample-hard-link.pdf') linkSync(join(folder, 'sample.md'), join(folder, output));
+    const { code, stderr } = await exportFromCommandLine([format, output, 'sample.md'], folder);
+    expect(code).toBe(1);
+    expect(stderr).toContain('nivra: cannot export: ');
+    expect(stderr).toContain('is the document itself');
+    expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
+  }, 240000);
+
+  it('prints under a translated desktop, whose file printer has another name', async () => {
+    expect(execFileSync('locale', ['-a'], { encoding: 'utf8' })).toMatch(/^de_DE\.utf8$/m);
+    const env = { ...process.env, ...freshFolders(), LANG: 'de_DE.UTF-8', LANGUAGE: 'de_DE:de', LC_ALL: 'de_DE.UTF-8' };
+    const { code, stderr } = await runProgram(['--print-pdf', 'german.pdf', 'sample.md'], { cwd: folder, env, limitMs: 240000 });
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'german.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
   }, 240000);
 
   it('says that the web engine needs a display when there is none', async () => {

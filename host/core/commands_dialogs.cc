@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "commands.h"
+#include "file_access.h"
 #include "paths.h"
 #include "save_name.h"
 
@@ -57,6 +58,8 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
     const auto suggested = args.path("suggested");
     const auto near = args.optional_path("near");
     const auto purpose = args.string("purpose");
+    // Files the chosen one must not be: an export over an open document would destroy it.
+    const auto kept = args.optional_paths("keep");
     if (args.failed()) return args.error();
     const auto filters = read_filters(args);
     if (args.failed()) return args.error();
@@ -75,6 +78,11 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
       if (path == *chosen || ::lstat(path.c_str(), &info) != 0 || dialogs.confirm_replace(path)) break;
       folder = parent_of(*chosen);
       name = file_name_of(*chosen);
+    }
+    for (const auto& open : kept) {
+      if (same_file(path, open)) {
+        return make_error(ErrorKind::kNotAllowed, path_text(path) + " is the open document " + path_text(open));
+      }
     }
     host.known_files.remember({path});
     return nlohmann::ordered_json(path_text(path));

@@ -72,6 +72,22 @@ const nlohmann::json* Arguments::array(std::string_view key) {
   return value;
 }
 
+std::vector<std::string> Arguments::optional_paths(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || value->is_null()) return {};
+  std::vector<std::string> paths;
+  if (value->is_array()) {
+    for (const auto& entry : *value) {
+      if (!entry.is_string()) break;
+      if (auto path = refuse_nul(entry.get<std::string>())) paths.push_back(*std::move(path));
+      else return {};
+    }
+    if (paths.size() == value->size()) return paths;
+  }
+  fail(key, "an array of strings or null");
+  return {};
+}
+
 void Dispatcher::add(std::string name, Handler handler) {
   handlers_[std::move(name)] = Entry{std::move(handler), nullptr, nullptr};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,8 @@ class Arguments {
   std::optional<std::string> optional_string(std::string_view key);
   std::optional<bool> boolean(std::string_view key);
   const nlohmann::json* array(std::string_view key);
+  // An array of `path` strings; absent or null gives an empty list without an error.
+  std::vector<std::string> optional_paths(std::string_view key);
   bool failed() const { return error_.has_value(); }
   CommandAnswer error() const { return *error_; }
 

@@ -33,4 +33,12 @@ std::string export_output_path(const std::string& argument, const std::string& w
   return absolute(argument, working_folder);
 }
 
+Status check_export_output(const std::string& output, const ExportInput& input) {
+  if (same_file(output, input.path)) {
+    return make_error(ErrorKind::kNotAllowed,
+                      path_text(output) + " is the document itself; choose another file for the export");
+  }
+  return ok_status();
+}
+
 }  // namespace nivra

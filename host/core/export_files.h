@@ -23,4 +23,8 @@ Result<ExportInput> read_export_input(const std::string& argument, const std::st
 // The absolute path the export writes, `argument` taken relative to `working_folder`.
 std::string export_output_path(const std::string& argument, const std::string& working_folder);
 
+// NotAllowed when `output` is the document itself (its path written another way, a link
+// to it, or another hard link), which writing the export would destroy.
+Status check_export_output(const std::string& output, const ExportInput& input);
+
 }  // namespace nivra

@@ -57,6 +57,13 @@ Result<FileStat> stat_file(const std::string& path) {
   return make_stat(path, info);
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   auto stat = stat_file(path);
   if (!stat) return stat.error();

@@ -31,6 +31,10 @@ struct FileStat {
 // is not a regular file.
 Result<FileStat> stat_file(const std::string& path);
 
+// Whether both paths name one file, by device and inode with links followed, so a link
+// or another hard link to a file is that file. False when either cannot be looked at.
+bool same_file(const std::string& a, const std::string& b);
+
 // The whole file, refused as TooLarge when it is larger than `limit` bytes.
 Result<std::string> bounded_read(const std::string& path, uint64_t limit);
 

@@ -1,6 +1,7 @@
 #include "headless_export.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -31,6 +32,8 @@ constexpr const char* kBuildCall =
 constexpr guint kTimeLimitSeconds = 180;
 constexpr double kPageMarginTopBottomMm = 18;
 constexpr double kPageMarginSidesMm = 16;
+// GTK's printer that writes a file; its name is translated, the name of its backend's type is not.
+constexpr const char* kFilePrinterBackend = "GtkPrintBackendFile";
 
 class HeadlessExport {
  public:
@@ -77,7 +80,7 @@ class HeadlessExport {
   }
 
  private:
-  enum class Stage { kLoadingRenderer, kBuilding, kLoadingPage, kPrinting, kDone };
+  enum class Stage { kLoadingRenderer, kBuilding, kLoadingPage, kFindingPrinter, kPrinting, kDone };
 
   void finish(int status, const std::string& error = {}) {
     if (stage_ == Stage::kDone) return;
@@ -104,7 +107,7 @@ class HeadlessExport {
     auto* self = static_cast<HeadlessExport*>(data);
     if (event != WEBKIT_LOAD_FINISHED) return;
     if (self->stage_ == Stage::kLoadingRenderer) self->build();
-    else if (self->stage_ == Stage::kLoadingPage) self->print();
+    else if (self->stage_ == Stage::kLoadingPage) self->find_file_printer();
   }
 
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -168,6 +171,28 @@ class HeadlessExport {
     g_free(base);
   }
 
+  void find_file_printer() {
+    stage_ = Stage::kFindingPrinter;
+    gtk_enumerate_printers(on_printer, this, on_printers_listed, FALSE);
+  }
+
+  static gboolean on_printer(GtkPrinter* printer, gpointer data) {
+    GtkPrintBackend* backend = gtk_printer_get_backend(printer);
+    if (backend == nullptr || g_strcmp0(G_OBJECT_TYPE_NAME(backend), kFilePrinterBackend) != 0) return FALSE;
+    static_cast<HeadlessExport*>(data)->file_printer_ = gtk_printer_get_name(printer);
+    return TRUE;
+  }
+
+  static void on_printers_listed(gpointer data) {
+    auto* self = static_cast<HeadlessExport*>(data);
+    if (self->stage_ != Stage::kFindingPrinter) return;
+    if (self->file_printer_.empty()) {
+      self->fail("could not print the document: GTK's printer to a file is not installed");
+    } else {
+      self->print();
+    }
+  }
+
   void print() {
     stage_ = Stage::kPrinting;
     gchar* folder = g_dir_make_tmp("nivra-export-XXXXXX", nullptr);
@@ -179,7 +204,7 @@ class HeadlessExport {
     g_free(folder);
     gchar* uri = g_filename_to_uri(temporary_pdf().c_str(), nullptr, nullptr);
     GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set_printer(settings, file_printer_.c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     g_free(uri);
@@ -229,6 +254,7 @@ class HeadlessExport {
   WebKitWebView* view_ = nullptr;        // owned by the window
   GMainLoop* loop_ = nullptr;            // owned
   std::string temporary_folder_;
+  std::string file_printer_;
   Stage stage_ = Stage::kLoadingRenderer;
   int status_ = 1;
 };
@@ -241,11 +267,16 @@ int run_headless_export(const ExportRequest& request, const std::string& working
     std::cerr << "nivra: cannot export: " << input.error().message << "\n";
     return 1;
   }
+  const std::string output = export_output_path(request.output, working_folder);
+  if (Status allowed = check_export_output(output, input.value()); !allowed) {
+    std::cerr << "nivra: cannot export: " << allowed.error().message << "\n";
+    return 1;
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "nivra: cannot export without a display: the web engine needs one (try xvfb-run)\n";
     return 1;
   }
-  HeadlessExport run(request, input.take(), export_output_path(request.output, working_folder));
+  HeadlessExport run(request, input.take(), output);
   return run.run();
 }
 

@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "bridge_script.h"
+#include "context_menu.h"
 #include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -54,6 +55,12 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
+                     remove_navigation_items(menu);
+                     return webkit_context_menu_get_n_items(menu) == 0;
+                   }),
+                   nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
@@ -73,6 +80,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   webkit_web_view_load_uri(view_, kStartPage);
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_hide(notice_);
+  // Otherwise the window, once the window system activates it, has nothing to send keys to
+  // until the user clicks the page.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 MainWindow::~MainWindow() = default;
@@ -95,6 +105,7 @@ void MainWindow::raise() {
   if (window_ == nullptr) return;
   gtk_window_deiconify(window_);
   gtk_window_present(window_);
+  if (view_ != nullptr) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void MainWindow::forget_widgets() {

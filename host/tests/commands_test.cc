@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <future>
@@ -252,6 +253,38 @@ TEST_F(DialogCommands, AnAppendedExtensionThatNamesAnExistingFileAsksFirst) {
   EXPECT_EQ(std::get<nlohmann::ordered_json>(save_as("doc.md")), existing);
   EXPECT_EQ(std::get<nlohmann::ordered_json>(save_as("doc.md")), dir_.file("other.md"));
   EXPECT_TRUE(dialogs_.questions.empty());
+}
+
+TEST_F(DialogCommands, AnExportIsNeverAnOpenDocument) {
+  const std::string notes = dir_.write("notes.md", "# Notes");
+  const std::string other = dir_.write("other.md", "# Other");
+  dir_.write("page.html", "<p>");
+  ASSERT_EQ(::symlink(notes.c_str(), dir_.file("link.html").c_str()), 0);
+  ASSERT_EQ(::link(other.c_str(), dir_.file("hard.html").c_str()), 0);
+  const auto pick_export = [&](const std::string& chosen, nlohmann::json keep) {
+    dialogs_.saves = {chosen};
+    return call_json("pick_save", {{"title", "Export"}, {"suggested", "notes.html"}, {"near", nullptr},
+                                   {"filters", nlohmann::json::array()}, {"purpose", "export"}, {"keep", keep}});
+  };
+  const nlohmann::json open = {notes, other};
+  struct Case {
+    std::string chosen;
+    nlohmann::json keep;
+    std::string error;
+  } cases[] = {
+      {"link.html", open, "NotAllowed|" + dir_.file("link.html") + " is the open document " + notes},
+      {"hard.html", open, "NotAllowed|" + dir_.file("hard.html") + " is the open document " + other},
+      {"page.html", open, ""},
+      {"new.html", open, ""},
+      {"link.html", {notes, 7}, "shell: invalid args `keep` for command `pick_save`: expected an array of strings or null"},
+      {"link.html", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = pick_export(dir_.file(c.chosen), c.keep);
+    EXPECT_EQ(error_of(answer), c.error.empty() ? "no error" : c.error) << c.chosen << " " << c.keep.dump();
+    // A refused choice is not put on the known-files list, so nothing can write it.
+    EXPECT_EQ(host_.known_files.check(dir_.file(c.chosen)).ok(), c.error.empty()) << c.chosen << " " << c.keep.dump();
+  }
 }
 
 TEST_F(DialogCommands, OpenDialogsNeverHoldTheWorkersOfFileCommands) {

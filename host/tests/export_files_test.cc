@@ -57,6 +57,33 @@ TEST(ExportFiles, RefusesAnUnreadableDocument) {
   EXPECT_EQ(code, 0);
 }
 
+TEST(ExportFiles, RefusesAnOutputThatIsTheDocumentItself) {
+  TempDir dir;
+  dir.write("notes.md", "# Notes\n");
+  dir.write("other.html", "<p>");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(dir.file("notes.md").c_str(), dir.file("link.html").c_str()), 0);
+  ASSERT_EQ(::link(dir.file("notes.md").c_str(), dir.file("hard.html").c_str()), 0);
+  Result<ExportInput> input = read_export_input("notes.md", dir.path());
+  ASSERT_TRUE(input.ok()) << input.error().text();
+  struct Case {
+    std::string argument;
+    bool refused;
+  } cases[] = {
+      {"notes.md", true},      {"./notes.md", true},   {"sub/../notes.md", true}, {"link.html", true},
+      {"hard.html", true},     {"other.html", false},  {"new.html", false},       {"sub/notes.md", false},
+  };
+  for (const auto& c : cases) {
+    const Status allowed = check_export_output(export_output_path(c.argument, dir.path()), input.value());
+    EXPECT_EQ(!allowed.ok(), c.refused) << c.argument;
+    if (!allowed.ok()) {
+      EXPECT_EQ(allowed.error().kind, ErrorKind::kNotAllowed) << c.argument;
+      EXPECT_NE(allowed.error().message.find("is the document itself"), std::string::npos) << allowed.error().text();
+    }
+  }
+  EXPECT_EQ(testing::read_whole(dir.file("notes.md")), "# Notes\n");
+}
+
 TEST(ExportFiles, OutputPathsAreAbsolute) {
   EXPECT_EQ(export_output_path("out.html", "/work"), "/work/out.html");
   EXPECT_EQ(export_output_path("/tmp/out.pdf", "/work"), "/tmp/out.pdf");

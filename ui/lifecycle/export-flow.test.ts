@@ -55,6 +55,18 @@ describe('exporting', () => {
     expect(toasts).toEqual([{ message: 'Exported “notes.html”.', tone: 'success', duration: 2500 }]);
   });
 
+  it('tells the platform which open files the export must not replace: its own and every other document’s', async () => {
+    const { flow, exportFile } = setup('notes.md');
+    const refOf = (name: string) => ({ id: `path:/docs/${name}`, name, native: `/docs/${name}`, writable: true });
+    flow.tabs.active!.markSaved('# Old', refOf('notes.md'), 1000);
+    const other = Document.fromText('data.json', '{}');
+    other.markSaved('{}', refOf('data.json'), 1000);
+    flow.tabs.add(other, { activate: false });
+    flow.tabs.add(Document.fromText('Untitled', ''), { activate: false });
+    await exportDocument(flow);
+    expect(exportFile.mock.calls[0][3]).toEqual([refOf('notes.md'), refOf('data.json')]);
+  });
+
   it('says nothing when the user cancels the Save dialog', async () => {
     const { flow, toasts } = setup('notes.md', { written: false });
     await exportDocument(flow);

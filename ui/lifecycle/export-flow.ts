@@ -14,7 +14,8 @@ export async function exportDocument(flow: FlowContext): Promise<void> {
   const fileName = exportFileName(doc.name);
   try {
     const page = await flow.exportPage(doc.name, doc.text, flow.settings.value);
-    if (!(await flow.platform.exportFile(fileName, new TextEncoder().encode(page), 'text/html'))) return;
+    const open = flow.tabs.documents.flatMap((each) => (each.ref ? [each.ref] : []));
+    if (!(await flow.platform.exportFile(fileName, new TextEncoder().encode(page), 'text/html', open))) return;
     flow.ui.toast(`Exported “${fileName}”.`, 'success', 2500);
   } catch (error) {
     reportError(flow.ui, error, 'Couldn’t export the document.');

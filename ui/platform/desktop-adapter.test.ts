@@ -391,7 +391,27 @@ describe('saving', () => {
   ])('exporting %s asks with the right filters', async (name, type, filters) => {
     const bridge = fakeHost({}).on('pick_save', () => null);
     expect(await adapterFor(bridge).exportFile(name, utf8(''), type)).toBe(false);
-    expect(bridge.calls[0].args).toEqual({ title: 'Export', suggested: name, near: null, filters, purpose: 'export' });
+    expect(bridge.calls[0].args).toEqual({ title: 'Export', suggested: name, near: null, filters, purpose: 'export', keep: [] });
+  });
+
+  test('an export names the open documents the host must not let it replace', async () => {
+    const bridge = fakeHost({ '/out/page.html': docA }).on('pick_save', () => '/out/page.html');
+    const dropped: FileRef = { id: 'drop:1:1', name: 'x.md', native: null, writable: false };
+    await adapterFor(bridge).exportFile('page.html', utf8('<p>'), 'text/html', [pathRef('/docs/a.md'), dropped]);
+    expect((bridge.calls[0].args as { keep: unknown }).keep).toEqual(['/docs/a.md']);
+  });
+
+  test('a choice the host refuses as an open document is reported and nothing is written', async () => {
+    const bridge = fakeHost({}).on('pick_save', () => {
+      throw 'NotAllowed|/docs/link.html is the open document /docs/a.md';
+    });
+    const failure = await adapterFor(bridge)
+      .exportFile('a.html', utf8('<p>'), 'text/html', [pathRef('/docs/a.md')])
+      .catch((error: unknown) => error);
+    expect(isUserFacing(failure) && failure.message).toBe(
+      'That file is a document open in Nivra, and the export would replace it. Export again under another name.',
+    );
+    expect(bridge.commands()).toEqual(['pick_save']);
   });
 
   test('an export to a chosen place is written', async () => {

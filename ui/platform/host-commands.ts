@@ -37,7 +37,17 @@ export interface HostCommands {
   // dialogs; a cancelled Save dialog answers null
   pick_files: { args: [{ title: string; filters: FileFilter[] }]; answer: string[] };
   pick_save: {
-    args: [{ title: string; suggested: string; near: string | null; filters: FileFilter[]; purpose: 'save' | 'export' }];
+    args: [
+      {
+        title: string;
+        suggested: string;
+        near: string | null;
+        filters: FileFilter[];
+        purpose: 'save' | 'export';
+        /** Paths the chosen file must not be; the host refuses one of them as NotAllowed. */
+        keep?: string[];
+      },
+    ];
     answer: string | null;
   };
   // the shell's window and opener

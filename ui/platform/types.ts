@@ -98,7 +98,8 @@ export interface PlatformAdapter {
   lastModified(ref: FileRef): Promise<number | null>;
   save(ref: FileRef, bytes: Uint8Array): Promise<SaveResult>;
   saveAs(name: string, bytes: Uint8Array, near?: FileRef | null): Promise<SaveResult | null>;
-  exportFile(name: string, bytes: Uint8Array, mediaType: string): Promise<boolean>;
+  /** `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error. */
+  exportFile(name: string, bytes: Uint8Array, mediaType: string, keep?: readonly FileRef[]): Promise<boolean>;
   listRecent(): Promise<RecentListing[]>;
   openRecent(id: string): Promise<OpenedFile>;
   addRecent(ref: FileRef): Promise<void>;

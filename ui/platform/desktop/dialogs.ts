@@ -1,3 +1,4 @@
+import { hostErrorKind, UserFacingError } from '../errors';
 import { FILE_TYPES, kindOf, SUPPORTED_EXTENSIONS, trailingExtension } from '../file-types';
 import type { HostInvoke } from '../host-commands';
 import { lastComponent } from '../paths';
@@ -40,16 +41,27 @@ export function createDialogsPart(invoke: HostInvoke, files: FileAccess): Dialog
       return { ref: files.refFromPath(stat.path), lastModified: stat.modified, downloaded: false };
     },
 
-    async exportFile(name, bytes, mediaType) {
+    async exportFile(name, bytes, mediaType, keep = []) {
       const extension = trailingExtension(name);
       const label = mediaType === 'text/html' ? 'Web page' : 'Exported file';
-      const chosen = await invoke('pick_save', {
-        title: 'Export',
-        suggested: name,
-        near: null,
-        filters: extension ? [{ name: label, extensions: [extension] }] : [],
-        purpose: 'export',
-      });
+      let chosen: string | null;
+      try {
+        chosen = await invoke('pick_save', {
+          title: 'Export',
+          suggested: name,
+          near: null,
+          filters: extension ? [{ name: label, extensions: [extension] }] : [],
+          purpose: 'export',
+          keep: keep.flatMap((ref) => (ref.native ? [ref.native] : [])),
+        });
+      } catch (error) {
+        if (hostErrorKind(error) !== 'NotAllowed') throw error;
+        throw new UserFacingError(
+          'That file is a document open in Nivra, and the export would replace it. Export again under another name.',
+          'NotAllowed',
+          { cause: error },
+        );
+      }
       if (chosen === null) return false;
       await files.write(chosen, bytes);
       return true;

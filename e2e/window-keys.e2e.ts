@@ -1,0 +1,52 @@
+// Keys typed on the keyboard, sent through the X server: WebDriver's keys go to the page
+// directly, these reach it only when the window gives the web view keyboard focus.
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import { fixtureFolder, launchApp, PATIENCE_MS, secondLaunch, type RunningApp } from './app';
+import { waitFor } from './page';
+
+const palette = '[role=dialog][aria-label="Commands and sections"]';
+
+function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args, { encoding: 'utf8', timeout: PATIENCE_MS }).trim();
+}
+
+/** The program's shown top-level window, once the X server has it. */
+function windowOf(app: RunningApp): string {
+  return xdotool('search', '--sync', '--onlyvisible', '--pid', String(app.pid())).split('\n')[0];
+}
+
+async function launchReady(folder: string): Promise<RunningApp> {
+  const app = await launchApp({ files: [join(folder, 'notes.md')] });
+  await app.session.run(`${waitFor(`document.querySelector('.markdown-body h1')`, PATIENCE_MS)};`);
+  return app;
+}
+
+async function paletteOpens(app: RunningApp): Promise<boolean> {
+  xdotool('key', 'ctrl+k');
+  return app.session.run<boolean>(`return !!${waitFor(`document.querySelector('${palette}')`, PATIENCE_MS)};`);
+}
+
+describe('keys from the keyboard', () => {
+  let app: RunningApp | undefined;
+  const folder = fixtureFolder({ 'notes.md': '# Notes\n\nSome text.\n' });
+
+  afterEach(async () => {
+    await app?.close();
+    app = undefined;
+  });
+
+  it('reach the page as soon as the window has the keyboard, without a click', async () => {
+    app = await launchReady(folder);
+    xdotool('windowfocus', '--sync', windowOf(app));
+    expect(await paletteOpens(app)).toBe(true);
+  }, 240000);
+
+  it('reach the page once a second launch has brought the window forward', async () => {
+    app = await launchReady(folder);
+    windowOf(app);
+    expect(await secondLaunch([], folder)).toBe(0);
+    expect(await paletteOpens(app)).toBe(true);
+  }, 240000);
+});
