@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { underWebKitArgumentLimit } from './argument-limit';
+import { underArgumentLimit, WEBKIT_ARGUMENT_LIMIT } from './argument-limit';
 import { buildLineMap, lineAtOffset, LineMapReader, offsetOfLine, type LinePoint, type MeasuredMark } from './line-map';
 
 describe('buildLineMap', () => {
@@ -162,7 +162,7 @@ describe('LineMapReader', () => {
     const items = Array.from({ length: 70_000 }, (_, i) => `<li data-line="${i}" data-top="${48 + i * 20}">i</li>`);
     const { scroller, article } = layOut(`<ul data-line="0" data-top="48">${items.join('')}</ul>`);
     const reader = new LineMapReader(scroller, article);
-    underWebKitArgumentLimit(() => {
+    underArgumentLimit(WEBKIT_ARGUMENT_LIMIT, () => {
       expect(reader.lineAt(48 + 50_000 * 20 + 10)).toBeCloseTo(50_000.5);
       expect(reader.offsetOf(69_998.5)).toBeCloseTo(48 + 69_998 * 20 + 10);
     });
