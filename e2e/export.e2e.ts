@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { execFileSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -178,4 +180,55 @@ describe('exporting a document', () => {
     expect(stderr).toContain('nivra: cannot export without a display');
     expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
   });
+});
+
+describe('exporting a document with media from the internet, from the command line', () => {
+  let server: Server;
+  let address: string;
+  let folder: string;
+  const requests: string[] = [];
+
+  beforeAll(async () => {
+    server = createServer((request, response) => {
+      requests.push(request.url ?? '');
+      response.writeHead(200, { 'content-type': 'image/png' });
+      response.end(redPicture);
+    });
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    address = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    const text = `# Far away\n\n![far](${address}/far.png)\n\n<video src="${address}/clip.mp4" poster="${address}/poster.png"></video>\n`;
+    folder = fixtureFolder({ 'remote.md': text });
+  });
+
+  afterAll(async () => {
+    await new Promise((resolve) => server?.close(resolve));
+  });
+
+  // Answers the requests the program made; one of our own goes last, so those made before
+  // the program ended have been counted.
+  async function requestsMade(): Promise<string[]> {
+    await fetch(`${address}/last`);
+    return requests.splice(0).filter((url) => url !== '/last');
+  }
+
+  it('writes links to remote media instead of loading them, as the default settings keep them hidden', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--export-html', 'remote.html', 'remote.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(await requestsMade()).toEqual([]);
+    const main = new DOMParser().parseFromString(readFileSync(join(folder, 'remote.html'), 'utf8'), 'text/html').querySelector('main')!;
+    expect(main.querySelector('[src], [poster]')).toBeNull();
+    expect([...main.querySelectorAll('a')].map((link) => [link.textContent, link.getAttribute('href')])).toEqual([
+      ['far', `${address}/far.png`],
+      [`${address}/clip.mp4`, `${address}/clip.mp4`],
+    ]);
+  }, 240000);
+
+  it('prints a PDF without loading them, their addresses printed after the links', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--print-pdf', 'remote.pdf', 'remote.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(await requestsMade()).toEqual([]);
+    expect(execFileSync('pdftotext', ['remote.pdf', '-'], { cwd: folder, encoding: 'utf8' })).toContain(`far (${address}/far.png)`);
+  }, 240000);
 });

@@ -116,6 +116,13 @@ describe('limits', () => {
     const { entries } = entriesFor({ name: 'notes.md', sections: many });
     expect(filterEntries(entries, input)).toHaveLength(count);
   });
+
+  test('200,000 headings are listed, indented below the top level', () => {
+    const headings = Array.from({ length: 200_000 }, (_, index) => ({ id: `h${index}`, text: `Heading ${index}`, level: 2 + (index % 2), line: index }));
+    const sections = entriesFor({ name: 'notes.md', sections: headings }).entries.filter((entry) => entry.group === 'Sections');
+    expect(sections).toHaveLength(200_000);
+    expect(sections.slice(0, 2).map((entry) => entry.depth)).toEqual([0, 1]);
+  });
 });
 
 test('a heading goes above each change of group', () => {

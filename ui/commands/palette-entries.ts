@@ -48,7 +48,9 @@ export const INDENT_PX = 14;
 
 /** Every entry the palette can show, in its fixed order. */
 export function paletteEntries<S extends PaletteSection>(sources: PaletteSources<S>): PaletteEntry[] {
-  const top = Math.min(...sources.sections.map((section) => section.level));
+  // A loop, not a spread: a document can have more headings than a call takes arguments.
+  let top = Infinity;
+  for (const section of sources.sections) top = Math.min(top, section.level);
   const sections = sources.sections.map(
     (section, index): PaletteEntry => ({
       key: `section:${index}:${section.id}`,

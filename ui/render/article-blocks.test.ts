@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { underArgumentLimit } from './argument-limit';
 import { ArticleBlocks, type Placement } from './article-blocks';
 import { renderMarkdown } from './engine';
 
@@ -204,5 +205,21 @@ describe('a long render placed in slices', () => {
     expect(root.innerHTML).toBe(fullRender(newer));
     // What the cut placement put in and the newer one keeps stays; nothing is placed twice.
     expect([...root.children].filter((element) => kept.has(element)).length + placement.placed.length).toBe(root.children.length);
+  });
+});
+
+// Placing a block at a time in this test DOM slows down with the square of the count, so an
+// engine that takes only 1,000 arguments stands in for one that takes 65,536.
+describe('more one-line paragraphs than a call takes arguments, placed in one step', () => {
+  const paragraphs = Array.from({ length: 2_000 }, (_, index) => `<p data-line="${index * 2}">${index}</p>`).join('');
+  test.each([
+    ['cut as the parser cuts them', paragraphs, 2_000],
+    ['cut otherwise by the parser, so placed whole', `${paragraphs}<p>a<div>b</div></p>`, 2_003],
+  ])('%s', (_name, html, count) => {
+    const root = document.createElement('article');
+    const placement = new ArticleBlocks(root).replace(html);
+    underArgumentLimit(1_000, () => placement.step());
+    expect(root.children).toHaveLength(count);
+    expect(placement.placed).toHaveLength(count);
   });
 });

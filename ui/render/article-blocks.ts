@@ -125,12 +125,13 @@ export class ArticleBlocks {
       const blocks = pairBlocks(slice, groupNodes([...template.content.childNodes]));
       if (!blocks) {
         this.#replaceAtOnce(html);
-        placed.splice(0, placed.length, ...this.#root.children);
+        placed.length = 0;
+        for (const child of this.#root.children) placed.push(child);
         next = pieces.length;
         return false;
       }
       this.#root.insertBefore(template.content, before);
-      this.#blocks.splice(at + next, 0, ...blocks);
+      this.#blocks = [...this.#blocks.slice(0, at + next), ...blocks, ...this.#blocks.slice(at + next)];
       for (const block of blocks) for (const node of block.nodes) if (node instanceof Element) placed.push(node);
       next = end;
       return next < pieces.length;

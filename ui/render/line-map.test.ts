@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { underArgumentLimit, WEBKIT_ARGUMENT_LIMIT } from './argument-limit';
 import { buildLineMap, lineAtOffset, LineMapReader, offsetOfLine, type LinePoint, type MeasuredMark } from './line-map';
 
 describe('buildLineMap', () => {
@@ -155,5 +156,15 @@ describe('LineMapReader', () => {
     expect(reader.lineAt(48 + 700 * 30 + 15)).toBeCloseTo(1401);
     expect(reader.offsetOf(1201)).toBeCloseTo(48 + 600 * 30 + 15);
     expect(reads()).toBeLessThan(60);
+  });
+
+  test('a list of 70,000 items, one block, is measured whole', () => {
+    const items = Array.from({ length: 70_000 }, (_, i) => `<li data-line="${i}" data-top="${48 + i * 20}">i</li>`);
+    const { scroller, article } = layOut(`<ul data-line="0" data-top="48">${items.join('')}</ul>`);
+    const reader = new LineMapReader(scroller, article);
+    underArgumentLimit(WEBKIT_ARGUMENT_LIMIT, () => {
+      expect(reader.lineAt(48 + 50_000 * 20 + 10)).toBeCloseTo(50_000.5);
+      expect(reader.offsetOf(69_998.5)).toBeCloseTo(48 + 69_998 * 20 + 10);
+    });
   });
 });

@@ -142,7 +142,8 @@ export class LineMapReader {
     let end = Math.min(last, found + 1);
     for (;;) {
       const marks: MeasuredMark[] = [];
-      for (let index = start; index <= end; index++) marks.push(...marksOf(index));
+      // One at a time: a long list is one block with more marks than a call takes arguments.
+      for (let index = start; index <= end; index++) for (const mark of marksOf(index)) marks.push(mark);
       const map = buildLineMap(marks);
       const here = map.length > 0 && test(map[0]) ? lastIndexAtMost(map, test) : -1;
       const widenBack = start > 0 && here < 1;

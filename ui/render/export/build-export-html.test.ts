@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_SETTINGS } from '../../settings/settings-record';
 import { diagramCache } from '../diagram-blocks';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from '../diagram-drawing';
@@ -48,6 +48,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.restoreAllMocks();
   setDrawingEnvironmentForTesting(null);
   setHighlightEnvironmentForTesting(null);
   document.body.replaceChildren();
@@ -67,13 +68,30 @@ describe('building the page', () => {
     expect(themes).toEqual(['neutral']);
     expect(main.querySelector('[data-line], [data-hl], [data-rel-src], [data-remote-src], .code-copy')).toBeNull();
     expect(main.querySelector('img[alt="map"]')?.getAttribute('src')).toBe('pics/map.png');
-    expect(main.querySelector('img[alt="far"]')?.getAttribute('src')).toBe('https://example.com/far.png');
+    expect(main.querySelector('a[href="https://example.com/far.png"]')?.textContent).toBe('far');
+    expect(main.querySelector('[src*="example.com"], [poster]')).toBeNull();
     const boxes = [...main.querySelectorAll('input.task-checkbox')];
     expect(boxes.map((box) => [box.hasAttribute('checked'), box.hasAttribute('disabled')])).toEqual([
       [true, true],
       [false, true],
     ]);
     expect(document.body.children).toHaveLength(0);
+  });
+
+  it('keeps the addresses of remote pictures when they load without asking', async () => {
+    const page = await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages: true });
+    expect(mainOf(page).querySelector('img[alt="far"]')?.getAttribute('src')).toBe('https://example.com/far.png');
+  });
+
+  it.each([false, true])('gives no element of the window a remote address (remote pictures load: %s)', async (remoteImages) => {
+    const given: string[] = [];
+    const setAttribute = Element.prototype.setAttribute;
+    vi.spyOn(Element.prototype, 'setAttribute').mockImplementation(function (this: Element, name, value) {
+      if (this.ownerDocument === document && /^https?:/.test(value)) given.push(`${name}=${value}`);
+      setAttribute.call(this, name, value);
+    });
+    await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages });
+    expect(given).toEqual([]);
   });
 
   it('writes the application style sheets in, light whatever the theme', async () => {

@@ -21,7 +21,8 @@ async function finishBlocks(container: HTMLElement, settings: Settings): Promise
 /**
  * The self-contained page of a rendered document: code coloured, diagrams drawn in the
  * light palette, the application's style sheets written in and a policy that runs no
- * script. Rejects when the highlighter or the diagram library cannot be loaded.
+ * script. Remote media keep their addresses only when `settings.remoteImages` is on.
+ * Rejects when the highlighter or the diagram library cannot be loaded.
  */
 export async function buildExportHtml(name: string, html: string, settings: Settings): Promise<string> {
   const container = document.createElement('div');
@@ -34,12 +35,15 @@ export async function buildExportHtml(name: string, html: string, settings: Sett
   } finally {
     container.remove();
   }
-  prepareExportContent(container);
+  // A remote source given to an element of this page starts a fetch even while the element
+  // is detached; a document without a window fetches nothing.
+  const content = document.implementation.createHTMLDocument('').adoptNode(container);
+  prepareExportContent(content, settings.remoteImages);
   return exportPage({
     title: exportTitle(name),
-    hasMath: container.querySelector('.katex') !== null,
+    hasMath: content.querySelector('.katex') !== null,
     reading: readingProperties(settings),
     styleSheets: [themeTokens, readingTypography, highlightColours],
-    body: container.innerHTML,
+    body: content.innerHTML,
   });
 }

@@ -100,4 +100,10 @@ describe('template', () => {
     expect(text).toContain('<style>\n:root { --a: 1; }\nb {}\nc {}\nbody {');
     expect(text).toContain('<main class="markdown-body">\n<h1>T</h1>\n<p>x</p>\n</main>');
   });
+
+  it('keeps a run of 600,000 spaces inside the body, and trims it at the edges', () => {
+    const spaces = ' '.repeat(600_000);
+    const body = `<pre><code>a${spaces}b</code></pre>`;
+    expect(page({ body: `\n${body}${spaces}\n` })).toContain(`<main class="markdown-body">\n${body}\n</main>`);
+  });
 });

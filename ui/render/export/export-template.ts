@@ -43,8 +43,12 @@ export interface ExportPageParts {
   body: string;
 }
 
+// Without a regular expression: one matching white space at the end is tried from every
+// space of a long run inside the text, which takes time with the square of its length.
 function trimmedLines(text: string): string {
-  return text.replace(/^\n+|\s+$/g, '');
+  let start = 0;
+  while (text[start] === '\n') start += 1;
+  return text.slice(start).trimEnd();
 }
 
 /** The exported page's text, line by line in the fixed order of the template. */
