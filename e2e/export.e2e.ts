@@ -211,20 +211,19 @@ describe('exporting a document with media from the internet, from the command li
     return requests.splice(0).filter((url) => url !== '/last');
   }
 
-  it('writes links to remote media instead of loading them, as the default settings keep them hidden', async () => {
+  it('keeps the addresses of remote media in the page without loading them', async () => {
     const { code, stderr } = await exportFromCommandLine(['--export-html', 'remote.html', 'remote.md'], folder);
     expect(stderr).toBe('');
     expect(code).toBe(0);
     expect(await requestsMade()).toEqual([]);
     const main = new DOMParser().parseFromString(readFileSync(join(folder, 'remote.html'), 'utf8'), 'text/html').querySelector('main')!;
-    expect(main.querySelector('[src], [poster]')).toBeNull();
-    expect([...main.querySelectorAll('a')].map((link) => [link.textContent, link.getAttribute('href')])).toEqual([
-      ['far', `${address}/far.png`],
-      [`${address}/clip.mp4`, `${address}/clip.mp4`],
+    expect([...main.querySelectorAll('[src], [poster]')].map((element) => element.getAttribute('src'))).toEqual([
+      `${address}/far.png`,
+      `${address}/clip.mp4`,
     ]);
   }, 240000);
 
-  it('prints a PDF without loading them, their addresses printed after the links', async () => {
+  it('prints a PDF without loading them, as the default settings keep them hidden: their addresses are printed after links', async () => {
     const { code, stderr } = await exportFromCommandLine(['--print-pdf', 'remote.pdf', 'remote.md'], folder);
     expect(stderr).toBe('');
     expect(code).toBe(0);

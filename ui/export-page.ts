@@ -6,8 +6,8 @@ import { decodeText } from './text/decode';
 
 declare global {
   interface Window {
-    /** The exported page of a file's bytes, given in base64, named `name`. */
-    nivraExportPage?: (name: string, base64: string) => Promise<string>;
+    /** The exported page of a file's bytes, given in base64, named `name`; `printing` when it is to be printed here. */
+    nivraExportPage?: (name: string, base64: string, printing: boolean) => Promise<string>;
   }
 }
 
@@ -18,5 +18,6 @@ function bytesOf(base64: string): Uint8Array {
   return bytes;
 }
 
-window.nivraExportPage = (name, base64) => exportDocumentPage(name, decodeText(bytesOf(base64)).text, { ...DEFAULT_SETTINGS });
+window.nivraExportPage = (name, base64, printing) =>
+  exportDocumentPage(name, decodeText(bytesOf(base64)).text, { ...DEFAULT_SETTINGS }, printing);
 window.dispatchEvent(new Event('nivra-export-ready'));

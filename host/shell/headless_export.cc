@@ -28,7 +28,7 @@ constexpr const char* kExportPage = "nivra://app/export.html";
 constexpr const char* kBuildCall =
     "if (!window.nivraExportPage) await new Promise((ready) => "
     "window.addEventListener('nivra-export-ready', ready, { once: true }));"
-    "return await window.nivraExportPage(name, bytes);";
+    "return await window.nivraExportPage(name, bytes, purpose === 'print');";
 constexpr guint kTimeLimitSeconds = 180;
 constexpr double kPageMarginTopBottomMm = 18;
 constexpr double kPageMarginSidesMm = 16;
@@ -133,6 +133,9 @@ class HeadlessExport {
     g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(path_text(input_.name).c_str()));
     g_variant_builder_add(&arguments, "{sv}", "bytes", g_variant_new_take_string(encoded));
+    // The web view takes no boolean arguments.
+    g_variant_builder_add(&arguments, "{sv}", "purpose",
+                          g_variant_new_string(request_.format == ExportFormat::kHtml ? "html" : "print"));
     webkit_web_view_call_async_javascript_function(view_, kBuildCall, -1,
                                                    g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
                                                    on_built, this);

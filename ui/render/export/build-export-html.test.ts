@@ -68,8 +68,7 @@ describe('building the page', () => {
     expect(themes).toEqual(['neutral']);
     expect(main.querySelector('[data-line], [data-hl], [data-rel-src], [data-remote-src], .code-copy')).toBeNull();
     expect(main.querySelector('img[alt="map"]')?.getAttribute('src')).toBe('pics/map.png');
-    expect(main.querySelector('a[href="https://example.com/far.png"]')?.textContent).toBe('far');
-    expect(main.querySelector('[src*="example.com"], [poster]')).toBeNull();
+    expect(main.querySelector('img[alt="far"]')?.getAttribute('src')).toBe('https://example.com/far.png');
     const boxes = [...main.querySelectorAll('input.task-checkbox')];
     expect(boxes.map((box) => [box.hasAttribute('checked'), box.hasAttribute('disabled')])).toEqual([
       [true, true],
@@ -78,19 +77,24 @@ describe('building the page', () => {
     expect(document.body.children).toHaveLength(0);
   });
 
-  it('keeps the addresses of remote pictures when they load without asking', async () => {
-    const page = await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages: true });
-    expect(mainOf(page).querySelector('img[alt="far"]')?.getAttribute('src')).toBe('https://example.com/far.png');
+  it('turns remote pictures into links to their addresses when asked for links', async () => {
+    const main = mainOf(await buildExportHtml('trip.md', html(), DEFAULT_SETTINGS, 'links'));
+    expect(main.querySelector('a[href="https://example.com/far.png"]')?.textContent).toBe('far');
+    expect(main.querySelector('[src*="example.com"], [poster]')).toBeNull();
   });
 
-  it.each([false, true])('gives no element of the window a remote address (remote pictures load: %s)', async (remoteImages) => {
+  it.each([
+    ['addresses', false],
+    ['addresses', true],
+    ['links', false],
+  ] as const)('gives no element of the window a remote address (remote media as %s, loading them: %s)', async (remoteMedia, remoteImages) => {
     const given: string[] = [];
     const setAttribute = Element.prototype.setAttribute;
     vi.spyOn(Element.prototype, 'setAttribute').mockImplementation(function (this: Element, name, value) {
       if (this.ownerDocument === document && /^https?:/.test(value)) given.push(`${name}=${value}`);
       setAttribute.call(this, name, value);
     });
-    await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages });
+    await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages }, remoteMedia);
     expect(given).toEqual([]);
   });
 

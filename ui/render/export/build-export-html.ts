@@ -21,10 +21,16 @@ async function finishBlocks(container: HTMLElement, settings: Settings): Promise
 /**
  * The self-contained page of a rendered document: code coloured, diagrams drawn in the
  * light palette, the application's style sheets written in and a policy that runs no
- * script. Remote media keep their addresses only when `settings.remoteImages` is on.
- * Rejects when the highlighter or the diagram library cannot be loaded.
+ * script. Remote media keep their addresses, to load wherever the page is opened, unless
+ * `remoteMedia` is "links". Rejects when the highlighter or the diagram library cannot be
+ * loaded.
  */
-export async function buildExportHtml(name: string, html: string, settings: Settings): Promise<string> {
+export async function buildExportHtml(
+  name: string,
+  html: string,
+  settings: Settings,
+  remoteMedia: 'addresses' | 'links' = 'addresses',
+): Promise<string> {
   const container = document.createElement('div');
   container.setAttribute('style', hiddenContainerStyle);
   container.className = 'markdown-body';
@@ -38,7 +44,7 @@ export async function buildExportHtml(name: string, html: string, settings: Sett
   // A remote source given to an element of this page starts a fetch even while the element
   // is detached; a document without a window fetches nothing.
   const content = document.implementation.createHTMLDocument('').adoptNode(container);
-  prepareExportContent(content, settings.remoteImages);
+  prepareExportContent(content, remoteMedia === 'addresses');
   return exportPage({
     title: exportTitle(name),
     hasMath: content.querySelector('.katex') !== null,

@@ -19,7 +19,11 @@ async function renderForExport(text: string, settings: Settings): Promise<string
   return result.html;
 }
 
-/** The exported page of a Markdown text named `name`. */
-export async function exportDocumentPage(name: string, text: string, settings: Settings): Promise<string> {
-  return buildExportHtml(name, await renderForExport(text, settings), settings);
+/**
+ * The exported page of a Markdown text named `name`. A page made for `printing` is shown by
+ * the program itself, so it loads remote media only when the settings let the reader.
+ */
+export async function exportDocumentPage(name: string, text: string, settings: Settings, printing = false): Promise<string> {
+  const remoteMedia = printing && !settings.remoteImages ? 'links' : 'addresses';
+  return buildExportHtml(name, await renderForExport(text, settings), settings, remoteMedia);
 }

@@ -1,14 +1,14 @@
 /**
  * Turns the reader's markup under root into what an exported page shows: no copy buttons,
  * task boxes frozen as they are, pictures at their written addresses, and none of the
- * application's own markers. Remote media keep their addresses when `remoteImages` is on;
- * otherwise each becomes a link to its address, so the page fetches nothing from the
- * internet when opened, as the reader would not.
+ * application's own markers. Remote media get their addresses back when `remoteAddresses`
+ * is set; otherwise each becomes a link to its address, so showing the page fetches
+ * nothing from the internet.
  *
  * Giving an element a remote source starts a fetch in a live document, so root must belong
  * to an inert one.
  */
-export function prepareExportContent(root: Element, remoteImages: boolean): void {
+export function prepareExportContent(root: Element, remoteAddresses: boolean): void {
   for (const button of root.querySelectorAll('.code-copy')) button.remove();
 
   for (const box of root.querySelectorAll<HTMLInputElement>('input.task-checkbox')) {
@@ -22,7 +22,7 @@ export function prepareExportContent(root: Element, remoteImages: boolean): void
     image.removeAttribute('data-rel-src');
   }
 
-  if (remoteImages) restoreRemoteSources(root);
+  if (remoteAddresses) restoreRemoteSources(root);
   else linkRemoteMedia(root);
 
   const markers = ['data-line', 'data-hl', 'data-task-line'];
