@@ -54,6 +54,39 @@ export function mixedCorpus(bytes) {
   return parts.join('\n');
 }
 
+function noteSection(next, n) {
+  const lines = [];
+  if (n % 4 === 1) lines.push(`## Part ${n} ${sentence(next, 2).slice(0, -1)}`, '');
+  lines.push(
+    `${sentence(next, 9)} A note[^a${n}], another[^b${n}] and the first again[^a${n}]. ` +
+      `${sentence(next, 6)} An aside^[${sentence(next, 4)}] closes it.`,
+    '',
+  );
+  lines.push(`- [x] ${sentence(next, 4)}`, `- [ ] ${sentence(next, 3).slice(0, -1)} with a note[^c${n}].`, `- [X] ${sentence(next, 5)}`, '');
+  lines.push('| Item | Count | State |', '|:-----|------:|:-----:|');
+  for (let row = 0; row < 3; row++) lines.push(`| ${words[(n + row) % words.length]} | ${n * 3 + row} | ${sentence(next, 2)} |`);
+  lines.push('');
+  lines.push(`[^a${n}]: ${sentence(next, 7)}`, `[^b${n}]: ${sentence(next, 5)}`, '');
+  lines.push(`[^c${n}]: ${sentence(next, 6)}`, '', `    ${sentence(next, 4)}`, '');
+  return lines.join('\n');
+}
+
+/**
+ * About `bytes` characters dense with footnotes (references, repeated references, inline
+ * footnotes and definitions of two paragraphs), task lists and tables.
+ */
+export function noteCorpus(bytes) {
+  const next = random(7);
+  const parts = [];
+  let size = 0;
+  for (let n = 1; size < bytes; n++) {
+    const part = noteSection(next, n);
+    parts.push(part);
+    size += part.length + 1;
+  }
+  return parts.join('\n');
+}
+
 /** `count` paragraphs with one footnote each, and their definitions at the end. */
 export function footnoteCorpus(count) {
   const body = [];

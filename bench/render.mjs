@@ -1,55 +1,85 @@
 // Render benchmark: prints figures, asserts nothing. Run from the repository root:
-//   node bench/render.mjs
+//   node bench/render.mjs            (ROUNDS=n sets the runs per figure, default 5)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import markdownIt from 'markdown-it';
-import footnote from 'markdown-it-footnote';
-import { createServer } from 'vite';
-import { footnoteCorpus, mixedCorpus } from './corpus.mjs';
-import { time } from './timing.mjs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { build } from 'vite';
+import { footnoteCorpus, mixedCorpus, noteCorpus } from './corpus.mjs';
+import { time, timeSideBySide } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
-const options = { html: true, linkify: true, typographer: false, breaks: false };
+const rounds = Number(process.env.ROUNDS ?? 5);
 const renderOptions = { boldAsHeadings: true, math: false };
 
 const ms = (value) => `${value.toFixed(1).padStart(9)} ms`;
 
-// The engine is TypeScript; Vite's server loads it the way the application's build sees it.
-const server = await createServer({ root, configFile: false, logLevel: 'error', server: { middlewareMode: true }, appType: 'custom' });
+/**
+ * Bundles one module with its dependencies as the program ships it (the development server's
+ * module runner would read every import through a getter) and loads it. Each bundle has its
+ * own copy of markdown-it, so the engine and the yardstick share no compiled code.
+ */
+async function bundle(outDir, name, entry) {
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'error',
+    ssr: { noExternal: true },
+    build: {
+      ssr: true,
+      outDir: join(outDir, name),
+      target: 'es2022',
+      minify: true,
+      rollupOptions: { input: { [name]: join(root, entry) }, output: { entryFileNames: '[name].mjs' } },
+    },
+  });
+  return import(pathToFileURL(join(outDir, name, `${name}.mjs`)).href);
+}
+
+const outDir = await mkdtemp(join(tmpdir(), 'nivra-render-bench-'));
 try {
-  const { renderMarkdown } = await server.ssrLoadModule('/ui/render/engine.ts');
+  const { convertMarkdown } = await bundle(outDir, 'engine', 'ui/render/converter.ts');
+  const baseline = await bundle(outDir, 'baseline', 'bench/render-baseline.mjs');
+  const plain = baseline.plainConverter();
+  const withPlugins = baseline.pluginConverter();
 
-  const corpus = mixedCorpus(5 * 1024 * 1024);
-  const rounds = Number(process.env.ROUNDS ?? 5);
-  console.log(`Mixed corpus: ${(corpus.length / 1024 / 1024).toFixed(2)} MB, ${corpus.split('\n').length} lines; median of ${rounds} runs`);
-
-  // The stock footnote tail is quadratic, so the footnote baseline uses ours: the gap to it
-  // is what the engine's own rules cost.
-  const { install: installFootnoteTail } = await server.ssrLoadModule('/ui/render/rules/footnote_tail.ts');
-  const plain = markdownIt(options);
-  const withFootnotes = markdownIt(options).use(footnote);
-  installFootnoteTail(withFootnotes);
-  const plainTime = time(() => plain.render(corpus), rounds);
-  const footnoteTime = time(() => withFootnotes.render(corpus), rounds);
-  const ourTime = time(() => renderMarkdown(corpus, renderOptions), rounds);
-  console.log(`  markdown-it, same options            ${ms(plainTime)}`);
-  console.log(`  markdown-it + footnotes (linear tail) ${ms(footnoteTime)}`);
-  console.log(`  renderMarkdown                        ${ms(ourTime)}`);
-  console.log(`  renderMarkdown / markdown-it          ${(ourTime / plainTime).toFixed(2).padStart(9)} ×`);
-  console.log(`  renderMarkdown / + footnotes          ${(ourTime / footnoteTime).toFixed(2).padStart(9)} ×`);
+  console.log(
+    `convertMarkdown against markdown-it, each bundled on its own; median of ${rounds} rounds after one warm-up, ` +
+      `taking turns, garbage collected before each (Node ${process.versions.node})`,
+  );
+  const corpora = [
+    ['Mixed corpus', mixedCorpus(5 * 1024 * 1024)],
+    ['Footnotes, task lists and tables', noteCorpus(800 * 1024)],
+  ];
+  for (const [name, text] of corpora) {
+    const notes = new Set(text.match(/\[\^[^\]]+\]/g)).size + (text.match(/\^\[/g) ?? []).length;
+    console.log(`\n${name}: ${(text.length / 1024 / 1024).toFixed(2)} MB, ${text.split('\n').length} lines, ${notes} footnotes`);
+    const [plainTime, pluginTime, ourTime] = await timeSideBySide(
+      [() => plain.render(text), () => withPlugins.render(text), () => convertMarkdown(text, renderOptions)],
+      rounds,
+    );
+    const row = (label, value) => console.log(`  ${label.padEnd(40)}${ms(value.wall)}   (CPU ${value.cpu.toFixed(0)} ms)`);
+    const ratio = (label, value, base) =>
+      console.log(`  ${label.padEnd(40)}${(value.wall / base.wall).toFixed(2).padStart(9)} ×      (CPU ${(value.cpu / base.cpu).toFixed(2)} ×)`);
+    row('markdown-it, same options', plainTime);
+    row('markdown-it + footnotes + task lists', pluginTime);
+    row('convertMarkdown', ourTime);
+    ratio('convertMarkdown / markdown-it', ourTime, plainTime);
+    ratio('convertMarkdown / + footnotes, tasks', ourTime, pluginTime);
+  }
+  console.log('\n  goal: convertMarkdown ≤ 1.25 × markdown-it with footnotes and task lists');
 
   const dir = mkdtempSync(join(tmpdir(), 'nivra-bench-'));
   try {
     const file = join(dir, 'corpus.md');
-    writeFileSync(file, corpus);
+    writeFileSync(file, corpora[0][1]);
     const args = ['--unsafe', '-e', 'table', '-e', 'strikethrough', '-e', 'autolink', '-e', 'tasklist', '-e', 'footnotes', file];
     const cmarkTime = time(() => execFileSync('cmark-gfm', args, { maxBuffer: 1 << 30 }), rounds);
-    console.log(`  cmark-gfm (own process, same file)    ${ms(cmarkTime)}`);
+    console.log(`\n  cmark-gfm on the mixed corpus (own process) ${ms(cmarkTime)}`);
   } catch (error) {
-    console.log(`  cmark-gfm not run: ${error.message}`);
+    console.log(`\n  cmark-gfm not run: ${error.message}`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
@@ -57,15 +87,15 @@ try {
   console.log('\nFootnotes, one reference and one definition each: linear time keeps ms per 1000 flat.');
   const perThousand = (value, count) => `(${(value / (count / 1000)).toFixed(2)} ms per 1000)`;
   for (const count of [5000, 10000, 20000]) {
-    const ours = time(() => renderMarkdown(footnoteCorpus(count), renderOptions), 3);
-    console.log(`  ${String(count).padStart(6)}: renderMarkdown               ${ms(ours)} ${perThousand(ours, count)}`);
+    const ours = time(() => convertMarkdown(footnoteCorpus(count), renderOptions), 3);
+    console.log(`  ${String(count).padStart(6)}: convertMarkdown              ${ms(ours)} ${perThousand(ours, count)}`);
   }
   // For contrast only: the stock tail copies the token list once per footnote.
-  const stock = markdownIt(options).use(footnote);
+  const stock = baseline.stockFootnoteConverter();
   for (const count of [1250, 2500, 5000]) {
     const theirs = time(() => stock.render(footnoteCorpus(count)), 1);
     console.log(`  ${String(count).padStart(6)}: markdown-it + stock footnotes ${ms(theirs)} ${perThousand(theirs, count)}`);
   }
 } finally {
-  await server.close();
+  await rm(outDir, { recursive: true, force: true });
 }
