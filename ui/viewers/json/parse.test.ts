@@ -181,9 +181,11 @@ describe('duplicate keys', () => {
     { text: '{"ab": 1, "abc": 2, "a": 3, "b\\"": 4, "b": 5}', duplicates: [] },
     { text: '{"\\u00E9": 1, "\\u00e9": 2, "é": 3, "\\u0041": 4, "\\u0061": 5}', duplicates: [2, 3] },
     { text: '{"x\\n": 1, "x\\u000a": 2, "x\\t": 3}', duplicates: [2] },
+    // Different names whose hashes agree.
+    { text: '{"Aa": 1, "BB": 2, "C#": 3, "\\u0042B": 4}', duplicates: [4] },
     // Past the in-place comparison of small objects the names go into a set, the earlier ones included.
-    { text: `{${Array.from({ length: 9 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "k\\u0033": 9, "k9": 10, "k9": 11}`, duplicates: [10, 12] },
-    { text: `{"a": 0, ${Array.from({ length: 12 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "\\u0061": 1}`, duplicates: [14] },
+    { text: `{${Array.from({ length: 40 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "k\\u0033": 9, "k40": 10, "k40": 11}`, duplicates: [41, 43] },
+    { text: `{"a": 0, ${Array.from({ length: 40 }, (_, i) => `"k${i}": ${i}`).join(', ')}, "\\u0061": 1}`, duplicates: [42] },
   ])('$text', ({ text, duplicates }) => {
     expect(tree(text).duplicates).toEqual(duplicates);
   });

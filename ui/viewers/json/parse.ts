@@ -18,10 +18,14 @@ const OPEN_BRACE = 0x7b;
 const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
 const CLOSE_BRACKET = 0x5d;
+const BACKSLASH = 0x5c;
 const BYTE_ORDER_MARK = 0xfeff;
 
-/** Objects with up to this many members find repeated keys by comparing tokens in place. */
-const LINEAR_KEY_SCAN = 8;
+/**
+ * Objects with up to this many members find repeated keys by comparing hashes of their names,
+ * and the tokens in place only when the hashes agree.
+ */
+const LINEAR_KEY_SCAN = 32;
 
 function skipWhitespace(text: string, at: number): number {
   let i = at;
@@ -79,12 +83,16 @@ class Parser {
   private readonly memberBases: number[] = [];
   /** The members of the open objects so far, innermost object's last: a new key is checked against them. */
   private members = new Int32Array(64);
+  /** Per entry of `members`, the hash of its key name. */
+  private memberHashes = new Int32Array(64);
   private memberCount = 0;
   /** Key names of open objects that outgrew the in-place key comparison, by node id. */
   private readonly keySets = new Map<number, Set<string>>();
   /** The key token of the member being read; −1 in an array and for the root. */
   private keyStart = -1;
   private keyEnd = -1;
+  /** The hash of that key's name. */
+  private keyHash = 0;
 
   constructor(text: string) {
     this.text = text;
@@ -195,14 +203,30 @@ class Parser {
       this.fail(keyMessage(text, at), at);
       return -1;
     }
-    const scanned = scanString(text, at);
-    if (typeof scanned !== 'number') {
-      this.fail(scanned.message, scanned.offset);
-      return -1;
+    // A key without escapes is its own name: one pass checks it and hashes it. Anything else
+    // (an escape, a control character, the end of the text) is left to the string scan.
+    let i = at + 1;
+    let hash = 0;
+    for (;;) {
+      const code = text.charCodeAt(i);
+      if (code === QUOTE) break;
+      if (!(code >= SPACE) || code === BACKSLASH) {
+        const scanned = scanString(text, at);
+        if (typeof scanned !== 'number') {
+          this.fail(scanned.message, scanned.offset);
+          return -1;
+        }
+        i = scanned - 1;
+        hash = nameHash(keyName(text, at, scanned));
+        break;
+      }
+      hash = (Math.imul(hash, 31) + code) | 0;
+      i++;
     }
+    i++;
     this.keyStart = at;
-    this.keyEnd = scanned;
-    let i = scanned;
+    this.keyEnd = i;
+    this.keyHash = hash;
     if (text.charCodeAt(i) !== COLON) {
       i = skipWhitespace(text, i);
       if (i >= text.length) {
@@ -220,28 +244,34 @@ class Parser {
 
   /** Records member `id` of the innermost open object, `object`, noting it when its key repeats an earlier one. */
   private addMember(object: number, id: number): void {
-    if (this.repeatsKey(object, id)) this.store.duplicates.push(id);
+    if (this.repeatsKey(object)) this.store.duplicates.push(id);
     if (this.memberCount === this.members.length) {
       const members = new Int32Array(this.memberCount * 2);
       members.set(this.members);
       this.members = members;
+      const hashes = new Int32Array(this.memberCount * 2);
+      hashes.set(this.memberHashes);
+      this.memberHashes = hashes;
     }
-    this.members[this.memberCount++] = id;
+    this.members[this.memberCount] = id;
+    this.memberHashes[this.memberCount++] = this.keyHash;
   }
 
   /**
-   * Whether member `id` repeats an earlier key of `object`. Small objects compare the key
-   * tokens in place; a larger one keeps a set of decoded names, built when it first grows past
-   * the scan. Either way most keys are never copied out of the text.
+   * Whether the key just read repeats an earlier key of `object`. Small objects compare name
+   * hashes, then the key tokens in place; a larger one keeps a set of decoded names, built when
+   * it first grows past the scan. Either way most keys are never copied out of the text.
    */
-  private repeatsKey(object: number, id: number): boolean {
-    const { store, text, members } = this;
+  private repeatsKey(object: number): boolean {
+    const { store, text, members, memberHashes } = this;
     const first = this.memberBases[this.memberBases.length - 1];
     const earlier = this.memberCount;
-    const start = store.keyStart[id];
-    const end = store.keyEnd[id];
+    const start = this.keyStart;
+    const end = this.keyEnd;
     if (earlier - first < LINEAR_KEY_SCAN) {
+      const hash = this.keyHash;
       for (let k = first; k < earlier; k++) {
+        if (memberHashes[k] !== hash) continue;
         const m = members[k];
         if (sameKey(text, store.keyStart[m], store.keyEnd[m], start, end)) return true;
       }
@@ -275,8 +305,6 @@ class Parser {
   }
 }
 
-const BACKSLASH = 0x5c;
-
 /**
  * Whether two scanned key tokens name the same key. Tokens that agree up to a first difference
  * without any escape differ as names too, which settles most pairs at their first character;
@@ -292,6 +320,13 @@ function sameKey(text: string, aStart: number, aEnd: number, bStart: number, bEn
     if (a !== b) return false;
   }
   return length === bEnd - bStart;
+}
+
+/** The hash `readKey` gives a name it reads straight from the text, for a name that had to be decoded. */
+function nameHash(name: string): number {
+  let hash = 0;
+  for (let i = 0; i < name.length; i++) hash = (Math.imul(hash, 31) + name.charCodeAt(i)) | 0;
+  return hash;
 }
 
 function keyMessage(text: string, at: number): string {
