@@ -15,7 +15,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import markdownIt from 'markdown-it';
 import { afterAll, beforeAll, it } from 'vitest';
-import { binary } from '../e2e/app';
+import { binary, launchApp } from '../e2e/app';
+import { waitFor } from '../e2e/page';
 import { mixedCorpus } from './corpus.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -185,6 +186,8 @@ function median(values: number[]): number {
 }
 
 const results = new Map<string, Run[]>();
+const marks = new Map<number, string>();
+const documents = new Map<number, string>();
 
 function record(label: string, run: Run): void {
   results.set(label, [...(results.get(label) ?? []), run]);
@@ -204,6 +207,7 @@ it.each(sizesKb)('a %i KB document', async (kb) => {
   const document = join(folder, `readme-${kb}.md`);
   const page = join(folder, `readme-${kb}.html`);
   writeFileSync(document, text);
+  documents.set(kb, document);
   writeFileSync(page, `<!doctype html><meta charset="utf-8"><title>readme</title><body style="max-width:50em;margin:auto;font-family:sans-serif">${md.render(text)}`);
   if (!existsSync(miniBrowser)) throw new Error('MiniBrowser is missing');
   // Turns, so a change in the machine's load weighs on both.
@@ -212,6 +216,20 @@ it.each(sizesKb)('a %i KB document', async (kb) => {
     record(`${kb} KB, Nivra`, await timeLaunch(program, [document]));
   }
 }, 1800000);
+
+// The page's own steps, from the performance timeline of one launch under the driver (which
+// costs the page a little): where the time between the shell and the text goes.
+it.each(sizesKb)("the page's marks for a %i KB document", async (kb) => {
+  const app = await launchApp({ folders: freshEnvironment(), files: [documents.get(kb)!] });
+  try {
+    const entries = await app.session.run<[string, number][]>(`
+      ${waitFor(`performance.getEntriesByName('nivra:painted').length > 0`)};
+      return performance.getEntriesByType('mark').filter((mark) => mark.name.startsWith('nivra:')).map((mark) => [mark.name.slice(6), mark.startTime]);`);
+    marks.set(kb, entries.map(([name, at]) => `${name} ${at.toFixed(0)}`).join(', '));
+  } finally {
+    await app.close();
+  }
+});
 
 function frameLine({ at, dark, rows }: Frame): string {
   return `${at.toFixed(0)}: ${dark} (${rows.join('–')})`;
@@ -235,5 +253,6 @@ it('prints the figures', () => {
       console.log(`      ${typical.frames.map(frameLine).join(', ')}`);
     }
   }
+  for (const [kb, line] of marks) console.log(`  page marks, ${kb} KB, ms from the page's start: ${line}`);
   console.log("  goal: the 10 KB document's text within 1.15 × bare; settled within 1.3 × its text");
 });
