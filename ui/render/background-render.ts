@@ -1,5 +1,5 @@
 import { sentBuffers, TextPieceEncoder } from '../text/sent-text';
-import { conversions, receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-protocol';
+import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
 import type { Conversion, RenderOptions } from './render-result';
 
 /** The part of a `Worker` the background renderer uses. */
@@ -184,9 +184,13 @@ export class BackgroundRenderer {
     this.#next();
   }
 
-  /** The same conversions on the page's thread, with a pause for painting after a first part. */
+  /**
+   * The same conversions on the page's thread, with a pause for painting after a first part.
+   * The converter is loaded only then: with a worker, the page never compiles it.
+   */
   async #convertHere(job: Job): Promise<void> {
     try {
+      const { conversions } = await import('./render-protocol');
       for (const { part, conversion } of conversions(job.text, job.options, job.onFirstPart !== null)) {
         if (!this.#isLatest(job)) break;
         if (part === 'whole') {

@@ -1,5 +1,6 @@
 import markdownIt, { type MarkdownIt, type Token } from 'markdown-it';
 import footnote from 'markdown-it-footnote';
+import { isMathLoaded, looksLikeMath, registeredMathPlugin, type MathPlugin } from './math-registry';
 import { emptyStats, type Conversion, type RenderEnv, type RenderOptions } from './render-result';
 import * as fence from './rules/fence';
 import * as footnoteTail from './rules/footnote_tail';
@@ -9,16 +10,15 @@ import * as linkOpen from './rules/link_open';
 import * as nivraStructure from './rules/nivra_structure';
 import * as tableWrap from './rules/table_wrap';
 
-/** A math plugin bound to its options; it installs itself on a converter. */
-export type MathPlugin = (md: MarkdownIt) => void;
+export { isMathLoaded, looksLikeMath, registerMathPlugin, type MathPlugin } from './math-registry';
 
-let mathPlugin: MathPlugin | null = null;
-// Keyed by "math wanted and a plugin registered": at most two converters ever exist.
-const converters = new Map<boolean, MarkdownIt>();
+// Built on first use: one without math, and one with the math plugin registered last.
+let plainConverter: MarkdownIt | null = null;
+let mathConverter: { plugin: MathPlugin; md: MarkdownIt } | null = null;
 
 // The order matters: the math plugin wraps the fence renderer installed before it, and the
 // structure rules must come last to see the final token list.
-function buildConverter(withMath: boolean): MarkdownIt {
+function buildConverter(mathPlugin: MathPlugin | null): MarkdownIt {
   const md = markdownIt('default', { html: true, linkify: true, typographer: false, breaks: false });
   frontMatter.install(md);
   md.use(footnote);
@@ -27,35 +27,16 @@ function buildConverter(withMath: boolean): MarkdownIt {
   linkOpen.install(md);
   image.install(md);
   tableWrap.install(md);
-  if (withMath && mathPlugin) mathPlugin(md);
+  if (mathPlugin) mathPlugin(md);
   nivraStructure.install(md);
   return md;
 }
 
 function converter(withMath: boolean): MarkdownIt {
-  let md = converters.get(withMath);
-  if (!md) {
-    md = buildConverter(withMath);
-    converters.set(withMath, md);
-  }
-  return md;
-}
-
-const mathPattern = /\$\$|```math|(^|[^\\$\w])\$(?=[^\s$\d])[^$\n]*[^\s\\$]\$(?![\w$])/m;
-
-/** Whether a text seems to hold math; a dollar sign followed by a digit (a price) does not count. */
-export function looksLikeMath(text: string): boolean {
-  return mathPattern.test(text);
-}
-
-export function isMathLoaded(): boolean {
-  return mathPlugin !== null;
-}
-
-/** Stores the math plugin; the next math-enabled render builds a fresh converter with it. */
-export function registerMathPlugin(plugin: MathPlugin): void {
-  mathPlugin = plugin;
-  converters.delete(true);
+  const plugin = withMath ? registeredMathPlugin() : null;
+  if (!plugin) return (plainConverter ??= buildConverter(null));
+  if (mathConverter?.plugin !== plugin) mathConverter = { plugin, md: buildConverter(plugin) };
+  return mathConverter.md;
 }
 
 function countLines(text: string): number {
@@ -87,7 +68,7 @@ function beforeFootnotes(tokens: Token[]): Token[] {
 
 function convert(text: string, options: RenderOptions, firstPart: boolean): Conversion {
   const env = newEnv(options);
-  const md = converter(options.math && mathPlugin !== null);
+  const md = converter(options.math);
   const tokens = md.parse(text, env);
   const html = md.renderer.render(firstPart ? beforeFootnotes(tokens) : tokens, md.options, env);
   const record = env.nivra;
@@ -98,7 +79,7 @@ function convert(text: string, options: RenderOptions, firstPart: boolean): Conv
     frontMatter: record.frontMatter,
     hasMermaid: record.hasMermaid,
     hasCode: record.hasCode,
-    needsMath: options.math && mathPlugin === null && looksLikeMath(text),
+    needsMath: options.math && !isMathLoaded() && looksLikeMath(text),
     lineCount: countLines(text),
     hasRawHtml: record.hasRawHtml,
   };

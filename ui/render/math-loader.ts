@@ -1,4 +1,4 @@
-import { isMathLoaded, registerMathPlugin } from './engine';
+import { isMathLoaded, registerMathPlugin } from './math-registry';
 import { loadMathPlugin } from './math-plugin';
 
 let pending: Promise<void> | null = null;

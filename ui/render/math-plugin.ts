@@ -1,5 +1,5 @@
 import type { MarkdownIt } from 'markdown-it';
-import type { MathPlugin } from './converter';
+import type { MathPlugin } from './math-registry';
 
 type KatexPlugin = (md: MarkdownIt, options: object) => void;
 

@@ -1,7 +1,9 @@
 import { BackgroundRenderer } from './background-render';
-import { finishConversion, isMathLoaded, loadSanitizer, looksLikeMath } from './engine';
+import { finishConversion } from './finish-conversion';
+import { isMathLoaded, looksLikeMath } from './math-registry';
 import { loadMath } from './math-loader';
 import type { RenderEngine } from './render-scheduler.svelte';
+import { loadSanitizer } from './sanitizer';
 
 // A frame callback runs before the paint; the timer after it runs once the frame is out.
 function afterPaint(): Promise<void> {

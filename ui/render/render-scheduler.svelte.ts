@@ -1,6 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import { launchTiming } from '../platform/launch-timing';
+import { pageEngine } from './page-engine';
 import { emptyRenderResult, type OutlineEntry, type RenderOptions, type RenderResult } from './render-result';
 
 /** What the shell asks to have rendered. */
@@ -345,8 +346,9 @@ export class RenderScheduler {
   }
 }
 
+// The page's side of the engine is small and imported with the shell, so that warming up
+// starts the render worker at once rather than after a module fetch while the shell mounts.
 async function loadEngine(): Promise<RenderEngine> {
-  const { pageEngine } = await import('./page-engine');
   return pageEngine();
 }
 

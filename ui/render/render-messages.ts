@@ -1,0 +1,48 @@
+import { receivedText, type SentText } from '../text/sent-text';
+import type { Conversion, RenderOptions } from './render-result';
+
+// What the page and the render worker tell each other, without the converter, which only the
+// worker needs: the page's thread starts on it only when there is no worker.
+
+/**
+ * What the page asks of the render worker. Texts travel both ways as UTF-8 pieces whose
+ * buffers move instead of being copied: WebKit copies a posted string on the page's thread,
+ * seconds for the HTML of a few megabytes of Markdown.
+ */
+export interface RenderWorkerRequest {
+  id: number;
+  text: SentText;
+  options: RenderOptions;
+  /** Math is loaded on the page, so formulas are typeset here too. */
+  typeset: boolean;
+  /** Answer a long text's first part before the whole. */
+  firstPart: boolean;
+}
+
+/** One converted piece of a request: its first part, or the whole text. */
+export interface ConvertedPart {
+  part: 'first' | 'whole';
+  conversion: Conversion;
+}
+
+/** A converted piece as the worker posts it, its HTML sent as UTF-8 pieces. */
+export interface PostedPart {
+  id: number;
+  part: 'first' | 'whole';
+  conversion: Omit<Conversion, 'html'>;
+  html: SentText;
+}
+
+/**
+ * What the worker answers: each converted piece of a request, the converter's failure on
+ * it, or that it cannot serve requests at all (so the page converts them itself).
+ */
+export type RenderWorkerAnswer =
+  | PostedPart
+  | { id: number; part: 'failed'; message: string }
+  | { id: number; part: 'unavailable' };
+
+/** The converted piece a posted one carries. */
+export function receivedPart({ part, conversion, html }: PostedPart): ConvertedPart {
+  return { part, conversion: { ...conversion, html: receivedText(html) } };
+}
