@@ -10,8 +10,6 @@ import * as linkOpen from './rules/link_open';
 import * as nivraStructure from './rules/nivra_structure';
 import * as tableWrap from './rules/table_wrap';
 
-export { isMathLoaded, looksLikeMath, registerMathPlugin, type MathPlugin } from './math-registry';
-
 // Built on first use: one without math, and one with the math plugin registered last.
 let plainConverter: MarkdownIt | null = null;
 let mathConverter: { plugin: MathPlugin; md: MarkdownIt } | null = null;

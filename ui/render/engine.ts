@@ -2,7 +2,7 @@ import { convertMarkdown } from './converter';
 import { finishConversion } from './finish-conversion';
 import type { RenderOptions, RenderResult } from './render-result';
 
-export { isMathLoaded, looksLikeMath, registerMathPlugin, type MathPlugin } from './converter';
+export { isMathLoaded, looksLikeMath, registerMathPlugin, type MathPlugin } from './math-registry';
 export { finishConversion } from './finish-conversion';
 export { loadSanitizer } from './sanitizer';
 

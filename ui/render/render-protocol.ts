@@ -1,5 +1,6 @@
 import { receivedText, sentBuffers, sentWhole } from '../text/sent-text';
-import { convertFirstPart, convertMarkdown, isMathLoaded, registerMathPlugin, type MathPlugin } from './converter';
+import { convertFirstPart, convertMarkdown } from './converter';
+import { isMathLoaded, registerMathPlugin, type MathPlugin } from './math-registry';
 import { FIRST_PART_FROM, firstPartEnd } from './first-part';
 import type { ConvertedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { RenderOptions } from './render-result';
