@@ -4,42 +4,12 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { setFlagsFromString } from 'node:v8';
-import { runInNewContext } from 'node:vm';
 import { build } from 'vite';
-import { median, time } from './timing.mjs';
+import { time, timeSideBySide } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const sizeMb = process.env.SIZE_MB === undefined ? undefined : Number(process.env.SIZE_MB);
 const rounds = Number(process.env.ROUNDS ?? 5);
-
-setFlagsFromString('--expose-gc');
-const collectGarbage = runInNewContext('gc');
-
-/**
- * Median wall-clock and CPU times, in milliseconds, of `runs` over `rounds` rounds after one
- * untimed round. A round times each run once, in turn, so a change in the machine's load weighs
- * on all of them alike, and collects garbage before each, so no run pays for the heap another
- * one left. The process's CPU time (garbage collector threads included) is the steadier figure
- * on a busy machine.
- */
-function timeSideBySide(runs) {
-  const wall = runs.map(() => []);
-  const cpu = runs.map(() => []);
-  for (let round = 0; round <= rounds; round++) {
-    runs.forEach((run, k) => {
-      collectGarbage();
-      const start = performance.now();
-      const startCpu = process.cpuUsage();
-      run();
-      const usedCpu = process.cpuUsage(startCpu);
-      if (round === 0) return;
-      wall[k].push(performance.now() - start);
-      cpu[k].push((usedCpu.user + usedCpu.system) / 1000);
-    });
-  }
-  return runs.map((_, k) => ({ wall: median(wall[k]), cpu: median(cpu[k]) }));
-}
 
 /** A mix of records like an API dump: nested objects, arrays, strings with escapes, numbers, literals. */
 function namedRecords(bytes) {
@@ -115,7 +85,7 @@ try {
     while (peakCapacity < tree.count) peakCapacity *= 2;
 
     console.log(`JSON text of ${name}: ${(text.length / 1024 / 1024).toFixed(1)} MB, ${tree.count.toLocaleString('en-US')} nodes; median of ${rounds} runs after one warm-up, parser and JSON.parse taking turns, garbage collected before each (Node ${process.versions.node}, V8 ${process.versions.v8})`);
-    const [parseTime, nativeTime] = timeSideBySide([() => parseJson(text), () => JSON.parse(text)]);
+    const [parseTime, nativeTime] = await timeSideBySide([() => parseJson(text), () => JSON.parse(text)], rounds);
     const indexTime = time(() => buildJsonIndex(text, tree), rounds);
     console.log(`  JSON.parse                     ${nativeTime.wall.toFixed(0).padStart(7)} ms   (CPU ${nativeTime.cpu.toFixed(0)} ms)`);
     console.log(`  parseJson                      ${parseTime.wall.toFixed(0).padStart(7)} ms   ${(parseTime.wall / nativeTime.wall).toFixed(2)} × JSON.parse (goal ≤ 1.5 ×)   (CPU ${parseTime.cpu.toFixed(0)} ms, ${(parseTime.cpu / nativeTime.cpu).toFixed(2)} ×)`);
