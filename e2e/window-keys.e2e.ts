@@ -23,7 +23,17 @@ async function launchReady(folder: string): Promise<RunningApp> {
   return app;
 }
 
+// The window system hands the keyboard over on its own time; keys sent before then go elsewhere.
+async function keyboardReaches(window: string): Promise<void> {
+  const deadline = Date.now() + PATIENCE_MS;
+  while (xdotool('getwindowfocus') !== window) {
+    if (Date.now() > deadline) throw new Error('the window never got the keyboard');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function paletteOpens(app: RunningApp): Promise<boolean> {
+  await keyboardReaches(windowOf(app));
   xdotool('key', 'ctrl+k');
   return app.session.run<boolean>(`return !!${waitFor(`document.querySelector('${palette}')`, PATIENCE_MS)};`);
 }
@@ -45,7 +55,6 @@ describe('keys from the keyboard', () => {
 
   it('reach the page once a second launch has brought the window forward', async () => {
     app = await launchReady(folder);
-    windowOf(app);
     expect(await secondLaunch([], folder)).toBe(0);
     expect(await paletteOpens(app)).toBe(true);
   }, 240000);
