@@ -75,17 +75,22 @@ const nlohmann::json* Arguments::array(std::string_view key) {
 std::vector<std::string> Arguments::optional_paths(std::string_view key) {
   const auto* value = find(key);
   if (value == nullptr || value->is_null()) return {};
-  std::vector<std::string> paths;
-  if (value->is_array()) {
-    for (const auto& entry : *value) {
-      if (!entry.is_string()) break;
-      if (auto path = refuse_nul(entry.get<std::string>())) paths.push_back(*std::move(path));
-      else return {};
-    }
-    if (paths.size() == value->size()) return paths;
+  constexpr std::string_view kExpected = "an array of strings or null";
+  if (!value->is_array()) {
+    fail(key, kExpected);
+    return {};
   }
-  fail(key, "an array of strings or null");
-  return {};
+  std::vector<std::string> paths;
+  for (const auto& entry : *value) {
+    if (!entry.is_string()) {
+      fail(key, kExpected);
+      return {};
+    }
+    auto path = refuse_nul(entry.get<std::string>());
+    if (!path) return {};
+    paths.push_back(*std::move(path));
+  }
+  return paths;
 }
 
 void Dispatcher::add(std::string name, Handler handler) {
