@@ -4,12 +4,8 @@ import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
-import {
-  answerRenderRequest,
-  receivedPart,
-  type RenderWorkerAnswer,
-  type RenderWorkerRequest,
-} from './render-protocol';
+import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
+import { answerRenderRequest } from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };

@@ -5,14 +5,6 @@ import { FIRST_PART_FROM, firstPartEnd } from './first-part';
 import type { ConvertedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { RenderOptions } from './render-result';
 
-export {
-  receivedPart,
-  type ConvertedPart,
-  type PostedPart,
-  type RenderWorkerAnswer,
-  type RenderWorkerRequest,
-} from './render-messages';
-
 /**
  * The conversions of one text in the order they should be shown: a first part when one is
  * wanted and the text is long enough to have one, then the whole. Lazy, so a caller may

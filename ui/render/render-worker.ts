@@ -1,5 +1,6 @@
 import { loadMathPlugin } from './math-plugin';
-import { answerRenderRequest, type RenderWorkerRequest } from './render-protocol';
+import type { RenderWorkerRequest } from './render-messages';
+import { answerRenderRequest } from './render-protocol';
 
 // Requests are answered one at a time, in order: the page posts the next only after the last answer.
 addEventListener('message', (event: MessageEvent<RenderWorkerRequest>) => {
