@@ -17,9 +17,10 @@ const levels: Record<string, number> = {
   editor: 2,
   lifecycle: 2,
   viewers: 2,
-  shell: 3,
+  reader: 3,
+  shell: 4,
 };
-const ROOT_LEVEL = 4;
+const ROOT_LEVEL = 5;
 
 /** Same-level edges that are part of the design: importer path prefix, imported path prefix. */
 const allowedEdges: readonly [from: string, to: string][] = [
@@ -70,6 +71,39 @@ function wrongEdges(files: readonly SourceFile[]): string[] {
   return wrong;
 }
 
+// A module's name as an import specifier gives it: the file without its script extension.
+function moduleOf(path: string): string {
+  return path.replace(/\.ts$/, '');
+}
+
+/** The import circles among the files, each as the modules around it, starting from its first module in file order. */
+function importCircles(files: readonly SourceFile[]): string[][] {
+  const edges = new Map<string, string[]>();
+  for (const file of files) {
+    const targets = [...file.text.matchAll(importPattern)].map(([, specifier]) =>
+      moduleOf(posix.normalize(posix.join(posix.dirname(file.path), specifier.split('?')[0]))),
+    );
+    edges.set(moduleOf(file.path), targets);
+  }
+  const circles: string[][] = [];
+  const done = new Set<string>();
+  const path: string[] = [];
+  const visit = (module: string): void => {
+    const onPath = path.indexOf(module);
+    if (onPath >= 0) {
+      circles.push(path.slice(onPath));
+      return;
+    }
+    if (done.has(module)) return;
+    path.push(module);
+    for (const target of edges.get(module) ?? []) visit(target);
+    path.pop();
+    done.add(module);
+  };
+  for (const module of edges.keys()) visit(module);
+  return circles;
+}
+
 function uiSources(): SourceFile[] {
   const root = dirname(new URL(import.meta.url).pathname);
   const base = dirname(root);
@@ -90,6 +124,8 @@ describe('the import rule', () => {
     ['an upward dynamic import', 'ui/platform/a.ts', "const m = await import('../model/b');", ['ui/platform/a.ts -> ui/model/b']],
     ['a re-export from the root', 'ui/shell/a.ts', "export { b } from '../App.svelte';", ['ui/shell/a.ts -> ui/App.svelte']],
     ['an import across one level', 'ui/render/a.ts', "import { b } from '../lifecycle/b';", ['ui/render/a.ts -> ui/lifecycle/b']],
+    ['the reader using the render pipeline', 'ui/reader/a.ts', "import { b } from '../render/b';", []],
+    ['the render pipeline using the reader', 'ui/render/a.ts', "import { b } from '../reader/b';", ['ui/render/a.ts -> ui/reader/b']],
     ['an allowed edge across one level', 'ui/viewers/json/a.ts', "import { b } from '../../editor/load-editor';", []],
     ['a folder without a level', 'ui/render/a.ts', "import { b } from '../elsewhere/b';", ['ui/render/a.ts -> ui/elsewhere/b (folder without a level)']],
     ['a package import', 'ui/model/a.ts', "import { mount } from 'svelte';", []],
@@ -103,5 +139,24 @@ describe('the import rule', () => {
     const files = uiSources();
     expect(files.length).toBeGreaterThan(100);
     expect(wrongEdges(files)).toEqual([]);
+  });
+});
+
+describe('import circles', () => {
+  test.each([
+    ['a chain', [['ui/a.ts', "import { b } from './b';"], ['ui/b.ts', '']], []],
+    ['two modules', [['ui/a.ts', "import { b } from './b';"], ['ui/b.ts', "import type { a } from './a';"]], [['ui/a', 'ui/b']]],
+    [
+      'through a component and a dynamic import',
+      [['ui/a.svelte', "import { b } from './b.svelte';"], ['ui/b.svelte.ts', "const c = await import('./c');"], ['ui/c.ts', "import A from './a.svelte';"]],
+      [['ui/a.svelte', 'ui/b.svelte', 'ui/c']],
+    ],
+  ])('%s', (_name, sources, expected) => {
+    expect(importCircles(sources.map(([path, text]) => ({ path, text })))).toEqual(expected);
+  });
+
+  // A circle makes the modules one unit: neither can be loaded, tested or moved without the other.
+  test('none among the UI modules', () => {
+    expect(importCircles(uiSources())).toEqual([]);
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { applyCachedBlocks, finishBlocks, type BlockFinishing } from './block-finishing';
-import { diagramCache } from './diagram-blocks';
+import { diagramCache } from './diagram-display';
 import { setDrawingEnvironmentForTesting } from './diagram-drawing';
 import { setHighlightEnvironmentForTesting } from './highlight-blocks';
 

@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  applyCachedDiagrams,
-  diagramCache,
-  drawDiagrams,
-  resetDiagramBlocks,
-  showDiagram,
-} from './diagram-blocks';
+import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
+import { diagramCache, showDiagram } from './diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from './diagram-drawing';
 import { diagramConfig, SECURED_KEYS } from './diagram-options';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';

@@ -1,5 +1,5 @@
 import type { MermaidConfig } from 'mermaid';
-import { diagramCache, diagramSource, showDiagram, showDiagramError, undrawnBlocks } from './diagram-blocks';
+import { diagramCache, diagramSource, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
 import { diagramConfig, type DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';

@@ -2,7 +2,7 @@ import { BackgroundRenderer } from './background-render';
 import { finishConversion } from './finish-conversion';
 import { isMathLoaded, looksLikeMath } from './math-registry';
 import { loadMath } from './math-loader';
-import type { RenderEngine } from './render-scheduler.svelte';
+import type { RenderEngine } from './render-engine';
 import { loadSanitizer } from './sanitizer';
 
 // A frame callback runs before the paint; the timer after it runs once the frame is out.

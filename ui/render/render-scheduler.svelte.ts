@@ -2,7 +2,8 @@ import type { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import { launchTiming } from '../platform/launch-timing';
 import { pageEngine } from './page-engine';
-import { emptyRenderResult, type OutlineEntry, type RenderOptions, type RenderResult } from './render-result';
+import type { RenderEngine } from './render-engine';
+import { emptyRenderResult, type OutlineEntry, type RenderResult } from './render-result';
 
 /** What the shell asks to have rendered. */
 export interface RenderRequest {
@@ -27,24 +28,6 @@ export interface ShownRender {
   doc: Document | null;
   text: string;
   result: RenderResult;
-}
-
-/** The Markdown engine as the scheduler uses it, loaded on first need. */
-export interface RenderEngine {
-  /**
-   * Renders a text. With `onFirstPart`, a long text's first part may be handed over while
-   * the whole is under way. Resolves to null when a later render has superseded this one;
-   * rejects when the converter fails.
-   */
-  renderMarkdown(
-    text: string,
-    options: RenderOptions,
-    onFirstPart?: (result: RenderResult) => void,
-  ): Promise<RenderResult | null>;
-  loadSanitizer(): Promise<void>;
-  looksLikeMath(text: string): boolean;
-  isMathLoaded(): boolean;
-  loadMath(): Promise<void>;
 }
 
 export interface SchedulerEnvironment {

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { emptyRenderResult, type OutlineEntry, type RenderResult } from './render-result';
-import { renderDelay, RenderScheduler, type RenderEngine, type RenderRequest } from './render-scheduler.svelte';
+import type { RenderEngine } from './render-engine';
+import { renderDelay, RenderScheduler, type RenderRequest } from './render-scheduler.svelte';
 
 interface Deferred {
   promise: Promise<void>;

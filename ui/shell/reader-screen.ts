@@ -1,4 +1,4 @@
-import type { ReaderScreen } from '../render/reader-screen';
+import type { ReaderScreen } from '../reader/reader-screen';
 import type { UiState } from './ui-state.svelte';
 
 /** The shell as the reader sees it: its pane slot, its position and media counts, notifications. */

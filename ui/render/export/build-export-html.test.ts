@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_SETTINGS } from '../../settings/settings-record';
-import { diagramCache } from '../diagram-blocks';
+import { diagramCache } from '../diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from '../diagram-drawing';
 import { renderMarkdown } from '../engine';
 import { setHighlightEnvironmentForTesting } from '../highlight-blocks';

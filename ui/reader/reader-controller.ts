@@ -3,13 +3,13 @@ import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks, type Placement } from './article-blocks';
-import { applyCachedBlocks, finishBlocks } from './block-finishing';
-import type { DiagramTheme } from './diagram-options';
+import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
+import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
-import { gateRemoteMedia, remoteKey } from './remote-media-gate';
+import { gateRemoteMedia, remoteKey } from '../render/remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
-import type { RenderResult } from './render-result';
-import { slugify } from './slug';
+import type { RenderResult } from '../render/render-result';
+import { slugify } from '../render/slug';
 
 /** The reading mark sits this far below the top of the scroll area. */
 export const READING_MARK_PX = 24;

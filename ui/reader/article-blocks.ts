@@ -1,5 +1,5 @@
 import { diffBlocks } from './block-diff';
-import { splitBlocks } from './html-blocks';
+import { splitBlocks } from '../render/html-blocks';
 
 /** One top-level block on screen: the HTML it was made from and the nodes that show it. */
 interface Block {

@@ -5,7 +5,7 @@ import type { ReaderPane } from '../model/panes';
 import type { FileRef } from '../platform/types';
 import { ReaderController, type ReaderContent, type ReaderEnvironment } from './reader-controller';
 import type { ReaderScreen } from './reader-screen';
-import { emptyRenderResult } from './render-result';
+import { emptyRenderResult } from '../render/render-result';
 
 /** The screen around the reader, recorded; the reader is its primary pane. */
 class RecordingScreen implements ReaderScreen {

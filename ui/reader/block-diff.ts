@@ -1,4 +1,4 @@
-import { shiftLineMarks, splitBlocks } from './html-blocks';
+import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
 
 /** A block kept on screen whose line marks may have moved. */
 export interface KeptBlock {

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { underArgumentLimit } from './argument-limit';
+import { underArgumentLimit } from '../render/argument-limit';
 import { ArticleBlocks, type Placement } from './article-blocks';
-import { renderMarkdown } from './engine';
+import { renderMarkdown } from '../render/engine';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
 

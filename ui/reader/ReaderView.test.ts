@@ -4,8 +4,8 @@ import { expect, test } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { SettingsStore } from '../settings/settings.svelte';
 import ReaderView from './ReaderView.svelte';
-import { emptyRenderResult, type RenderResult } from './render-result';
-import type { RenderScheduler } from './render-scheduler.svelte';
+import { emptyRenderResult, type RenderResult } from '../render/render-result';
+import type { RenderScheduler } from '../render/render-scheduler.svelte';
 
 /** A scheduler that published `result` for `resultDoc` and may show a first part of `doc` meanwhile. */
 function scheduler(resultDoc: Document | null, result: RenderResult = emptyRenderResult(), firstPart?: RenderResult) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { underArgumentLimit, WEBKIT_ARGUMENT_LIMIT } from './argument-limit';
+import { underArgumentLimit, WEBKIT_ARGUMENT_LIMIT } from '../render/argument-limit';
 import { buildLineMap, lineAtOffset, LineMapReader, offsetOfLine, type LinePoint, type MeasuredMark } from './line-map';
 
 describe('buildLineMap', () => {
