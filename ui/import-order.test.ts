@@ -17,6 +17,7 @@ const levels: Record<string, number> = {
   editor: 2,
   lifecycle: 2,
   viewers: 2,
+  reader: 2.5,
   shell: 3,
 };
 const ROOT_LEVEL = 4;
