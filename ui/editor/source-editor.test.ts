@@ -194,6 +194,35 @@ describe('whole-text operations', () => {
   });
 });
 
+describe('the text as a string', () => {
+  test.each([
+    ['after typing', (editor: SourceEditor) => editor.view.dispatch({ changes: { from: 5, insert: 'typed ' } })],
+    ['after a reset and typing', (editor: SourceEditor) => {
+      editor.reset('another\ntext');
+      editor.view.dispatch({ changes: { from: 0, to: 7, insert: 'the' } });
+    }],
+    ['after an undone change', (editor: SourceEditor) => {
+      editor.view.dispatch({ changes: { from: 0, insert: 'x' } });
+      undo(editor.view);
+    }],
+    ['after a patch', (editor: SourceEditor) => editor.patch(0, 4, 'LINE')],
+  ])('%s follows the changes without joining the lines again', (_name, act) => {
+    const editor = create({ text: 'line one\nline two\nline three' });
+    act(editor);
+    const doc = editor.view.state.doc;
+    const expected = doc.sliceString(0);
+    const joins = vi.spyOn(doc, 'toString');
+    expect(editor.getText()).toBe(expected);
+    expect(joins).not.toHaveBeenCalled();
+  });
+
+  test('a text with carriage returns reads with the editor\'s line breaks', () => {
+    const editor = create({ text: 'a\r\nb' });
+    editor.view.dispatch({ changes: { from: 0, insert: '>' } });
+    expect(editor.getText()).toBe('>a\nb');
+  });
+});
+
 describe('patches', () => {
   test.each([
     ['inside', 3, 4, 'x', true, '- [x] task'],

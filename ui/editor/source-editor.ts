@@ -6,6 +6,7 @@ import { editingBasics } from './editing-basics';
 import { editorTheme } from './editor-theme';
 import { generalKeymap } from './general-keymap';
 import { languageSupport } from './language';
+import { LiveText } from './live-text';
 import { scrollToLine, topLine, type ScrollOptions } from './line-scroll';
 import { readSnapshot, takeSnapshot } from './snapshot';
 import type { EditorSnapshot } from './snapshot-record';
@@ -44,11 +45,13 @@ export class SourceEditor {
   #language: FileKind;
   #dark = false;
   readonly #onScroll: (() => void) | undefined;
+  readonly #live = new LiveText();
 
   constructor(options: SourceEditorOptions) {
     this.opts = { ...options };
     this.#language = options.language ?? 'markdown';
     this.view = new EditorView({ state: this.#freshState(options.text), parent: options.parent });
+    this.#live.start(this.view.state.doc, options.text);
     this.#onScroll = options.onScroll;
     if (this.#onScroll) this.view.scrollDOM.addEventListener('scroll', this.#onScroll, { passive: true });
   }
@@ -101,6 +104,7 @@ export class SourceEditor {
   /** A brand-new state: cursor at the start, no undo history. */
   reset(text: string): void {
     this.#install(this.#freshState(text));
+    this.#live.start(this.view.state.doc, text);
   }
 
   /** Replaces the whole text as one undoable edit, reported like typing. */
@@ -135,7 +139,7 @@ export class SourceEditor {
   }
 
   getText(): string {
-    return this.view.state.doc.toString();
+    return this.#live.read(this.view.state.doc);
   }
 
   topLine(): number {
@@ -179,6 +183,9 @@ export class SourceEditor {
       this.wrapConf.of(wrap ? EditorView.lineWrapping : []),
       this.gutterConf.of(gutter ? lineNumbers() : []),
       changeReports(onChange, onCursor),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) this.#live.changed(update.startState.doc, update.state.doc, update.changes);
+      }),
     ];
   }
 }

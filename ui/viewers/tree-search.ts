@@ -42,7 +42,7 @@ export async function searchNodes(
 }
 
 /** The counter beside the search box. */
-export function matchCounter(running: boolean, current: number, result: SearchResult | null, locale?: string): string {
+export function matchCounter(running: boolean, current: number, result: Pick<SearchResult, 'capped'> & { matches: readonly unknown[] } | null, locale?: string): string {
   if (running) return '…';
   if (!result || result.matches.length === 0) return 'No matches';
   const total = result.capped ? `${MATCH_LIMIT.toLocaleString(locale)}+` : String(result.matches.length);
