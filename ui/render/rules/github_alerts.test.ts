@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderMarkdown } from '../engine';
+import { splitBlocks } from '../html-blocks';
 import { loadSanitizer, sanitizeHtml } from '../sanitizer';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -50,8 +51,10 @@ describe('alerts', () => {
     expect(root.querySelector('blockquote')?.textContent?.trim() ?? null).toBe(quoted);
   });
 
-  it('is a top-level block with its source line, between others', () => {
-    expect(shape(render('# Top\n\n> [!WARNING]\n> x\n\nafter').html).blocks).toEqual(['H1@0', 'DIV@2', 'P@5']);
+  it('is a top-level block with its source line, between others, cut as the parser cuts it', () => {
+    const { html } = render('# Top\n\n> [!WARNING]\n> x\n\nafter');
+    expect(shape(html).blocks).toEqual(['H1@0', 'DIV@2', 'P@5']);
+    expect(splitBlocks(html).map((piece) => parse(piece).children.length)).toEqual([1, 1, 1]);
   });
 });
 
