@@ -2,12 +2,6 @@ import type { MarkdownIt, RendererRule, StateCore, Token } from 'markdown-it';
 import githubAlerts from 'markdown-it-github-alerts';
 import { escapeHtml } from '../escape-html';
 
-interface AlertMeta {
-  title: string;
-  type: string;
-  icon: string;
-}
-
 /**
  * The plugin closes an alert at the first quote end after its start, which is a nested
  * quote's end when the alert holds one; this gives that end back to the nested quote and
@@ -20,7 +14,7 @@ export function github_alerts_close(state: StateCore): void {
   for (let i = 0; i < tokens.length; i++) {
     const open = tokens[i];
     if (open.type !== 'alert_open') continue;
-    open.attrJoin('class', `markdown-alert markdown-alert-${(open.meta as AlertMeta).type}`);
+    open.attrJoin('class', `markdown-alert markdown-alert-${String(open.meta?.type)}`);
     const [paragraph, inline, paragraphEnd] = tokens.slice(i + 1, i + 4);
     if (paragraph?.type === 'paragraph_open' && inline.content === '' && paragraphEnd?.type === 'paragraph_close') {
       paragraph.hidden = true;
@@ -43,8 +37,9 @@ export function github_alerts_close(state: StateCore): void {
 // The plugin writes the text after the marker into the markup as the title unescaped, and
 // leaves out the token's attributes; the icons are its fixed markup.
 const alert_open: RendererRule = (tokens, idx, options, _env, self) => {
-  const { title, icon } = tokens[idx].meta as AlertMeta;
-  return `${self.renderToken(tokens, idx, options)}<p class="markdown-alert-title">${icon}${escapeHtml(title)}</p>\n`;
+  const meta = tokens[idx].meta;
+  const title = escapeHtml(String(meta?.title));
+  return `${self.renderToken(tokens, idx, options)}<p class="markdown-alert-title">${String(meta?.icon)}${title}</p>\n`;
 };
 
 export function install(md: MarkdownIt): void {
