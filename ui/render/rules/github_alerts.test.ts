@@ -19,7 +19,7 @@ function shape(html: string) {
     kind: alert?.className ?? null,
     title: alert?.querySelector(':scope > .markdown-alert-title')?.textContent ?? null,
     icon: alert?.querySelector(':scope > .markdown-alert-title > svg') !== null,
-    body: alert ? [...alert.children].slice(1).map((child) => `${child.tagName}:${child.textContent?.trim()}`) : [],
+    body: alert ? [...alert.children].slice(1).map((child) => `${child.tagName}:${child.textContent?.replace(/\s+/g, ' ').trim()}`) : [],
     blocks: [...root.children].map((child) => `${child.tagName}@${child.getAttribute('data-line')}`),
   };
 }
@@ -35,6 +35,7 @@ describe('alerts', () => {
     ['text after the marker titles it', '> [!TIP] Shortcut\n> x', 'markdown-alert markdown-alert-tip', 'Shortcut', ['P:x']],
     ['several paragraphs', '> [!NOTE]\n> one\n>\n> two', 'markdown-alert markdown-alert-note', 'Note', ['P:one', 'P:two']],
     ['a nested quote', '> [!NOTE]\n> > inner\n>\n> after', 'markdown-alert markdown-alert-note', 'Note', ['BLOCKQUOTE:inner', 'P:after']],
+    ['a nested quote, then a nested alert', '> [!NOTE]\n> > inner\n>\n> > [!TIP]\n> > hint', 'markdown-alert markdown-alert-note', 'Note', ['BLOCKQUOTE:inner', 'DIV:Tip hint']],
   ])('%s', (_, text, kind, title, body) => {
     const result = shape(render(text).html);
     expect(result).toMatchObject({ kind, title, icon: true, body });

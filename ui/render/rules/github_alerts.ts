@@ -23,7 +23,7 @@ export function github_alerts_close(state: StateCore): void {
     let taken: Token | null = null;
     for (let j = i + 1; j < tokens.length; j++) {
       const token = tokens[j];
-      if (token.type === 'alert_close' && token.level !== open.level) taken = token;
+      if (token.type === 'alert_close' && token.level !== open.level) taken ??= token;
       if (token.nesting !== -1 || token.level !== open.level) continue;
       if (token.type === 'blockquote_close' && taken) {
         Object.assign(taken, { type: 'blockquote_close', tag: 'blockquote' });
