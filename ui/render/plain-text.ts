@@ -1,6 +1,6 @@
 import type { Token } from 'markdown-it';
 
-function collect(children: Token[]): string {
+function collect(children: Token[], emojiCodes: boolean): string {
   let text = '';
   for (const child of children) {
     switch (child.type) {
@@ -9,12 +9,15 @@ function collect(children: Token[]): string {
       case 'math_inline':
         text += child.content;
         break;
+      case 'emoji':
+        text += emojiCodes ? `:${child.markup}:` : child.content;
+        break;
       case 'softbreak':
       case 'hardbreak':
         text += ' ';
         break;
       case 'image':
-        text += collect(child.children ?? []);
+        text += collect(child.children ?? [], emojiCodes);
         break;
     }
   }
@@ -25,7 +28,12 @@ function collect(children: Token[]): string {
  * The readable text of an inline token: text, code and formula sources, image alt texts;
  * markup and raw HTML contribute nothing. White space is collapsed and trimmed.
  */
-export function plainText(inline: Token): string {
-  const text = inline.children ? collect(inline.children) : inline.content;
+export function plainText(inline: Token, emojiCodes = false): string {
+  const text = inline.children ? collect(inline.children, emojiCodes) : inline.content;
   return text.replace(/\s+/g, ' ').trim();
+}
+
+/** The text a heading's anchor is made from: its emoji as their short codes, as GitHub makes them. */
+export function slugText(inline: Token): string {
+  return plainText(inline, true);
 }

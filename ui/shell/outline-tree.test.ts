@@ -1,5 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import type { OutlineEntry } from '../render/render-result';
+import { xmlOutline } from '../viewers/xml/outline';
+import { parseXml } from '../viewers/xml/parse';
+import { buildXmlIndex } from '../viewers/xml/xml-index';
 import { activeRowScroll, buildOutlineRows, rowKeyAction, visibleOutlineRows } from './outline-tree';
 
 /** An outline from "level text" lines; ids are the texts in lower case. */
@@ -68,6 +71,15 @@ describe('visible rows', () => {
   ])('%s', (_name, collapsed, filter, expected) => {
     const visible = visibleOutlineRows(rows, new Set(collapsed), filter);
     expect(visible.map(({ row, context }) => (context ? `(${row.entry.text})` : row.entry.text))).toEqual(expected);
+  });
+
+  test('a filter matches the attribute in an XML outline label', () => {
+    const text = '<mime-info><mime-type type="application/pdf"/><mime-type type="image/png"/></mime-info>';
+    const parsed = parseXml(text);
+    if (!parsed.ok) throw new Error(parsed.error.message);
+    const xmlRows = buildOutlineRows(xmlOutline(buildXmlIndex(text, parsed.tree)));
+    const visible = visibleOutlineRows(xmlRows, new Set(), 'pdf');
+    expect(visible.map(({ row }) => row.entry.text)).toEqual(['mime-type (type="application/pdf")']);
   });
 });
 

@@ -1,7 +1,7 @@
 import type { MarkdownIt, StateCore, Token } from 'markdown-it';
 import { isBoldLine } from '../bold-line';
 import { fenceKind } from '../fence-language';
-import { plainText } from '../plain-text';
+import { plainText, slugText } from '../plain-text';
 import type { RenderEnv, StructureRecord } from '../render-result';
 import { HeadingSlugger } from '../slug';
 import { convertTaskItem } from '../task-item';
@@ -16,6 +16,7 @@ const lineMarked = new Set([
   'paragraph_open',
   'heading_open',
   'blockquote_open',
+  'alert_open',
   'bullet_list_open',
   'ordered_list_open',
   'list_item_open',
@@ -107,8 +108,9 @@ export function nivra_structure(state: StateCore): void {
       case 'heading_open': {
         lastLevel = Number(token.tag.slice(1));
         const inline = tokens[i + 1];
-        const text = inline?.type === 'inline' ? plainText(inline) : '';
-        const id = `h-${slugger.unique(text)}`;
+        const isInline = inline?.type === 'inline';
+        const text = isInline ? plainText(inline) : '';
+        const id = `h-${slugger.unique(isInline ? slugText(inline) : '')}`;
         token.attrSet('id', id);
         outline.push({ id, text: text || '(untitled)', level: lastLevel, line: startLine(token), pseudo: false });
         break;
@@ -127,7 +129,7 @@ export function nivra_structure(state: StateCore): void {
         const level = lastLevel === 0 ? 1 : Math.min(lastLevel + 1, maxHeadingLevel);
         token.meta = { ...token.meta, nivraHeadingLevel: level };
         const text = plainText(inline);
-        const id = `h-${slugger.unique(text)}`;
+        const id = `h-${slugger.unique(slugText(inline))}`;
         token.attrSet('id', id);
         outline.push({ id, text, level, line: startLine(token), pseudo: true });
         break;

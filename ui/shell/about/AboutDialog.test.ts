@@ -27,6 +27,10 @@ test('shows the version, the edition and the figures', () => {
   expect(view.getByText('Measured from the moment Linux started Nivra.')).toBeTruthy();
 });
 
+test('states the licence', () => {
+  expect(mount().view.getByText('Free software under the MIT licence · Copyright (c) 2026 the Nivra authors')).toBeTruthy();
+});
+
 test('counted from page load, the note says so', () => {
   expect(mount(false).view.getByText('Measured from the moment the browser started loading the page.')).toBeTruthy();
 });

@@ -30,9 +30,21 @@ test('500 entries at most: the first level first, then 50 children each while th
   expect([wide.length, wide.every((entry) => entry.level === 1)]).toEqual([500, true]);
 });
 
-test('labels use the first id, name or key attribute as written', () => {
-  const ix = index('<r><a class="x" name="&amp;n" id="i"/><b/></r>');
-  expect([outlineLabel(ix, 2), outlineLabel(ix, 3)]).toEqual(['a (name="&amp;n")', 'b']);
+test.each([
+  ['the first id, name or key as written', '<a class="x" name="&amp;n" id="i"/>', 'a (name="&amp;n")'],
+  ['a key', '<a type="t" key="k"/>', 'a (key="k")'],
+  ['a type without id, name or key', '<mime-type class="c" type="application/pdf"/>', 'mime-type (type="application/pdf")'],
+  ['the first attribute otherwise', '<a class="x" lang="en"/>', 'a (class="x")'],
+  ['no namespace declaration', '<a xmlns="urn:x" xmlns:p="urn:p" p:ref="r"/>', 'a (p:ref="r")'],
+  ['only a namespace declaration', '<a xmlns="urn:x"/>', 'a'],
+  ['no attributes', '<b/>', 'b'],
+  ['an empty value', '<a id=""/>', 'a (id="")'],
+  ['a value of 48 characters', `<a id="${'x'.repeat(48)}"/>`, `a (id="${'x'.repeat(48)}")`],
+  ['a longer value, cut', `<a id="${'x'.repeat(49)}"/>`, `a (id="${'x'.repeat(47)}…")`],
+  ['a value cut between whole characters', `<a id="${'😀'.repeat(60)}"/>`, `a (id="${'😀'.repeat(47)}…")`],
+  ['a value over several lines', '<a id="one\n   two"/>', 'a (id="one two")'],
+])('label with %s', (_, element, label) => {
+  expect(outlineLabel(index(`<r>${element}</r>`), 2)).toBe(label);
 });
 
 test.each([

@@ -1,18 +1,41 @@
 import type { OutlineEntry } from '../../render/render-result';
 import { XmlKind } from './tree';
-import { nodeAttributes, nodeLine, nodeName, type XmlIndex } from './xml-index';
+import { nodeAttributes, nodeLine, nodeName, type XmlAttribute, type XmlIndex } from './xml-index';
 
 /** Entries the outline pane gets at most, and second-level entries per first-level one. */
 const OUTLINE_LIMIT = 500;
 const CHILDREN_PER_ENTRY = 50;
 const LABEL_ATTRIBUTES = new Set(['id', 'name', 'key']);
+/** Characters of an attribute value a label shows at most, the cut marked by "…". */
+const LABEL_VALUE_LIMIT = 48;
 const OUTLINE_ID = /^xml-(\d+)$/;
 
-/** The element name, followed by its first id, name or key attribute as written: item (id="a7"). */
+// A namespace declaration names no element; it says which vocabulary the element belongs to.
+const isDeclaration = ({ name }: XmlAttribute) => name === 'xmlns' || name.startsWith('xmlns:');
+
+function labelAttribute(attributes: XmlAttribute[]): XmlAttribute | undefined {
+  return (
+    attributes.find((attribute) => LABEL_ATTRIBUTES.has(attribute.name)) ??
+    attributes.find((attribute) => attribute.name === 'type') ??
+    attributes.find((attribute) => !isDeclaration(attribute))
+  );
+}
+
+function shortValue(value: string): string {
+  const characters = [...value.replace(/\s+/g, ' ')];
+  return characters.length <= LABEL_VALUE_LIMIT ? characters.join('') : `${characters.slice(0, LABEL_VALUE_LIMIT - 1).join('')}…`;
+}
+
+/**
+ * The element name, followed by the attribute that most likely names the element, its value
+ * as written but cut to a readable length: the first id, name or key attribute, else a type
+ * attribute, else the first attribute that is not a namespace declaration. As in
+ * item (id="a7") or mime-type (type="application/pdf").
+ */
 export function outlineLabel(index: XmlIndex, id: number): string {
   const name = nodeName(index, id);
-  const labelled = nodeAttributes(index, id).find((attribute) => LABEL_ATTRIBUTES.has(attribute.name));
-  return labelled ? `${name} (${labelled.name}="${labelled.value}")` : name;
+  const labelled = labelAttribute(nodeAttributes(index, id));
+  return labelled ? `${name} (${labelled.name}="${shortValue(labelled.value)}")` : name;
 }
 
 function childElements(index: XmlIndex, id: number, limit: number): number[] {
