@@ -27,19 +27,29 @@ function clipboardText(): string {
   return execFileSync('/usr/bin/python3', ['-c', script], { encoding: 'utf8', timeout: PATIENCE_MS });
 }
 
+function mainWindow(app: RunningApp): string {
+  return xdotool('search', '--sync', '--onlyvisible', '--pid', String(app.pid())).split('\n')[0];
+}
+
 /**
- * Right-clicks the page at (x, y) of the view, waits for the menu's window and sends the
- * keys to it. The view fills the window, so the page's coordinates are the window's.
+ * Opens the menu with `open` (X events), waits for the menu's window and sends the keys to
+ * it. The view fills the window, so the page's coordinates are the window's.
  */
-async function chooseFromMenu(app: RunningApp, point: { x: number; y: number }, keys: string[]): Promise<void> {
-  const window = xdotool('search', '--sync', '--onlyvisible', '--pid', String(app.pid())).split('\n')[0];
+async function chooseFromMenu(app: RunningApp, open: (window: string) => void, keys: string[]): Promise<void> {
+  const window = mainWindow(app);
   xdotool('windowfocus', '--sync', window);
   const before = visibleWindows(app).length;
-  xdotool('mousemove', '--window', window, String(Math.round(point.x)), String(Math.round(point.y)));
-  xdotool('click', '3');
+  open(window);
   expect(await eventually(() => visibleWindows(app).length > before)).toBe(true);
   xdotool('key', '--delay', '100', ...keys);
   expect(await eventually(() => visibleWindows(app).length === before)).toBe(true);
+}
+
+function rightClickAt(point: { x: number; y: number }): (window: string) => void {
+  return (window) => {
+    xdotool('mousemove', '--window', window, String(Math.round(point.x)), String(Math.round(point.y)));
+    xdotool('click', '3');
+  };
 }
 
 describe('the context menu', () => {
@@ -50,19 +60,25 @@ describe('the context menu', () => {
     app = undefined;
   });
 
-  it('copies a relative link’s address resolved against the document’s file', async () => {
-    const folder = fixtureFolder({ 'notes.md': '# Notes\n\nSee [the other page](sub/other%20page.md#part) here.\n' });
-    app = await launchApp({ files: [join(folder, 'notes.md')] });
-    const point = await app.session.run<{ x: number; y: number }>(`
-      const link = ${waitFor(`document.querySelector('.markdown-body a[href^="sub/"]')`, PATIENCE_MS)};
-      const box = link.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    `);
-    // Open link, Copy link address.
-    await chooseFromMenu(app, point, ['Down', 'Down', 'Return']);
-    const expected = `${pathToFileURL(join(folder, 'sub', 'other page.md')).href}#part`;
-    expect(await eventually(() => clipboardText() === expected)).toBe(true);
-  }, 240000);
+  it.each(['a right click', 'shift+F10', 'Menu'])(
+    'opened with %s on a relative link, copies its address resolved against the document’s file',
+    async (how) => {
+      const folder = fixtureFolder({ 'notes.md': '# Notes\n\nSee [the other page](sub/other%20page.md#part) here.\n' });
+      app = await launchApp({ files: [join(folder, 'notes.md')] });
+      const point = await app.session.run<{ x: number; y: number }>(`
+        const link = ${waitFor(`document.querySelector('.markdown-body a[href^="sub/"]')`, PATIENCE_MS)};
+        link.focus();
+        const box = link.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      `);
+      const open = how === 'a right click' ? rightClickAt(point) : () => xdotool('key', how);
+      // Open link, Copy link address.
+      await chooseFromMenu(app, open, ['Down', 'Down', 'Return']);
+      const expected = `${pathToFileURL(join(folder, 'sub', 'other page.md')).href}#part`;
+      expect(await eventually(() => clipboardText() === expected)).toBe(true);
+    },
+    240000,
+  );
 
   it('offers the spell checker’s guesses for a misspelt word in the editor, and the first replaces it', async () => {
     const folder = fixtureFolder({ 'draft.md': 'Intro\n' });
@@ -73,8 +89,7 @@ describe('the context menu', () => {
       const content = ${waitFor(`document.querySelector('.cm-content')`, PATIENCE_MS)};
       content.focus();
     `);
-    const window = xdotool('search', '--sync', '--onlyvisible', '--pid', String(app.pid())).split('\n')[0];
-    xdotool('windowfocus', '--sync', window);
+    xdotool('windowfocus', '--sync', mainWindow(app));
     xdotool('key', 'ctrl+End', 'BackSpace');
     xdotool('type', '--delay', '50', ' speling');
     const point = await app.session.run<{ x: number; y: number }>(`
@@ -86,7 +101,7 @@ describe('the context menu', () => {
       const box = range.getBoundingClientRect();
       return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
     `);
-    await chooseFromMenu(app, point, ['Down', 'Return']);
+    await chooseFromMenu(app, rightClickAt(point), ['Down', 'Return']);
     const line = await app.session.run<string>(
       `return ${waitFor(`[...document.querySelectorAll('.cm-line')].map((l) => l.textContent).find((t) => t.startsWith('Intro ') && t !== 'Intro speling')`, PATIENCE_MS)};`,
     );
