@@ -1,5 +1,6 @@
 # The Debian package that `script/package` builds with CPack: build/nivra_<version>_amd64.deb.
-# Its dependencies come from dpkg-shlibdeps reading the installed program.
+# Its dependencies come from dpkg-shlibdeps reading the installed program, plus the spell
+# checker WebKit loads at run time, a dictionary for it and a colour emoji font.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nivra)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -17,4 +18,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libenchant-2-2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us, fonts-noto-color-emoji")
 include(CPack)

@@ -14,12 +14,24 @@
 #include "paths.h"
 #include "platform_dirs.h"
 #include "scheme.h"
+#include "spelling.h"
 #include "window.h"
 #include "worker_pool.h"
 
 namespace nivra {
 
 namespace {
+
+// The page decides where spelling is checked (the Markdown editor asks, unless the user
+// turned it off); the context only has to know the dictionaries.
+void enable_spelling(WebKitWebContext* context) {
+  const std::vector<std::string> languages = spelling_languages(g_getenv("LANGUAGE"), g_getenv("LANG"));
+  std::vector<const char*> names;
+  for (const auto& language : languages) names.push_back(language.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
 
 constexpr size_t kWorkerThreads = 4;
 
@@ -109,6 +121,7 @@ void Application::setup() {
   g_object_unref(manager);
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  enable_spelling(context_);
   scheme_ = std::make_unique<AppScheme>(dispatcher_, [this](WebKitWebView* view) {
     return window_ != nullptr && view != nullptr && view == window_->view();
   }, options_.automation);

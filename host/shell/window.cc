@@ -1,7 +1,6 @@
 #include "window.h"
 
 #include "bridge_script.h"
-#include "context_menu.h"
 #include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -55,12 +54,18 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-  g_signal_connect(view_, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
-                     remove_navigation_items(menu);
-                     return webkit_context_menu_get_n_items(menu) == 0;
-                   }),
-                   nullptr);
+  // The page carries out these items with what it saw under the pointer when the menu opened.
+  const char* const menu_actions[] = {"open-link", "copy-link-address", "copy-image-address"};
+  for (std::size_t i = 0; i < menu_actions_.size(); ++i) {
+    menu_actions_[i] = g_simple_action_new(menu_actions[i], nullptr);
+    g_signal_connect(menu_actions_[i], "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
+                       static_cast<MainWindow*>(data)->events_.emit(
+                           "nivra://menu-action", {{"action", g_action_get_name(G_ACTION(action))}});
+                     }),
+                     this);
+  }
+  page_actions_ = {G_ACTION(menu_actions_[0]), G_ACTION(menu_actions_[1]), G_ACTION(menu_actions_[2])};
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](MainWindow* self) { self->close(); }), this);
@@ -85,7 +90,22 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  for (GSimpleAction* action : menu_actions_) g_object_unref(action);
+}
+
+gboolean MainWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                     gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  const MenuContext context{
+      .editable = webkit_hit_test_result_context_is_editable(hit) != FALSE,
+      .link = webkit_hit_test_result_context_is_link(hit) != FALSE,
+      .image = webkit_hit_test_result_context_is_image(hit) != FALSE,
+      .selection = webkit_hit_test_result_context_is_selection(hit) != FALSE,
+  };
+  shape_menu(menu, context, self->page_actions_);
+  return FALSE;
+}
 
 namespace {
 

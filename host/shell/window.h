@@ -4,9 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "context_menu.h"
 #include "drops.h"
 #include "events.h"
 #include "page_crashes.h"
@@ -48,6 +50,8 @@ class MainWindow {
   void forget_widgets();
   // The next loads get an empty launch list, and the notice says why.
   void start_without_launch_files();
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -61,6 +65,8 @@ class MainWindow {
   EventSink events_;
   WindowState state_;
   std::unique_ptr<DropTarget> drops_;
+  std::array<GSimpleAction*, 3> menu_actions_{};  // owned
+  PageActions page_actions_;
   bool close_guard_ = false;
   bool closing_ = false;
 };

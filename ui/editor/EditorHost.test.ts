@@ -159,12 +159,13 @@ describe('following the stores', () => {
     expect(onScroll).toHaveBeenCalledWith('editor');
   });
 
-  test('wrapping, line numbers and the dark palette follow the settings', async () => {
+  test('wrapping, line numbers, spelling and the dark palette follow the settings', async () => {
     open('a.md', 'text');
     start();
     const view = await ready();
-    settings.update({ editorWrap: false, editorLineNumbers: true, theme: 'dark' });
+    settings.update({ editorWrap: false, editorLineNumbers: true, theme: 'dark', checkSpelling: false });
     flushSync();
+    expect(view.contentDOM.getAttribute('spellcheck')).toBe('false');
     expect(view.contentDOM.classList.contains('cm-lineWrapping')).toBe(false);
     expect(view.dom.querySelector('.cm-lineNumbers')).not.toBeNull();
     expect(view.state.facet(EditorView.darkTheme)).toBe(true);

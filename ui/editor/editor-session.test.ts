@@ -35,6 +35,7 @@ function start(active: Document | null, options: Partial<EditorSessionOptions> =
     wrap: true,
     lineNumbers: false,
     dark: false,
+    spelling: true,
     isOpen: (candidate) => open.has(candidate),
     nextFrame: (callback) => frames.push(callback),
     ...options,

@@ -11,6 +11,7 @@ export interface EditorSessionOptions {
   wrap: boolean;
   lineNumbers: boolean;
   dark: boolean;
+  spelling: boolean;
   /** Whether a document is still among the open tabs. */
   isOpen: (doc: Document) => boolean;
   onCursor?: (line: number, column: number) => void;
@@ -53,6 +54,7 @@ export class EditorSession {
       onScroll: options.onScroll,
     });
     this.editor.setDark(options.dark);
+    this.editor.setSpelling(options.spelling);
     this.#seenRevision = doc?.revision ?? null;
     if (doc) this.#bind(doc, { fresh: true });
   }

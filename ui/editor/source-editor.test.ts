@@ -57,6 +57,19 @@ describe('configuration', () => {
     expect([editor.opts.wrap, editor.opts.lineNumbers]).toEqual([false, true]);
   });
 
+  test.each([
+    ['markdown', true, 'true'],
+    ['markdown', false, 'false'],
+    ['json', true, 'false'],
+    ['xml', true, 'false'],
+  ] as const)('%s with spelling %s: spellcheck %s, kept in a new state', (language, check, spellcheck) => {
+    const editor = create({ language });
+    editor.setSpelling(check);
+    expect(editor.view.contentDOM.getAttribute('spellcheck')).toBe(spellcheck);
+    editor.reset('text');
+    expect(editor.view.contentDOM.getAttribute('spellcheck')).toBe(spellcheck);
+  });
+
   test('settings survive a new state', () => {
     const editor = create({ wrap: true });
     editor.setWrap(false);

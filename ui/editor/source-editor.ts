@@ -12,6 +12,12 @@ import { readSnapshot, takeSnapshot } from './snapshot';
 import type { EditorSnapshot } from './snapshot-record';
 import { darkSlot, tokenPalette } from './token-palette';
 
+const noSpelling = EditorView.contentAttributes.of({ spellcheck: 'false' });
+
+function spellingSlot(check: boolean): Extension {
+  return check ? [] : noSpelling;
+}
+
 export interface SourceEditorOptions {
   parent: HTMLElement;
   text: string;
@@ -40,10 +46,12 @@ export class SourceEditor {
   readonly wrapConf = new Compartment();
   readonly gutterConf = new Compartment();
   readonly themeConf = new Compartment();
+  readonly spellingConf = new Compartment();
   /** The construction options; `wrap` and `lineNumbers` follow the setters. */
   readonly opts: SourceEditorOptions;
   #language: FileKind;
   #dark = false;
+  #spelling = true;
   readonly #onScroll: (() => void) | undefined;
   readonly #live = new LiveText();
 
@@ -86,6 +94,13 @@ export class SourceEditor {
     if (dark === this.#dark) return;
     this.#dark = dark;
     this.view.dispatch({ effects: this.themeConf.reconfigure(darkSlot(dark)) });
+  }
+
+  /** Off silences the spell checker even where the language asks for it; on leaves it to the language. */
+  setSpelling(check: boolean): void {
+    if (check === this.#spelling) return;
+    this.#spelling = check;
+    this.view.dispatch({ effects: this.spellingConf.reconfigure(spellingSlot(check)) });
   }
 
   /** The state with its undo history, as plain JSON. */
@@ -174,6 +189,7 @@ export class SourceEditor {
     const { wrap, lineNumbers: gutter, readOnly, onChange, onCursor } = this.opts;
     return [
       editingBasics(),
+      this.spellingConf.of(spellingSlot(this.#spelling)),
       this.languageConf.of(languageSupport(this.#language)),
       tokenPalette(),
       this.themeConf.of(darkSlot(this.#dark)),

@@ -680,3 +680,16 @@ describe('drafts', () => {
     expect(await adapter.openDraftFile(42)).toBeNull();
   });
 });
+
+test('context menu items reach their handler; anything else the event carries is ignored', () => {
+  const bridge = fakeHost({});
+  const handler = vi.fn();
+  const stop = adapterFor(bridge).onMenuAction(handler);
+  for (const payload of [{ action: 'copy-link-address' }, { action: 'reload' }, null, 'open-link', { action: 'open-link' }]) {
+    bridge.emit('nivra://menu-action', payload);
+  }
+  stop();
+  bridge.emit('nivra://menu-action', { action: 'copy-image-address' });
+  expect(handler.mock.calls).toEqual([['copy-link-address'], ['open-link']]);
+  expect(bridge.listenerCount('nivra://menu-action')).toBe(0);
+});

@@ -49,5 +49,6 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     processStartMs: async () => null,
     startupSteps: async () => [],
     onCloseRequested: () => () => {},
+    onMenuAction: () => () => {},
   };
 }

@@ -76,6 +76,9 @@ export interface ExternalOpenHandlers {
   onDragActive(active: boolean): void;
 }
 
+/** An item the host added to the page's context menu, chosen by the user. */
+export type MenuAction = 'open-link' | 'copy-link-address' | 'copy-image-address';
+
 /** Answers whether the window may close. */
 export type CloseHandler = () => Promise<boolean>;
 
@@ -121,4 +124,6 @@ export interface PlatformAdapter {
   processStartMs(): Promise<number | null>;
   startupSteps(): Promise<[string, number | null][]>;
   onCloseRequested(handler: CloseHandler): () => void;
+  /** Subscribes to the context menu's own items; returns the function that unsubscribes. */
+  onMenuAction(handler: (action: MenuAction) => void): () => void;
 }

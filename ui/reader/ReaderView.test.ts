@@ -42,7 +42,7 @@ test.each([
       scheduler: rendered,
       settings: new SettingsStore(null, null),
       screen,
-      platform: { hasAssetAccess: () => false, resolveAsset: async () => null } as never,
+      platform: { hasAssetAccess: () => false, resolveAsset: async () => null, onMenuAction: () => () => {} } as never,
       links: { openLinkedFile: () => undefined, openExternalLink: () => undefined },
       doc,
     },

@@ -306,6 +306,47 @@ describe('copy buttons', () => {
   });
 });
 
+describe('context menu items', () => {
+  const html =
+    '<p id="text">text</p><a id="rel" href="../b.md#x">b</a><a id="web" href="https://example.com/">web</a>' +
+    '<img id="pic" data-rel-src="pics/p.png" src="blob:nivra://app/1">';
+
+  async function onFile(): Promise<void> {
+    const doc = await Document.fromOpened({ ref, bytes: new Uint8Array(), lastModified: null });
+    show(html, doc);
+  }
+
+  function menuOn(selector: string) {
+    const target = selector === 'outside' ? scroller : article.querySelector(selector)!;
+    target.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+  }
+
+  test.each([
+    ['#rel', 'copy-link-address', ['file:///b.md#x'], [], []],
+    ['#web', 'copy-link-address', ['https://example.com/'], [], []],
+    ['#pic', 'copy-image-address', ['file:///docs/pics/p.png'], [], []],
+    ['#rel', 'open-link', [], [['../b.md', false]], []],
+    ['#web', 'open-link', [], [], ['https://example.com/']],
+    ['#text', 'copy-link-address', [], [], []],
+    ['outside', 'open-link', [], [], []],
+  ] as const)('on %s, %s', async (selector, action, copied, linked, left) => {
+    await onFile();
+    menuOn('#web');
+    menuOn(selector);
+    reader.menuAction(action);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([clipboard, opened, external]).toEqual([copied, linked, left]);
+  });
+
+  test('an item chosen after the document changed does nothing', async () => {
+    await onFile();
+    menuOn('#web');
+    active = Document.fromText('other.md', '');
+    reader.menuAction('open-link');
+    expect(external).toEqual([]);
+  });
+});
+
 describe('local images', () => {
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

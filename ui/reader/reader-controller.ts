@@ -1,11 +1,12 @@
 import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
-import type { PlatformAdapter } from '../platform/types';
+import type { MenuAction, PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks, type Placement } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
+import { documentAddress, menuTarget, type MenuTarget } from './menu-target';
 import { gateRemoteMedia, remoteKey } from '../render/remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from '../render/render-result';
@@ -107,6 +108,8 @@ export class ReaderController implements ReaderPane {
   #shownSource = '';
   #shownAny = false;
   #framePending = false;
+  /** What the last context menu inside the article was opened on. */
+  #menuTarget: MenuTarget | null = null;
 
   constructor(scroller: HTMLElement, article: HTMLElement, env: ReaderEnvironment) {
     this.#scroller = scroller;
@@ -122,13 +125,26 @@ export class ReaderController implements ReaderPane {
     screen.attachReader(this);
     const scroll = () => this.#scrolled();
     const click = (event: MouseEvent) => this.#clicked(event);
+    // The host builds its menu after the page has seen the event; its items act on what was under it.
+    const menu = (event: Event) => {
+      this.#menuTarget = this.#stale() ? null : menuTarget(event.target instanceof Element ? event.target : null);
+    };
+    const menuElsewhere = (event: Event) => {
+      if (!(event.target instanceof Node && this.#article.contains(event.target))) this.#menuTarget = null;
+    };
+    const page = this.#article.ownerDocument;
     this.#scroller.addEventListener('scroll', scroll, { passive: true });
     this.#article.addEventListener('click', click);
+    this.#article.addEventListener('contextmenu', menu);
+    page.addEventListener('contextmenu', menuElsewhere, true);
     return () => {
       this.#generation += 1;
       this.#placing = null;
+      this.#menuTarget = null;
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
+      this.#article.removeEventListener('contextmenu', menu);
+      page.removeEventListener('contextmenu', menuElsewhere, true);
       screen.detachReader(this);
     };
   }
@@ -366,6 +382,22 @@ export class ReaderController implements ReaderPane {
       event.preventDefault();
       this.#followLink(link.getAttribute('href') ?? '', event.ctrlKey || event.metaKey);
     }
+  }
+
+  /** Carries out an item of the context menu last opened in the article. */
+  menuAction(action: MenuAction): void {
+    const target = this.#menuTarget;
+    if (!target || this.#stale()) return;
+    const path = this.#shownDoc?.ref?.native ?? null;
+    if (action === 'open-link') {
+      if (target.link !== null) this.#followLink(target.link, false);
+      return;
+    }
+    const written = action === 'copy-link-address' ? target.link : target.image;
+    if (written === null) return;
+    this.#env.writeClipboard(documentAddress(written, path)).catch(() =>
+      this.#env.screen.toast('Couldn’t copy to the clipboard.', 'error'),
+    );
   }
 
   #copyCode(button: HTMLElement): void {

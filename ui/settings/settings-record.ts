@@ -17,6 +17,8 @@ export interface Settings {
   remoteImages: boolean;
   editorWrap: boolean;
   editorLineNumbers: boolean;
+  /** Underlines misspelt words in the Markdown editor. */
+  checkSpelling: boolean;
   outlineVisible: boolean;
   /** Outline pane width in px. */
   outlineWidth: number;
@@ -37,6 +39,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   remoteImages: false,
   editorWrap: true,
   editorLineNumbers: false,
+  checkSpelling: true,
   outlineVisible: true,
   outlineWidth: 272,
 });
@@ -92,6 +95,7 @@ export function normalizeSettings(input: unknown): Settings {
     remoteImages: flag(record, 'remoteImages'),
     editorWrap: flag(record, 'editorWrap'),
     editorLineNumbers: flag(record, 'editorLineNumbers'),
+    checkSpelling: flag(record, 'checkSpelling'),
     outlineVisible: flag(record, 'outlineVisible'),
     outlineWidth: integer(record, 'outlineWidth'),
   };

@@ -1,11 +1,16 @@
 import { UserFacingError } from '../errors';
 import type { ShellBridge } from '../bridge';
 import type { HostInvoke } from '../host-commands';
-import type { CloseHandler, PlatformAdapter } from '../types';
+import type { CloseHandler, MenuAction, PlatformAdapter } from '../types';
 
 const EVENT_CLOSE_REQUESTED = 'nivra://close-requested';
+const EVENT_MENU_ACTION = 'nivra://menu-action';
+const MENU_ACTIONS: readonly string[] = ['open-link', 'copy-link-address', 'copy-image-address'] satisfies MenuAction[];
 
-type WindowPart = Pick<PlatformAdapter, 'setWindowTitle' | 'onCloseRequested' | 'openExternal' | 'revealInFolder'>;
+type WindowPart = Pick<
+  PlatformAdapter,
+  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder'
+>;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
 export function createWindowPart(
@@ -54,6 +59,13 @@ export function createWindowPart(
           setCloseGuard(false);
         }
       };
+    },
+
+    onMenuAction(handler) {
+      return listen(EVENT_MENU_ACTION, (payload) => {
+        const action = (payload as { action?: unknown } | null)?.action;
+        if (typeof action === 'string' && MENU_ACTIONS.includes(action)) handler(action as MenuAction);
+      });
     },
 
     async openExternal(url) {

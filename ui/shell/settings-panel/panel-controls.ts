@@ -1,7 +1,14 @@
 import { SETTINGS_LIMITS, type Settings } from '../../settings/settings-record';
 
 type ChoiceField = 'theme' | 'font' | 'spacing';
-type SwitchField = 'boldAsHeadings' | 'renderDiagrams' | 'renderMath' | 'remoteImages' | 'editorWrap' | 'editorLineNumbers';
+type SwitchField =
+  | 'boldAsHeadings'
+  | 'renderDiagrams'
+  | 'renderMath'
+  | 'remoteImages'
+  | 'editorWrap'
+  | 'editorLineNumbers'
+  | 'checkSpelling';
 
 export interface ChoiceGroup<F extends ChoiceField = ChoiceField> {
   field: F;
@@ -50,6 +57,7 @@ export const SWITCHES: readonly { field: SwitchField; label: string; hint?: stri
   },
   { field: 'editorWrap', label: 'Wrap long lines in the editor' },
   { field: 'editorLineNumbers', label: 'Show line numbers in the editor' },
+  { field: 'checkSpelling', label: 'Check spelling', hint: 'Underlines misspelt words while you write Markdown.' },
 ];
 
 const STEP_KEYS: Readonly<Record<string, 1 | -1>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
