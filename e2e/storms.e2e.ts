@@ -82,12 +82,15 @@ describe('storms of files', () => {
     const folder = fixtureFolder(files);
     const names = Object.keys(files);
     const app = await launchApp();
+    let storming = true;
+    let pinging: Promise<void> = Promise.resolve();
     try {
+      const calm = performance.now();
       expect(await app.session.run<number>(roundTrip)).toBeGreaterThan(0);
+      const calmMs = performance.now() - calm;
       const start = memoryMb(app.pid());
-      let storming = true;
       const trips: number[] = [];
-      const pinging = (async () => {
+      pinging = (async () => {
         while (storming) {
           const sent = performance.now();
           await app.session.run(roundTrip);
@@ -95,7 +98,7 @@ describe('storms of files', () => {
         }
       })();
       // Every launch names its own file and one they all share.
-      const codes = await Promise.all(names.slice(0, 50).map((name) => secondLaunch([name, 'common.md'], folder)));
+      const codes = await Promise.all(names.slice(0, 50).map((name) => secondLaunch([name, 'common.md'], folder, 180000)));
       const opened = await app.session.run<string[]>(
         `return ${waitFor(`document.querySelectorAll('[role=tab]').length >= ${names.length} && ${tabNames}`, 120000)}`,
       );
@@ -108,10 +111,12 @@ describe('storms of files', () => {
       await closeAll(app);
       console.log(
         `storm: 50 second launches opened ${opened.length} files; ${trips.length} round trips meanwhile, the slowest ` +
-          `${Math.round(Math.max(...trips))} ms; memory ${start} MB at start, ${open} MB with them open, ` +
+          `${Math.round(Math.max(...trips))} ms (${Math.round(calmMs)} ms before the storm); memory ${start} MB at start, ${open} MB with them open, ` +
           `${memoryMb(app.pid())} MB after closing them`,
       );
     } finally {
+      storming = false;
+      await pinging.catch(() => undefined);
       await app.close();
     }
   });
