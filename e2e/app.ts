@@ -216,14 +216,17 @@ export function runProgram(
   });
 }
 
-/** Runs the program once more, as a second launch would, and waits for it to exit. */
-export function secondLaunch(args: string[], cwd: string): Promise<number | null> {
+/**
+ * Runs the program once more, as a second launch would, and waits up to `limitMs` for it to
+ * exit; a storm of launches on a busy machine needs longer.
+ */
+export function secondLaunch(args: string[], cwd: string, limitMs = 15000): Promise<number | null> {
   return new Promise((resolveExit, reject) => {
     const child = spawn(binary, args, { cwd, stdio: 'ignore' });
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
       reject(new Error('the second launch did not exit'));
-    }, 15000);
+    }, limitMs);
     child.on('exit', (code) => {
       clearTimeout(timer);
       resolveExit(code);

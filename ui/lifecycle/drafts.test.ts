@@ -17,7 +17,12 @@ function draft(name: string, text: string, extra: Partial<DraftRecord> = {}): Dr
   return { name, text, eol: 'lf', bom: false, baseModified: null, savedAt: 1, ...extra };
 }
 
-function setup(stored: DraftRecord[] = [], answer?: string, files: Record<string, OpenedFile> = {}) {
+function setup(
+  stored: DraftRecord[] = [],
+  answer?: string,
+  files: Record<string, OpenedFile> = {},
+  storeFails: () => Error | null = () => null,
+) {
   const tabs = new TabStore();
   const saved: DraftRecord[][] = [];
   const platform = {
@@ -25,7 +30,11 @@ function setup(stored: DraftRecord[] = [], answer?: string, files: Record<string
     canSaveInPlace: true,
     sameFile: async (a: FileRef, b: FileRef) => a.id === b.id,
     addRecent: async () => undefined,
-    saveDrafts: async (records: readonly DraftRecord[]) => void saved.push([...records]),
+    saveDrafts: async (records: readonly DraftRecord[]) => {
+      const failure = storeFails();
+      if (failure) throw failure;
+      saved.push([...records]);
+    },
     loadDrafts: async () => stored,
     draftFileOf: (ref: FileRef | null) => ref?.native ?? undefined,
     openDraftFile: async (path: unknown) => (typeof path === 'string' ? (files[path] ?? null) : null),
@@ -82,6 +91,32 @@ describe('writing drafts', () => {
     expect(saved[1]).toEqual([]);
     await lifecycle.writeDrafts();
     expect(saved).toHaveLength(2); // already known empty: no call at all
+  });
+});
+
+describe('a draft store that cannot be written', () => {
+  it('warns once while writes keep failing, and again after one has succeeded', async () => {
+    let failure: Error | null = new Error('PermissionDenied|/data/recovery: Read-only file system (os error 30)');
+    const { lifecycle, tabs, saved, toasts } = setup([], undefined, {}, () => failure);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await lifecycle.offerRecovery();
+    const doc = Document.fromText('a.md', '');
+    tabs.add(doc);
+    const type = async (text: string) => {
+      doc.setTextFromEditor(text);
+      await lifecycle.writeDrafts();
+    };
+    await type('one');
+    await type('two');
+    const warning = 'Unsaved changes can’t be kept for recovery (Read-only file system). Save your work to keep it.';
+    expect(toasts).toEqual([warning]);
+    failure = null;
+    await type('three');
+    expect(saved).toEqual([[expect.objectContaining({ text: 'three' })]]);
+    failure = new Error('Other|/data/recovery: No space left on device (os error 28)');
+    await type('four');
+    expect(toasts).toEqual([warning, 'Unsaved changes can’t be kept for recovery (No space left on device). Save your work to keep it.']);
+    expect(doc.text).toBe('four');
   });
 });
 

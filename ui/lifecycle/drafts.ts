@@ -1,11 +1,22 @@
 import { Document } from '../model/document.svelte';
 import { MAX_DRAFT_TEXT } from '../platform/drafts';
+import { errorText } from '../platform/errors';
 import type { DraftRecord } from '../platform/types';
 import type { FlowContext } from './flow-context';
 import { openDocument } from './open-flows';
 import { reportError } from './report-error';
 
 export const DRAFT_DELAY_MS = 2000;
+
+/** The system's reason in a failed write: "Read-only file system" from "Kind|path: Read-only file system (os error 30)". */
+function reasonOf(error: unknown): string {
+  const text = errorText(error);
+  const message = text.slice(text.indexOf('|') + 1);
+  return message
+    .slice(message.lastIndexOf(': ') + 1)
+    .replace(/\(os error \d+\)$/, '')
+    .trim();
+}
 
 /**
  * Copies of the dirty documents in the host's draft store, so that edits survive a crash:
@@ -26,6 +37,9 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   let deadline: number | null = null;
   // Writes go out one after another, so the set stored last is the newest one sent.
   let queue: Promise<void> = Promise.resolve();
+  // A store that can't be written fails every 2000 ms while the user types: one warning
+  // until a write succeeds again.
+  let warned = false;
 
   const cancelTimer = () => {
     if (timer !== null) clearTimeout(timer);
@@ -37,8 +51,18 @@ export function createDrafts(flow: FlowContext, now: () => number = Date.now) {
   };
 
   const store = (records: DraftRecord[], failure: string) => {
-    queue = queue.then(
-      () => flow.platform.saveDrafts(records).catch((error) => console.error(failure, error)),
+    queue = queue.then(() =>
+      flow.platform.saveDrafts(records).then(
+        () => {
+          warned = false;
+        },
+        (error) => {
+          console.error(failure, error);
+          if (warned) return;
+          warned = true;
+          flow.ui.toast(`Unsaved changes can’t be kept for recovery (${reasonOf(error)}). Save your work to keep it.`, 'error');
+        },
+      ),
     );
     return queue;
   };
