@@ -2,13 +2,13 @@ import fc from 'fast-check';
 import { beforeAll, describe, expect, test } from 'vitest';
 import { checkProperty } from '../platform/property-check';
 import { ArticleBlocks, type Placement } from './article-blocks';
-import { convertFirstPart, convertMarkdown } from './converter';
-import { firstPartEnd } from './first-part';
-import { renderMarkdown } from './engine';
-import { loadMath } from './math-loader';
-import { loadSanitizer } from './sanitizer';
+import { convertFirstPart, convertMarkdown } from '../render/converter';
+import { firstPartEnd } from '../render/first-part';
+import { renderMarkdown } from '../render/engine';
+import { loadMath } from '../render/math-loader';
+import { loadSanitizer } from '../render/sanitizer';
 
-const fixtures = import.meta.glob<string>('./fixtures/**/*.md', { query: '?raw', import: 'default', eager: true });
+const fixtures = import.meta.glob<string>('../render/fixtures/**/*.md', { query: '?raw', import: 'default', eager: true });
 
 /** One or two of the real documents the render tests use, one after another. */
 const realText = fc.array(fc.constantFrom(...Object.values(fixtures)), { minLength: 1, maxLength: 2 }).map((texts) => texts.join('\n'));
