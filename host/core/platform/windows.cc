@@ -132,16 +132,18 @@ std::optional<std::string> final_path(const std::string& path, int* error) {
   if (int code = system_path(path, wide)) return fail(code);
   const HANDLE handle = open_for_facts(wide);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_error());
-  std::wstring final_name(MAX_PATH, L'\0');
+  // Room for the longest path the system has, so one call suffices.
+  std::wstring final_name(32768, L'\0');
   DWORD size = ::GetFinalPathNameByHandleW(handle, final_name.data(), static_cast<DWORD>(final_name.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (size >= final_name.size()) {
-    final_name.resize(size);
-    size = ::GetFinalPathNameByHandleW(handle, final_name.data(), static_cast<DWORD>(final_name.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  const int code = size == 0 ? last_error() : 0;
+  int code = size == 0 ? last_error() : 0;
   ::CloseHandle(handle);
+  // Wine reports no final path past 260 characters; the long form of the full path, its
+  // names as the file system spells them, is the nearest it has.
+  if (code == ERROR_MORE_DATA) {
+    size = ::GetLongPathNameW(wide.c_str(), final_name.data(), static_cast<DWORD>(final_name.size()));
+    code = size == 0 ? last_error() : 0;
+  }
   if (size == 0 || size >= final_name.size()) return fail(code != 0 ? code : ERROR_FILENAME_EXCED_RANGE);
   final_name.resize(size);
   return to_utf8(shown_form(std::move(final_name)));
@@ -310,12 +312,9 @@ int replace_file(const std::string& temporary, const std::string& target) {
   std::wstring to;
   if (int error = system_path(temporary, from)) return error;
   if (int error = system_path(target, to)) return error;
-  // ReplaceFileW keeps what the replaced file had beside its bytes (creation time, access
-  // rights); where it cannot (no such file, a file system without support), a plain
-  // move replaces it with the attributes the temporary file was given.
-  if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return 0;
-  }
+  // The temporary file already carries the target's attributes. ReplaceFileW would keep
+  // more (creation time, access rights), but where it fails it leaves a backup file of
+  // its own in the folder.
   if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   return last_error();
 }
