@@ -63,8 +63,9 @@ size_t root_length(std::string_view path) {
     }
     start = 8;
   }
-  // Server and share.
+  // Server and share; separators alone name no server.
   const auto server_end = std::find_if(path.begin() + static_cast<ptrdiff_t>(start), path.end(), is_separator);
+  if (server_end == path.begin() + static_cast<ptrdiff_t>(start)) return 0;
   if (server_end == path.end()) return path.size();
   const auto share_end = std::find_if(server_end + 1, path.end(), is_separator);
   if (share_end == path.end()) return path.size();
