@@ -1,18 +1,12 @@
 #include "atomic_save.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <map>
 #include <set>
 
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -59,61 +53,18 @@ class TargetGuard {
   std::string target_;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closing can report a late write error (NFS, quotas); callers that care ask.
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
+using platform::File;
+using platform::FileFacts;
+using platform::is_lock_error;
+using platform::is_permission_error;
+using platform::is_space_error;
 
- private:
-  int fd_;
-};
-
-// 0 on success, else the errno.
-int write_all(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return 0;
+platform::Privacy privacy_of(FileAccess access) {
+  return access == FileAccess::kPrivate ? platform::Privacy::kPrivate : platform::Privacy::kShared;
 }
 
-int sync_file(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-void sync_folder(const std::string& folder) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) sync_file(dir.get());
-}
-
-bool is_read_only(const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-bool is_lock_error(int error) { return error == EBUSY || error == ETXTBSY; }
-bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT; }
-
-// Writes through a temporary file and renames it over the target. 0 or the first errno.
-// A failed step: where, and the errno (0 when nothing failed).
+// Writes through a temporary file and renames it over the target.
+// A failed step: where, and the error number (0 when nothing failed).
 struct StepError {
   SaveStage stage = SaveStage::kCreateTemporary;
   int error = 0;
@@ -121,45 +72,33 @@ struct StepError {
 };
 
 StepError save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
-                                 const struct stat* existing, FileAccess access) {
-  const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (file.get() < 0) return {SaveStage::kCreateTemporary, errno};
-  if (int error = write_all(file.get(), bytes)) return {SaveStage::kWriteTemporary, error};
-  if (int error = sync_file(file.get())) return {SaveStage::kSyncTemporary, error};
+                                 const FileFacts* existing, FileAccess access) {
+  File file;
+  if (int error = File::open(temporary, File::Mode::kCreateNew, privacy_of(access), file)) {
+    return {SaveStage::kCreateTemporary, error};
+  }
+  if (int error = file.write_all(bytes)) return {SaveStage::kWriteTemporary, error};
+  if (int error = file.sync()) return {SaveStage::kSyncTemporary, error};
   if (existing != nullptr) {
-    const mode_t kept = access == FileAccess::kPrivate ? 0600 : existing->st_mode & 07777;
-    if (::fchmod(file.get(), kept) != 0) return {SaveStage::kKeepAttributes, errno};
-    // Ownership only changes for a privileged process; otherwise the new file is ours.
-    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-      (void)::fchown(file.get(), existing->st_uid, existing->st_gid);
-    }
+    if (int error = file.keep_attributes(*existing, privacy_of(access))) return {SaveStage::kKeepAttributes, error};
   }
   if (int error = file.close()) return {SaveStage::kCloseTemporary, error};
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return {SaveStage::kRename, errno};
+  if (int error = platform::replace_file(temporary, target)) return {SaveStage::kRename, error};
   return {};
 }
 
 // Reads what the target holds now so that a failed in-place write can put it back.
-bool read_all(int fd, std::string& out) {
+// 0 or the error number.
+int read_all(const File& file, std::string& out) {
   out.clear();
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
+    int error = 0;
+    const int64_t got = file.read(buffer, sizeof buffer, error);
+    if (got < 0) return error;
+    if (got == 0) return 0;
     out.append(buffer, static_cast<size_t>(got));
   }
-}
-
-int write_at_start(int fd, std::string_view bytes) {
-  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
-  if (int error = write_all(fd, bytes)) return error;
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
-  return sync_file(fd);
 }
 
 struct InPlaceOutcome {
@@ -169,14 +108,13 @@ struct InPlaceOutcome {
 
 // The in-place fallback.
 InPlaceOutcome save_in_place(const std::string& target, std::string_view bytes, FileAccess access) {
-  const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0666;
-  FileDescriptor file(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, mode));
-  if (file.get() < 0) return {{SaveStage::kOpenInPlace, errno}};
-  std::string previous;
-  if (!read_all(file.get(), previous)) return {{SaveStage::kReadOldContent, errno}};
-  if (int error = write_at_start(file.get(), bytes)) {
-    return {{SaveStage::kWriteInPlace, error}, write_at_start(file.get(), previous)};
+  File file;
+  if (int error = File::open(target, File::Mode::kInPlace, privacy_of(access), file)) {
+    return {{SaveStage::kOpenInPlace, error}};
   }
+  std::string previous;
+  if (int error = read_all(file, previous)) return {{SaveStage::kReadOldContent, error}};
+  if (int error = file.rewrite(bytes)) return {{SaveStage::kWriteInPlace, error}, file.rewrite(previous)};
   if (int error = file.close()) return {{SaveStage::kWriteInPlace, error}};
   return {};
 }
@@ -185,18 +123,15 @@ InPlaceOutcome save_in_place(const std::string& target, std::string_view bytes, 
 // must not leave its temporary for ever, since the next run has another process id.
 void remove_orphaned_temporaries(const std::string& folder, const std::string& name) {
   const std::string prefix = "." + name + ".nivra-";
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view entry_name(entry->d_name);
+  for (const std::string& entry : platform::folder_entries(folder)) {
+    const std::string_view entry_name(entry);
     if (!entry_name.starts_with(prefix) || !entry_name.ends_with(".tmp")) continue;
     const std::string_view digits = entry_name.substr(prefix.size(), entry_name.size() - prefix.size() - 4);
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
-    const pid_t owner = static_cast<pid_t>(std::stol(std::string(digits)));
-    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    const uint64_t owner = std::stoull(std::string(digits));
+    if (owner == platform::process_id() || !platform::process_gone(owner)) continue;
+    (void)platform::remove_file(join_path(folder, entry));
   }
-  ::closedir(listing);
 }
 
 CommandError with_failed_restore(CommandError error, int restore_error) {
@@ -208,7 +143,7 @@ CommandError with_failed_restore(CommandError error, int restore_error) {
 }  // namespace
 
 std::string temporary_path_for(const std::string& target) {
-  return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(::getpid()) + ".tmp");
+  return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(platform::process_id()) + ".tmp");
 }
 
 std::string_view save_stage_name(SaveStage stage) {
@@ -235,7 +170,7 @@ SaveReport atomic_save_staged(const std::string& path, std::string_view bytes, F
   int resolve_error = 0;
   if (auto resolved = canonical(path, &resolve_error)) {
     target = *resolved;
-  } else if (resolve_error == ENOENT) {
+  } else if (platform::is_not_found(resolve_error)) {
     target = path;
   } else {
     return fail(SaveStage::kResolve, system_error(shown, resolve_error));
@@ -248,22 +183,24 @@ SaveReport atomic_save_staged(const std::string& path, std::string_view bytes, F
 
   // What the target is now is read only once no other save of it is running.
   TargetGuard guard(target);
-  struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
+  FileFacts facts;
+  const bool exists = platform::file_facts(target, facts) == 0;
   if (exists) {
-    if (!S_ISREG(info.st_mode)) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kNotARegularFile));
-    if (is_read_only(info)) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kReadOnly));
+    if (facts.kind != platform::EntryKind::kRegular) {
+      return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kNotARegularFile));
+    }
+    if (facts.read_only) return fail(SaveStage::kInspect, own_file_error(shown, OwnFileError::kReadOnly));
   }
   const std::string temporary = temporary_path_for(target);
-  ::unlink(temporary.c_str());
+  (void)platform::remove_file(temporary);
   remove_orphaned_temporaries(parent_of(target), name);
 
-  const StepError first = save_through_temporary(target, temporary, bytes, exists ? &info : nullptr, access);
+  const StepError first = save_through_temporary(target, temporary, bytes, exists ? &facts : nullptr, access);
   if (!first) {
-    sync_folder(parent_of(target));
+    platform::sync_folder(parent_of(target));
     return {};
   }
-  ::unlink(temporary.c_str());
+  (void)platform::remove_file(temporary);
 
   // A full disk would fail the in-place write too, after the old bytes were touched.
   if (is_space_error(first.error) || (!exists && !is_permission_error(first.error))) {

@@ -1,7 +1,6 @@
 #include "command_error.h"
 
-#include <cerrno>
-#include <cstring>
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -29,30 +28,10 @@ std::string CommandError::text() const {
   return out;
 }
 
-namespace {
-
-ErrorKind kind_of_errno(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-    case ENOTDIR: return ErrorKind::kNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ErrorKind::kPermissionDenied;
-    case EEXIST: return ErrorKind::kAlreadyExists;
-    case EBUSY:
-    case ETXTBSY: return ErrorKind::kLocked;
-    default: return ErrorKind::kOther;
-  }
-}
-
-}  // namespace
-
-std::string system_description(int error_number) {
-  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
+std::string system_description(int error_number) { return platform::error_description(error_number); }
 
 CommandError system_error(std::string_view path, int error_number) {
-  return CommandError{kind_of_errno(error_number), std::string(path) + ": " + system_description(error_number)};
+  return CommandError{platform::error_kind(error_number), std::string(path) + ": " + system_description(error_number)};
 }
 
 CommandError own_file_error(std::string_view path, OwnFileError error) {

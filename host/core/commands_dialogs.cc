@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-
 #include "commands.h"
 #include "file_access.h"
 #include "paths.h"
+#include "platform/platform.h"
 #include "save_name.h"
 
 namespace nivra {
@@ -74,8 +73,7 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
       if (!chosen || chosen->empty()) return nlohmann::ordered_json(nullptr);
       path = fix_save_extension(*chosen, *suggested, *purpose);
       // The dialog asked about the name typed; the name saved under may be another file.
-      struct stat info {};
-      if (path == *chosen || ::lstat(path.c_str(), &info) != 0 || dialogs.confirm_replace(path)) break;
+      if (path == *chosen || !platform::entry_exists(path) || dialogs.confirm_replace(path)) break;
       folder = parent_of(*chosen);
       name = file_name_of(*chosen);
     }

@@ -1,13 +1,9 @@
 #include "drafts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "atomic_save.h"
 #include "file_access.h"
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -30,12 +26,12 @@ Status DraftStore::write(const std::string& payload) const {
 Result<std::string> DraftStore::read() const {
   auto file = location();
   if (!file) return file.error();
-  struct stat info {};
-  if (::stat(file.value().c_str(), &info) != 0) {
-    if (errno == ENOENT) return std::string();
-    return system_error(path_text(file.value()), errno);
+  platform::FileFacts facts;
+  if (int error = platform::file_facts(file.value(), facts)) {
+    if (platform::is_not_found(error)) return std::string();
+    return system_error(path_text(file.value()), error);
   }
-  if (static_cast<uint64_t>(info.st_size) > kDraftLimit) return std::string();
+  if (facts.size > kDraftLimit) return std::string();
   auto bytes = bounded_read(file.value(), kDraftLimit);
   if (!bytes) return bytes.error();
   if (!is_valid_utf8(bytes.value())) return std::string();
@@ -45,7 +41,9 @@ Result<std::string> DraftStore::read() const {
 Status DraftStore::clear() const {
   auto file = location();
   if (!file) return file.error();
-  if (::unlink(file.value().c_str()) != 0 && errno != ENOENT) return system_error(path_text(file.value()), errno);
+  if (int error = platform::remove_file(file.value()); error != 0 && !platform::is_not_found(error)) {
+    return system_error(path_text(file.value()), error);
+  }
   return ok_status();
 }
 

@@ -1,23 +1,13 @@
 #include "file_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
 namespace {
-
-std::optional<int64_t> modified_ms(const struct stat& info) {
-  if (info.st_mtim.tv_sec < 0) return std::nullopt;
-  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-}
 
 CommandError not_a_file(const std::string& path) {
   return make_error(ErrorKind::kNotAFile, path_text(path) + " is not a file");
@@ -29,39 +19,24 @@ CommandError too_large(const std::string& path, uint64_t size, uint64_t limit) {
                                               " MB limit");
 }
 
-FileStat make_stat(const std::string& path, const struct stat& info) {
-  return FileStat{path_text(path), path_text(file_name_of(path)), modified_ms(info),
-                  static_cast<uint64_t>(info.st_size)};
+FileStat make_stat(const std::string& path, const platform::FileFacts& facts) {
+  return FileStat{path_text(path), path_text(file_name_of(path)), facts.modified_ms, facts.size};
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
 Result<FileStat> stat_file(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return system_error(path_text(path), errno);
-  if (!S_ISREG(info.st_mode)) return not_a_file(path);
-  return make_stat(path, info);
+  platform::FileFacts facts;
+  if (int error = platform::file_facts(path, facts)) return system_error(path_text(path), error);
+  if (facts.kind != platform::EntryKind::kRegular) return not_a_file(path);
+  return make_stat(path, facts);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  platform::FileFacts first;
+  platform::FileFacts second;
+  if (platform::file_facts(a, first) != 0 || platform::file_facts(b, second) != 0) return false;
+  return first.volume == second.volume && first.index == second.index;
 }
 
 Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
@@ -69,17 +44,19 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   if (!stat) return stat.error();
   if (stat.value().size > limit) return too_large(path, stat.value().size, limit);
 
-  // O_NONBLOCK so that an entry swapped for a FIFO after the stat cannot block the open;
-  // the descriptor is checked again before any byte is read.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) return system_error(path_text(path), errno);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return system_error(path_text(path), errno);
-  if (!S_ISREG(info.st_mode)) return not_a_file(path);
-  if (static_cast<uint64_t>(info.st_size) > limit) return too_large(path, info.st_size, limit);
+  // The open never blocks on an entry swapped for a FIFO after the stat; what it opened is
+  // checked again before any byte is read.
+  platform::File file;
+  if (int error = platform::File::open(path, platform::File::Mode::kRead, platform::Privacy::kShared, file)) {
+    return system_error(path_text(path), error);
+  }
+  platform::FileFacts facts;
+  if (int error = file.facts(facts)) return system_error(path_text(path), error);
+  if (facts.kind != platform::EntryKind::kRegular) return not_a_file(path);
+  if (facts.size > limit) return too_large(path, facts.size, limit);
 
   std::string bytes;
-  bytes.resize(static_cast<size_t>(info.st_size));
+  bytes.resize(static_cast<size_t>(facts.size));
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
@@ -87,11 +64,9 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
       if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
       bytes.resize(bytes.size() + 65536);
     }
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error(path_text(path), errno);
-    }
+    int error = 0;
+    const int64_t got = file.read(bytes.data() + filled, bytes.size() - filled, error);
+    if (got < 0) return system_error(path_text(path), error);
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
@@ -100,12 +75,7 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   return bytes;
 }
 
-int create_private_folder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return error.value();
-  return ::chmod(folder.c_str(), 0700) == 0 ? 0 : errno;
-}
+int create_private_folder(const std::string& folder) { return platform::create_private_folder(folder); }
 
 nlohmann::ordered_json file_stat_object(const FileStat& stat) {
   nlohmann::ordered_json json;

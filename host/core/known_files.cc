@@ -1,13 +1,12 @@
 #include "known_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "atomic_save.h"
 #include "file_access.h"
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -16,8 +15,8 @@ namespace {
 // The file's keys, or nothing at all when the file is missing, too large or not
 // wholly a JSON array of strings.
 std::vector<std::string> read_key_file(const std::string& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  platform::FileFacts facts;
+  if (platform::file_facts(file, facts) != 0 || facts.kind != platform::EntryKind::kRegular) return {};
   auto bytes = bounded_read(file, KnownFiles::kFileLimit);
   if (!bytes) return {};
   const auto json = nlohmann::json::parse(bytes.value(), nullptr, /*allow_exceptions=*/false);

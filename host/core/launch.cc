@@ -1,10 +1,9 @@
 #include "launch.h"
 
-#include <sys/stat.h>
-
 #include <nlohmann/json.hpp>
 
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -14,8 +13,8 @@ std::vector<std::string> launch_paths_from_arguments(const std::vector<std::stri
   for (const auto& argument : arguments) {
     if (argument.empty() || argument.front() == '-') continue;
     const std::string path = is_absolute_path(argument) ? argument : join_path(working_folder, argument);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    platform::FileFacts facts;
+    if (platform::file_facts(path, facts) != 0 || facts.kind != platform::EntryKind::kRegular) continue;
     auto resolved = canonical(path);
     if (!resolved) continue;
     paths.push_back(path_text(*resolved));

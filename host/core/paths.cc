@@ -1,9 +1,9 @@
 #include "paths.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+
+#include "platform/platform.h"
 
 namespace nivra {
 
@@ -48,8 +48,16 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim_trailing_separators(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t keep = std::max<size_t>(1, platform::root_length(path));
+  while (path.size() > keep && platform::is_separator(path.back())) path.remove_suffix(1);
   return path;
+}
+
+size_t last_separator(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (platform::is_separator(path[i - 1])) return i - 1;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -84,11 +92,11 @@ std::string path_text(std::string_view bytes) {
   return out;
 }
 
-bool is_absolute_path(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool is_absolute_path(std::string_view path) { return platform::root_length(path) > 0; }
 
 std::string file_name_of(std::string_view path) {
   path = trim_trailing_separators(path);
-  const size_t slash = path.rfind('/');
+  const size_t slash = last_separator(path);
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name == "..") return {};
   return std::string(name);
@@ -96,47 +104,37 @@ std::string file_name_of(std::string_view path) {
 
 std::string parent_of(std::string_view path) {
   path = trim_trailing_separators(path);
-  const size_t slash = path.rfind('/');
+  const size_t slash = last_separator(path);
   if (slash == std::string_view::npos) return {};
-  if (slash == 0) return "/";
+  const size_t root = platform::root_length(path);
+  if (slash < root) return std::string(path.substr(0, root));
   return std::string(path.substr(0, slash));
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string out(folder);
-  if (out.empty() || out.back() != '/') out += '/';
+  if (out.empty() || !platform::is_separator(out.back())) out += platform::preferred_separator();
   out += name;
   return out;
 }
 
 std::optional<std::string> canonical(const std::string& path, int* error) {
-  if (path.empty()) {
-    if (error != nullptr) *error = ENOENT;
-    return std::nullopt;
-  }
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    if (error != nullptr) *error = errno;
-    return std::nullopt;
-  }
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
+  return platform::final_path(path, error);
 }
 
 std::string path_key(const std::string& path) {
-  if (auto resolved = canonical(path)) return path_text(*resolved);
+  if (auto resolved = canonical(path)) return platform::key_form(path_text(*resolved));
   const std::string parent = parent_of(path);
   const std::string name = file_name_of(path);
   if (!parent.empty() && !name.empty() && name != ".") {
-    if (auto folder = canonical(parent)) return path_text(join_path(*folder, name));
+    if (auto folder = canonical(parent)) return platform::key_form(path_text(join_path(*folder, name)));
   }
-  return path_text(path);
+  return platform::key_form(path_text(path));
 }
 
 std::optional<std::string> extension_of(std::string_view path) {
-  if (path.empty() || path.back() == '/') return std::nullopt;
-  const size_t slash = path.rfind('/');
+  if (path.empty() || platform::is_separator(path.back())) return std::nullopt;
+  const size_t slash = last_separator(path);
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "..") return std::nullopt;
   const size_t dot = name.rfind('.');

@@ -3,14 +3,11 @@
 #include <glib.h>
 
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace nivra {
 
-std::optional<std::string> app_data_folder() {
-  const char* base = g_get_user_data_dir();
-  if (base == nullptr || *base == '\0') return std::nullopt;
-  return join_path(base, kAppId);
-}
+std::optional<std::string> app_data_folder() { return platform::app_data_folder(kAppId); }
 
 std::string app_config_folder() { return join_path(g_get_user_config_dir(), kAppId); }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "temp_dir.h"
 
 namespace nivra {
@@ -77,6 +78,40 @@ TEST(PathKey, FileNotCreatedYetUsesItsFolder) {
   dir.write("new.md", "now it exists");
   EXPECT_EQ(path_key(dir.file("alias/new.md")), before);
   EXPECT_EQ(path_key("relative-nowhere/x.md"), "relative-nowhere/x.md");
+}
+
+TEST(DataFolder, FollowsTheXdgDataHomeElseTheHomeFolder) {
+  struct Case {
+    const char* data_home;
+    const char* home;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"/data", "/home/ada", "/data/app.nivra.Nivra"},
+      {nullptr, "/home/ada", "/home/ada/.local/share/app.nivra.Nivra"},
+      {"", "/home/ada", "/home/ada/.local/share/app.nivra.Nivra"},
+      {"relative", "/home/ada", "/home/ada/.local/share/app.nivra.Nivra"},
+      {nullptr, nullptr, std::nullopt},
+  };
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  };
+  const auto data_home = saved("XDG_DATA_HOME");
+  const auto home = saved("HOME");
+  for (const auto& c : cases) {
+    set("XDG_DATA_HOME", c.data_home);
+    set("HOME", c.home);
+    EXPECT_EQ(platform::app_data_folder("app.nivra.Nivra"), c.folder) << (c.data_home ? c.data_home : "unset");
+  }
+  set("XDG_DATA_HOME", data_home ? data_home->c_str() : nullptr);
+  set("HOME", home ? home->c_str() : nullptr);
 }
 
 }  // namespace
