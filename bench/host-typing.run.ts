@@ -1,6 +1,5 @@
 // Typing into a 1 MB Markdown document in split view, through real key input: how soon
 // the editor paints each keystroke, and how long the reader takes to show the new text.
-// TYPING_MB=n types into n copies of the document put together.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-typing
@@ -16,14 +15,13 @@ const bursts = 10;
 const keysPerBurst = 20;
 // About 110 words a minute: brisk typing, yet the editor's 120 ms write-back waits for the pause after a burst.
 const keyGapMs = 90;
-const copies = Math.max(1, Number(process.env.TYPING_MB) || 1);
 
 let app: RunningApp;
 let size = 0;
 let lineCount = 0;
 
 beforeAll(async () => {
-  const text = Array.from({ length: copies }, () => typingCorpus()).join('\n\n');
+  const text = typingCorpus();
   size = Buffer.byteLength(text);
   lineCount = text.split('\n').length;
   const path = join(fixtureFolder({}), 'typing.md');
