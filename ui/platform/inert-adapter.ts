@@ -49,5 +49,9 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     processStartMs: async () => null,
     startupSteps: async () => [],
     onCloseRequested: () => () => {},
+    watch: async () => false,
+    unwatch: () => {},
+    onFileChanged: () => () => {},
+    readFrom: unavailable,
   };
 }
