@@ -38,26 +38,10 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
   try {
     flow.ui.flushEditor();
     for (const doc of flow.tabs.documents) {
-      const ref = doc.ref;
-      if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) continue;
       try {
-        const onDisk = await flow.platform.lastModified(ref);
-        if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) continue;
-        // Keys typed while the host answered are still in the editor: they count as edits.
-        flow.ui.flushEditor();
-        if (doc.dirty) {
-          doc.externalChangePending = true;
-          continue;
+        if (await takeExternalChange(flow, doc)) {
+          flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
         }
-        const opened = await flow.platform.read(ref);
-        flow.ui.flushEditor();
-        if (doc.ref !== ref || !isOpen(flow, doc) || flow.saving.has(doc.id)) continue;
-        if (doc.dirty) {
-          doc.externalChangePending = true;
-          continue;
-        }
-        doc.load(opened, { preserveScroll: true });
-        flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
       } catch {
         // One unreadable file must not stop the others from being checked.
       }
@@ -65,4 +49,31 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
   } finally {
     flow.checking = false;
   }
+}
+
+/**
+ * Takes in a newer version of the document's file: a clean document is reloaded in place
+ * (answering true), a dirty one only raises its banner. A document being saved, or whose
+ * file is not newer than its text, is left alone.
+ */
+export async function takeExternalChange(flow: FlowContext, doc: Document): Promise<boolean> {
+  const ref = doc.ref;
+  if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) return false;
+  const onDisk = await flow.platform.lastModified(ref);
+  if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) return false;
+  // Keys typed while the host answered are still in the editor: they count as edits.
+  flow.ui.flushEditor();
+  if (doc.dirty) {
+    doc.externalChangePending = true;
+    return false;
+  }
+  const opened = await flow.platform.read(ref);
+  flow.ui.flushEditor();
+  if (doc.ref !== ref || !isOpen(flow, doc) || flow.saving.has(doc.id)) return false;
+  if (doc.dirty) {
+    doc.externalChangePending = true;
+    return false;
+  }
+  doc.load(opened, { preserveScroll: true });
+  return true;
 }

@@ -29,7 +29,7 @@ describe('normalizeSettings', () => {
     expect(normalizeSettings(input)).toEqual(DEFAULT_SETTINGS);
   });
 
-  test('drops unknown fields and keeps the thirteen in order', () => {
+  test('drops unknown fields and keeps the fourteen in order', () => {
     const normalized = normalizeSettings({ extra: 1, theme: 'dark' });
     expect(Object.keys(normalized)).toEqual([
       'theme',
@@ -41,6 +41,7 @@ describe('normalizeSettings', () => {
       'renderMath',
       'renderDiagrams',
       'remoteImages',
+      'autoReload',
       'editorWrap',
       'editorLineNumbers',
       'outlineVisible',

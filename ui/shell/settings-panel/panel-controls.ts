@@ -1,7 +1,14 @@
 import { SETTINGS_LIMITS, type Settings } from '../../settings/settings-record';
 
 type ChoiceField = 'theme' | 'font' | 'spacing';
-type SwitchField = 'boldAsHeadings' | 'renderDiagrams' | 'renderMath' | 'remoteImages' | 'editorWrap' | 'editorLineNumbers';
+type SwitchField =
+  | 'boldAsHeadings'
+  | 'renderDiagrams'
+  | 'renderMath'
+  | 'remoteImages'
+  | 'autoReload'
+  | 'editorWrap'
+  | 'editorLineNumbers';
 
 export interface ChoiceGroup<F extends ChoiceField = ChoiceField> {
   field: F;
@@ -47,6 +54,11 @@ export const SWITCHES: readonly { field: SwitchField; label: string; hint?: stri
     field: 'remoteImages',
     label: 'Load images from the internet automatically',
     hint: 'Off keeps you private: websites can’t see when you open a document.',
+  },
+  {
+    field: 'autoReload',
+    label: 'Reload changed files automatically',
+    hint: 'Off checks for changes only when you come back to Nivra.',
   },
   { field: 'editorWrap', label: 'Wrap long lines in the editor' },
   { field: 'editorLineNumbers', label: 'Show line numbers in the editor' },
