@@ -40,6 +40,7 @@ export class Document {
   #lastModified: number | null = null;
   #revision = $state(nextRevision());
   #lastExternalChange: TextChange = { kind: 'reset', preserveScroll: false };
+  #reloadRevision = 0;
 
   /** Another program changed the file while this document had unsaved edits. */
   externalChangePending = $state(false);
@@ -137,6 +138,10 @@ export class Document {
   get lastExternalChange(): TextChange {
     return this.#lastExternalChange;
   }
+  /** The text is a newer version of the file taken in place, and nothing changed it since. */
+  get reloadedInPlace(): boolean {
+    return this.#revision === this.#reloadRevision;
+  }
 
   /** Takes a file's bytes as the document's text and saved text; view state is left alone. */
   load(opened: OpenedFile, options: { preserveScroll?: boolean } = {}): void {
@@ -162,6 +167,7 @@ export class Document {
     this.externalChangePending = false;
     this.fileMissing = false;
     this.bump(change);
+    if (options.preserveScroll) this.#reloadRevision = this.#revision;
   }
 
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
