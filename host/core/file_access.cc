@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
+Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64_t offset, uint64_t length) {
   auto stat = stat_file(path);
   if (!stat) return stat.error();
   if (stat.value().size > limit) return too_large(path, stat.value().size, limit);
@@ -78,16 +79,19 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   if (!S_ISREG(info.st_mode)) return not_a_file(path);
   if (static_cast<uint64_t>(info.st_size) > limit) return too_large(path, info.st_size, limit);
 
+  const auto size = static_cast<uint64_t>(info.st_size);
   std::string bytes;
-  bytes.resize(static_cast<size_t>(info.st_size));
+  bytes.resize(static_cast<size_t>(std::min(size > offset ? size - offset : 0, length)));
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
+      if (filled >= length) break;
       // The file may have grown since the stat; keep reading to its real end.
-      if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
-      bytes.resize(bytes.size() + 65536);
+      if (offset + bytes.size() > limit) return too_large(path, offset + bytes.size(), limit);
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(bytes.size() + 65536, length)));
     }
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    const ssize_t got = ::pread(file.get(), bytes.data() + filled, bytes.size() - filled,
+                                static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       return system_error(path_text(path), errno);
@@ -96,7 +100,7 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
     filled += static_cast<size_t>(got);
   }
   bytes.resize(filled);
-  if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
+  if (offset + bytes.size() > limit) return too_large(path, offset + bytes.size(), limit);
   return bytes;
 }
 
