@@ -1,6 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
+import { followLine } from './follow-line';
 import { reportError } from './report-error';
 
 /** "Load their version": reads the file again and drops the edits. */
@@ -74,6 +75,16 @@ export async function takeExternalChange(flow: FlowContext, doc: Document): Prom
     doc.externalChangePending = true;
     return false;
   }
+  // The reader is kept on the same text, wherever the change moved it.
+  const pane = flow.tabs.active === doc && flow.ui.mode !== 'edit' ? flow.ui.primaryPane() : null;
+  const before = doc.text;
+  const top = pane ? pane.topLine() : doc.topLine;
   doc.load(opened, { preserveScroll: true });
+  const line = followLine(before, doc.text, top);
+  doc.topLine = line;
+  if (pane) {
+    await flow.ui.renderNow();
+    flow.ui.primaryPane()?.scrollToLine(line);
+  }
   return true;
 }
