@@ -8,7 +8,8 @@
  * `open_url` {url} (http, https, mailto and tel only) and `reveal_path` {path}.
  * Events: "nivra://open-files" and "nivra://files-dropped" (a list of absolute paths),
  * "nivra://drag-enter" and "nivra://drag-drop" ({paths}), "nivra://drag-leave" and
- * "nivra://close-requested" (no payload).
+ * "nivra://close-requested" (no payload), "nivra://file-changed" ({path, change, size,
+ * appendedFrom}) for files watched with `watch_file`.
  */
 export interface ShellBridge {
   /** Calls a host command. Resolves to the JSON answer, or an ArrayBuffer for raw answers;
