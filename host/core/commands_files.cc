@@ -76,6 +76,18 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
     return RawBytes{bytes.take()};
   });
 
+  // The bytes a file gained at its end, under read_file's limit for the whole file.
+  dispatcher.add("read_file_from", [&host](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto path = args.path("path");
+    const auto offset = args.count("offset");
+    if (args.failed()) return args.error();
+    if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
+    auto bytes = bounded_read(*path, kDocumentReadLimit, *offset);
+    if (!bytes) return bytes.error();
+    return RawBytes{bytes.take()};
+  });
+
   dispatcher.add_blocking("read_launch_file", [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto path = args.path("path");

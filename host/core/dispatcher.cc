@@ -63,6 +63,23 @@ std::optional<bool> Arguments::boolean(std::string_view key) {
   return value->get<bool>();
 }
 
+std::optional<uint64_t> Arguments::count(std::string_view key) {
+  constexpr uint64_t kLargestExact = uint64_t{1} << 53;
+  const auto* value = find(key);
+  if (value != nullptr && value->is_number_integer() && (value->is_number_unsigned() || value->get<int64_t>() >= 0) &&
+      value->get<uint64_t>() <= kLargestExact) {
+    return value->get<uint64_t>();
+  }
+  if (value != nullptr && value->is_number_float()) {
+    const double number = value->get<double>();
+    if (number >= 0 && number <= static_cast<double>(kLargestExact) && number == static_cast<double>(static_cast<uint64_t>(number))) {
+      return static_cast<uint64_t>(number);
+    }
+  }
+  fail(key, "a whole number from 0");
+  return std::nullopt;
+}
+
 const nlohmann::json* Arguments::array(std::string_view key) {
   const auto* value = find(key);
   if (value == nullptr || !value->is_array()) {

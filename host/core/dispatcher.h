@@ -3,6 +3,7 @@
 // text. Nothing a handler throws crosses the dispatcher: it becomes an Other error.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,8 @@ class Arguments {
   // Absent or null gives an empty optional without an error.
   std::optional<std::string> optional_string(std::string_view key);
   std::optional<bool> boolean(std::string_view key);
+  // A whole number from 0 up to 2^53, the range a page's number holds exactly.
+  std::optional<uint64_t> count(std::string_view key);
   const nlohmann::json* array(std::string_view key);
   // An array of `path` strings; absent or null gives an empty list without an error.
   std::vector<std::string> optional_paths(std::string_view key);

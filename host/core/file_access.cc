@@ -1,5 +1,7 @@
 #include "file_access.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "paths.h"
@@ -39,7 +41,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return first.volume == second.volume && first.index == second.index;
 }
 
-Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
+Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64_t offset, uint64_t length) {
   auto stat = stat_file(path);
   if (!stat) return stat.error();
   if (stat.value().size > limit) return too_large(path, stat.value().size, limit);
@@ -54,15 +56,20 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
   if (int error = file.facts(facts)) return system_error(path_text(path), error);
   if (facts.kind != platform::EntryKind::kRegular) return not_a_file(path);
   if (facts.size > limit) return too_large(path, facts.size, limit);
+  if (offset > 0) {
+    if (int error = file.seek(offset)) return system_error(path_text(path), error);
+  }
 
+  const uint64_t size = facts.size;
   std::string bytes;
-  bytes.resize(static_cast<size_t>(facts.size));
+  bytes.resize(static_cast<size_t>(std::min(size > offset ? size - offset : 0, length)));
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
+      if (filled >= length) break;
       // The file may have grown since the stat; keep reading to its real end.
-      if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
-      bytes.resize(bytes.size() + 65536);
+      if (offset + bytes.size() > limit) return too_large(path, offset + bytes.size(), limit);
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(bytes.size() + 65536, length)));
     }
     int error = 0;
     const int64_t got = file.read(bytes.data() + filled, bytes.size() - filled, error);
@@ -71,7 +78,7 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit) {
     filled += static_cast<size_t>(got);
   }
   bytes.resize(filled);
-  if (bytes.size() > limit) return too_large(path, bytes.size(), limit);
+  if (offset + bytes.size() > limit) return too_large(path, offset + bytes.size(), limit);
   return bytes;
 }
 

@@ -35,8 +35,10 @@ Result<FileStat> stat_file(const std::string& path);
 // or another hard link to a file is that file. False when either cannot be looked at.
 bool same_file(const std::string& a, const std::string& b);
 
-// The whole file, refused as TooLarge when it is larger than `limit` bytes.
-Result<std::string> bounded_read(const std::string& path, uint64_t limit);
+// The file's bytes from `offset`, at most `length` of them (to the end by default),
+// refused as TooLarge when the whole file is larger than `limit` bytes.
+Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64_t offset = 0,
+                                 uint64_t length = UINT64_MAX);
 
 // Creates `folder` and its missing parents, and makes `folder` itself (which the host
 // owns) reachable by its owner only, repairing one created before with a wider mode.

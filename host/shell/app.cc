@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "dialogs.h"
+#include "file_watcher.h"
 #include "opener.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -46,7 +47,10 @@ class Application {
         launch_script_(std::move(launch_script)),
         options_(std::move(options)),
         // One dialog at a time, on a thread of its own.
-        dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads), std::make_shared<WorkerPool>(1)) {
+        dispatcher_(std::make_shared<WorkerPool>(kWorkerThreads), std::make_shared<WorkerPool>(1)),
+        watcher_([this](const nlohmann::json& payload) {
+          if (window_) window_->events().emit("nivra://file-changed", payload);
+        }) {
     if (options_.automation && options_.dialog_answers) {
       dialogs_ = std::make_unique<ScriptedDialogs>(*options_.dialog_answers);
     } else {
@@ -57,6 +61,7 @@ class Application {
     register_linked_commands(dispatcher_, host_);
     register_draft_commands(dispatcher_, host_);
     register_dialog_commands(dispatcher_, host_, *dialogs_);
+    register_watch_commands(dispatcher_, host_, watcher_);
     register_shell_commands();
   }
 
@@ -91,6 +96,7 @@ class Application {
   ShellOptions options_;
   std::unique_ptr<FileDialogs> dialogs_;
   Dispatcher dispatcher_;
+  FileWatcher watcher_;
   std::unique_ptr<AppScheme> scheme_;
   GtkApplication* app_ = nullptr;        // owned
   WebKitWebContext* context_ = nullptr;  // owned
@@ -148,10 +154,12 @@ void Application::build_window() {
   host_.steps.record("window-requested");
   window_ = std::make_unique<MainWindow>(app_, context_, host_.known_files,
                                          WindowOptions{launch_script_, options_.automation});
+  window_->events().set_page_gone_hook([this] { watcher_.unwatch_all(); });
   host_.steps.record("window-created");
 }
 
 void Application::shut_down() {
+  watcher_.unwatch_all();
   window_.reset();
   if (context_ != nullptr) g_object_unref(context_);
   context_ = nullptr;

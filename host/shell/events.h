@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +21,19 @@ class EventSink {
   // The bridge of a freshly loaded page answered.
   void page_ready();
   // A new page load began: its bridge is not there yet.
-  void page_gone() { ready_ = false; }
+  void page_gone() {
+    ready_ = false;
+    if (on_page_gone_) on_page_gone_();
+  }
+  // What the departed page held in the host (its file watches) is let go here.
+  void set_page_gone_hook(std::function<void()> hook) { on_page_gone_ = std::move(hook); }
 
  private:
   void send(const std::string& event, const nlohmann::json& payload);
 
   WebKitWebView* view_ = nullptr;
   bool ready_ = false;
+  std::function<void()> on_page_gone_;
   std::vector<std::pair<std::string, nlohmann::json>> waiting_;
 };
 

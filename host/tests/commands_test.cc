@@ -312,5 +312,46 @@ TEST(ProcessStartRecord, BeforeTheEpochIsNull) {
   EXPECT_FALSE(start.wall_ms().has_value());
 }
 
+class RecordingWatcher : public FileWatching {
+ public:
+  void watch(const std::string& path) override { calls.push_back("watch " + path); }
+  void unwatch(const std::string& path) override { calls.push_back("unwatch " + path); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(Commands, WatchingAndReadingFromAnOffsetNeedAKnownFile) {
+  RecordingWatcher watcher;
+  register_watch_commands(dispatcher_, host_, watcher);
+  const std::string notes = dir_.write("notes.md", "hello world");
+  std::filesystem::create_directory(dir_.file("folder.md"));
+  host_.known_files.remember({notes, dir_.file("folder.md"), dir_.file("gone.md")});
+
+  struct Case {
+    const char* command;
+    nlohmann::json arguments;
+    std::string error;
+  } cases[] = {
+      {"watch_file", {{"path", dir_.file("never.md")}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
+      {"watch_file", {{"path", dir_.file("folder.md")}}, "NotAFile|" + dir_.file("folder.md") + " is not a file"},
+      {"watch_file", {{"path", dir_.file("gone.md")}}, "NotFound|" + dir_.file("gone.md") + ": No such file or directory (os error 2)"},
+      {"unwatch_file", {{"path", dir_.file("never.md")}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
+      {"read_file_from", {{"path", dir_.file("never.md")}, {"offset", 0}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
+      {"read_file_from", {{"path", notes}, {"offset", -1}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from", {{"path", notes}, {"offset", 1.5}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(call_json(c.command, c.arguments)), c.error) << c.arguments.dump();
+  EXPECT_TRUE(watcher.calls.empty());
+
+  const auto watched = call_json("watch_file", {{"path", notes}});
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(watched));
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(watched), true);
+  EXPECT_EQ(error_of(call_json("unwatch_file", {{"path", notes}})), "no error");
+  EXPECT_EQ(watcher.calls, (std::vector<std::string>{"watch " + notes, "unwatch " + notes}));
+
+  auto bytes = call_json("read_file_from", {{"path", notes}, {"offset", 6}});
+  ASSERT_TRUE(std::holds_alternative<RawBytes>(bytes));
+  EXPECT_EQ(std::get<RawBytes>(bytes).bytes, "world");
+}
+
 }  // namespace
 }  // namespace nivra

@@ -1,6 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
+import { followLine } from './follow-line';
 import { reportError } from './report-error';
 
 /** "Load their version": reads the file again and drops the edits. */
@@ -38,26 +39,10 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
   try {
     flow.ui.flushEditor();
     for (const doc of flow.tabs.documents) {
-      const ref = doc.ref;
-      if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) continue;
       try {
-        const onDisk = await flow.platform.lastModified(ref);
-        if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) continue;
-        // Keys typed while the host answered are still in the editor: they count as edits.
-        flow.ui.flushEditor();
-        if (doc.dirty) {
-          doc.externalChangePending = true;
-          continue;
+        if (await takeExternalChange(flow, doc)) {
+          flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
         }
-        const opened = await flow.platform.read(ref);
-        flow.ui.flushEditor();
-        if (doc.ref !== ref || !isOpen(flow, doc) || flow.saving.has(doc.id)) continue;
-        if (doc.dirty) {
-          doc.externalChangePending = true;
-          continue;
-        }
-        doc.load(opened, { preserveScroll: true });
-        flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
       } catch {
         // One unreadable file must not stop the others from being checked.
       }
@@ -65,4 +50,41 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
   } finally {
     flow.checking = false;
   }
+}
+
+/**
+ * Takes in a newer version of the document's file: a clean document is reloaded in place
+ * (answering true), a dirty one only raises its banner. A document being saved, or whose
+ * file is not newer than its text, is left alone.
+ */
+export async function takeExternalChange(flow: FlowContext, doc: Document): Promise<boolean> {
+  const ref = doc.ref;
+  if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) return false;
+  const onDisk = await flow.platform.lastModified(ref);
+  if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) return false;
+  // Keys typed while the host answered are still in the editor: they count as edits.
+  flow.ui.flushEditor();
+  if (doc.dirty) {
+    doc.externalChangePending = true;
+    return false;
+  }
+  const opened = await flow.platform.read(ref);
+  flow.ui.flushEditor();
+  if (doc.ref !== ref || !isOpen(flow, doc) || flow.saving.has(doc.id)) return false;
+  if (doc.dirty) {
+    doc.externalChangePending = true;
+    return false;
+  }
+  // The reader is kept on the same text, wherever the change moved it.
+  const pane = flow.tabs.active === doc && flow.ui.mode !== 'edit' ? flow.ui.primaryPane() : null;
+  const before = doc.text;
+  const top = pane ? pane.topLine() : doc.topLine;
+  doc.load(opened, { preserveScroll: true });
+  const line = followLine(before, doc.text, top);
+  doc.topLine = line;
+  if (pane) {
+    await flow.ui.renderNow();
+    flow.ui.primaryPane()?.scrollToLine(line);
+  }
+  return true;
 }

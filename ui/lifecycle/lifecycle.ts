@@ -13,6 +13,7 @@ import {
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
 import { exportDocument } from './export-flow';
+import { createFileWatch } from './file-watch';
 import { copyFilePath, showInFolder } from './file-location';
 import { createFlowContext } from './flow-context';
 import type { LifecycleContext } from './lifecycle-ui';
@@ -25,6 +26,7 @@ import { changeTextSize, printDocument, setMode } from './view-flows';
 export function createLifecycle(context: LifecycleContext) {
   const flow = createFlowContext(context);
   const drafts = createDrafts(flow);
+  const watch = createFileWatch(flow);
   return {
     scheduleDrafts: drafts.scheduleDrafts,
     writeDrafts: drafts.writeDrafts,
@@ -47,6 +49,9 @@ export function createLifecycle(context: LifecycleContext) {
     reloadDocument: (doc?: Document | null) => reloadDocument(flow, doc),
     keepMine: (doc?: Document | null) => keepMine(flow, doc),
     checkExternalChanges: () => checkExternalChanges(flow),
+    syncWatches: watch.syncWatches,
+    stopWatching: watch.stopWatching,
+    fileChanged: watch.fileChanged,
     confirmClose: (doc?: Document | null) => confirmClose(flow, doc),
     confirmDiscardMany: (documents: readonly Document[], reason: string) => confirmDiscardMany(flow, documents, reason),
     closeTab: (doc?: Document | null) => closeTab(flow, doc),

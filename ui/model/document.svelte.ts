@@ -3,7 +3,7 @@ import type { FileRef, OpenedFile } from '../platform/types';
 import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
 import { findTaskToggle } from './task-toggle';
-import { nextRevision, type TextChange } from './text-change';
+import { changedRange, nextRevision, type TextChange } from './text-change';
 
 export type ViewMode = 'read' | 'edit' | 'split';
 
@@ -40,9 +40,12 @@ export class Document {
   #lastModified: number | null = null;
   #revision = $state(nextRevision());
   #lastExternalChange: TextChange = { kind: 'reset', preserveScroll: false };
+  #reloadRevision = 0;
 
   /** Another program changed the file while this document had unsaved edits. */
   externalChangePending = $state(false);
+  /** The file was deleted or moved away while the document was open; its text stays. */
+  fileMissing = $state(false);
   encodingBannerDismissed = $state(false);
   remoteBannerDismissed = $state(false);
   #mode = $state<ViewMode>('read');
@@ -135,6 +138,10 @@ export class Document {
   get lastExternalChange(): TextChange {
     return this.#lastExternalChange;
   }
+  /** The text is a newer version of the file taken in place, and nothing changed it since. */
+  get reloadedInPlace(): boolean {
+    return this.#revision === this.#reloadRevision;
+  }
 
   /** Takes a file's bytes as the document's text and saved text; view state is left alone. */
   load(opened: OpenedFile, options: { preserveScroll?: boolean } = {}): void {
@@ -142,6 +149,11 @@ export class Document {
   }
 
   #take(opened: OpenedFile, decoded: DecodedText, options: { preserveScroll?: boolean }): void {
+    // A reload in place is told to the views as the range that changed, so the editor keeps
+    // its cursor and scroll wherever the text around them stayed the same.
+    const change: TextChange = options.preserveScroll
+      ? changedRange(this.#text, decoded.text)
+      : { kind: 'reset', preserveScroll: false };
     this.#ref = opened.ref;
     this.#name = opened.ref.name;
     this.#text = decoded.text;
@@ -153,7 +165,9 @@ export class Document {
     this.#encodingChanged = decoded.encodingChanged;
     this.#lastModified = opened.lastModified;
     this.externalChangePending = false;
-    this.bump({ kind: 'reset', preserveScroll: options.preserveScroll ?? false });
+    this.fileMissing = false;
+    this.bump(change);
+    if (options.preserveScroll) this.#reloadRevision = this.#revision;
   }
 
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
@@ -180,6 +194,7 @@ export class Document {
     this.#encodingChanged = false;
     this.#mixedEol = false;
     this.externalChangePending = false;
+    this.fileMissing = false;
   }
 
   /** Sets the style a file-less document will be saved with, as a recovered draft remembers it. */

@@ -100,18 +100,33 @@ describe('load', () => {
     doc.encodingBannerDismissed = true;
     doc.outlineFilter = 'intro';
     doc.externalChangePending = true;
+    doc.fileMissing = true;
     doc.setTextFromEditor('edited');
     doc.load(opened('a.md', 'two\r\n', 555), { preserveScroll: true });
-    expect([doc.text, doc.savedText, doc.dirty, doc.eol, doc.lastModified, doc.externalChangePending]).toEqual([
+    expect([doc.text, doc.savedText, doc.dirty, doc.eol, doc.lastModified, doc.externalChangePending, doc.fileMissing]).toEqual([
       'two\n',
       'two\n',
       false,
       'crlf',
       555,
       false,
+      false,
     ]);
     expect([doc.mode, doc.topLine, doc.encodingBannerDismissed, doc.outlineFilter]).toEqual(['split', 12.5, true, 'intro']);
-    expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: true });
+  });
+
+  test.each([
+    ['a line added in the middle', 'one\ntwo\nthree\n', 'one\ntwo\nnew\nthree\n', { from: 8, to: 8, insert: 'new\n' }],
+    ['a word changed', 'alpha beta gamma', 'alpha BETA gamma', { from: 6, to: 10, insert: 'BETA' }],
+    ['lines appended', 'one\n', 'one\ntwo\n', { from: 4, to: 4, insert: 'two\n' }],
+    ['repeated text is not counted twice', 'aaaa', 'aa', { from: 2, to: 4, insert: '' }],
+    ['unchanged', 'same', 'same', { from: 4, to: 4, insert: '' }],
+  ])('a reload in place names the one range that changed: %s', async (_, before, after, range) => {
+    const doc = await Document.fromOpened(opened('a.md', before));
+    doc.load(opened('a.md', after), { preserveScroll: true });
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', ...range });
+    doc.load(opened('a.md', before));
+    expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: false });
   });
 });
 

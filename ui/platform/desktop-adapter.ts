@@ -6,6 +6,7 @@ import { createFileAccess, createFilesPart } from './desktop/files';
 import { createLaunchPart, type LaunchReports } from './desktop/launch';
 import { createLinkedPart } from './desktop/linked';
 import { createRecentPart } from './desktop/recent';
+import { createWatchPart } from './desktop/watch';
 import { createWindowPart } from './desktop/window';
 import { hostInvoke } from './host-commands';
 import type { RecentStorage } from './recent-list';
@@ -47,5 +48,6 @@ export function createDesktopAdapter(env: DesktopEnvironment): PlatformAdapter {
     ...createLinkedPart(invoke, files, env.urls),
     ...createDraftsPart(invoke, files),
     ...createWindowPart(invoke, listen, env.setDocumentTitle),
+    ...createWatchPart(invoke, listen),
   };
 }

@@ -22,6 +22,11 @@ export interface HostCommands {
   stat_file: { args: [{ path: string }]; answer: FileStat };
   read_file: { args: [{ path: string }]; answer: Uint8Array };
   write_file: { args: [body: Uint8Array, options: PathHeader]; answer: FileStat };
+  /** The bytes from `offset` to the end, under `read_file`'s limit for the whole file. */
+  read_file_from: { args: [{ path: string; offset: number }]; answer: Uint8Array };
+  // watching; false: the file is on a network mount and only the focus check sees its changes
+  watch_file: { args: [{ path: string }]; answer: boolean };
+  unwatch_file: { args: [{ path: string }]; answer: null };
   // launch and process
   read_launch_file: { args: [{ path: string }]; answer: Uint8Array };
   launch_files: { args: []; answer: string[] };
@@ -83,6 +88,8 @@ const textOrNull: Check<string | null> = (answer) => (answer === null ? null : t
 const numberOrNull: Check<number | null> = (answer) =>
   answer === null || typeof answer === 'number' ? answer : unexpected('a number');
 
+const yesNo: Check<boolean> = (answer) => (typeof answer === 'boolean' ? answer : unexpected('yes or no'));
+
 const nothing: Check<null> = (answer) => (answer === null ? null : unexpected('nothing'));
 
 function listOf<T>(keep: (item: unknown) => T | null, expected: string): Check<T[]> {
@@ -119,6 +126,9 @@ const ANSWERS: { [C in HostCommand]: Check<HostCommands[C]['answer']> } = {
   stat_file: fileStat,
   read_file: bytes,
   write_file: fileStat,
+  read_file_from: bytes,
+  watch_file: yesNo,
+  unwatch_file: nothing,
   read_launch_file: bytes,
   launch_files: paths,
   process_start_ms: numberOrNull,

@@ -50,5 +50,9 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     startupSteps: async () => [],
     onCloseRequested: () => () => {},
     onMenuAction: () => () => {},
+    watch: async () => false,
+    unwatch: () => {},
+    onFileChanged: () => () => {},
+    readFrom: unavailable,
   };
 }

@@ -79,6 +79,18 @@ export interface ExternalOpenHandlers {
 /** An item the host added to the page's context menu, chosen by the user. */
 export type MenuAction = 'open-link' | 'copy-link-address' | 'copy-image-address';
 
+/**
+ * A watched file changed on disk, settled after a burst of writes. `size` is its size after
+ * the change (null once deleted); `appendedFrom` is set when it only grew: the bytes before
+ * that offset are the ones it had at the previous report.
+ */
+export interface FileChange {
+  path: string;
+  change: 'changed' | 'deleted' | 'appeared';
+  size: number | null;
+  appendedFrom: number | null;
+}
+
 /** Answers whether the window may close. */
 export type CloseHandler = () => Promise<boolean>;
 
@@ -126,4 +138,10 @@ export interface PlatformAdapter {
   onCloseRequested(handler: CloseHandler): () => void;
   /** Subscribes to the context menu's own items; returns the function that unsubscribes. */
   onMenuAction(handler: (action: MenuAction) => void): () => void;
+  /** Starts telling `onFileChanged` about the file; false when its changes can't be watched. */
+  watch(ref: FileRef): Promise<boolean>;
+  unwatch(ref: FileRef): void;
+  onFileChanged(handler: (change: FileChange) => void): () => void;
+  /** The file's bytes from `offset` on: what it gained since it was that long. */
+  readFrom(ref: FileRef, offset: number): Promise<Uint8Array>;
 }

@@ -584,3 +584,24 @@ describe('a long render', () => {
     expect(slices).toHaveLength(1);
   });
 });
+
+describe('blocks another program changed', () => {
+  const bytes = (text: string) => new TextEncoder().encode(text);
+  const marked = () => [...article.querySelectorAll('.changed-on-disk')].map((block) => block.textContent);
+
+  test.each([
+    ['a newer version of the file taken in place', true, ['two!', 'new'], ['info: 2 changes']],
+    ['a new text from anywhere else', false, [], []],
+  ])('%s marks the changed blocks for a while: %s', async (_, inPlace, expected, toasts) => {
+    vi.useFakeTimers();
+    const doc = await Document.fromOpened({ ref, bytes: bytes('one'), lastModified: 1 });
+    show('<p>one</p><p>two</p><p>three</p>', doc);
+    if (inPlace) doc.load({ ref, bytes: bytes('two'), lastModified: 2 }, { preserveScroll: true });
+    else doc.replaceText('two');
+    show('<p>one</p><p>two!</p><p>new</p><p>three</p>', doc);
+    expect(marked()).toEqual(expected);
+    expect(toastTexts()).toEqual(toasts);
+    vi.advanceTimersByTime(4000);
+    expect(marked()).toEqual([]);
+  });
+});

@@ -17,6 +17,9 @@ export const READING_MARK_PX = 24;
 const JUMP_MARGIN_PX = 20;
 const FLASH_MS = 1300;
 const COPIED_MS = 1500;
+/** How long blocks another program changed keep their margin bar. */
+const CHANGE_MARK_MS = 4000;
+const CHANGED_CLASS = 'changed-on-disk';
 /**
  * About this many characters of HTML are placed per task. Each slice costs a layout pass
  * that grows with the whole article, so small slices place a long document many times
@@ -99,6 +102,8 @@ export class ReaderController implements ReaderPane {
   #generation = 0;
   #content: ReaderContent | null = null;
   #placed: RenderResult | null = null;
+  /** The result being placed is a newer version of the shown document's file. */
+  #markChanges = false;
   #placing: Placing | null = null;
   /** Elements placed since the last finishing pass; null when every block awaits it. */
   #unfinished: Element[] | null = [];
@@ -166,6 +171,7 @@ export class ReaderController implements ReaderPane {
       return;
     }
     const fromScratch = doc !== this.#shownDoc || !this.#shownAny || !this.#placed;
+    this.#markChanges = !fromScratch && doc?.reloadedInPlace === true;
     if (fromScratch) {
       this.#restoreLine = true;
       this.#scroller.scrollTop = 0;
@@ -207,6 +213,7 @@ export class ReaderController implements ReaderPane {
   }
 
   #placedAll(placement: Placement): void {
+    if (this.#markChanges) this.#markChanged(placement.placed);
     const unfinished = this.#unfinished;
     // Blocks placed by a render cut short by this one are finished with it.
     const placed = unfinished && [...unfinished, ...placement.placed].filter((element) => element.isConnected);
@@ -214,6 +221,17 @@ export class ReaderController implements ReaderPane {
     this.#placing = null;
     this.#env.placing?.(false);
     this.#finish(placed ?? undefined);
+  }
+
+  // Blocks a newer version of the file brought are marked for a while, and their count told.
+  #markChanged(placed: readonly Element[]): void {
+    const blocks = placed.filter((element) => element.isConnected && element.parentElement === this.#article);
+    if (blocks.length === 0) return;
+    for (const block of blocks) block.classList.add(CHANGED_CLASS);
+    setTimeout(() => {
+      for (const block of blocks) block.classList.remove(CHANGED_CLASS);
+    }, CHANGE_MARK_MS);
+    this.#env.screen.toast(blocks.length === 1 ? '1 change' : `${blocks.length} changes`, 'info', 2000);
   }
 
   /** The finishing pass over `placed`, or over every block when it is absent. */

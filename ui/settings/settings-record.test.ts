@@ -41,6 +41,7 @@ describe('normalizeSettings', () => {
       'renderMath',
       'renderDiagrams',
       'remoteImages',
+      'autoReload',
       'editorWrap',
       'editorLineNumbers',
       'checkSpelling',

@@ -15,6 +15,8 @@ export interface Settings {
   renderMath: boolean;
   renderDiagrams: boolean;
   remoteImages: boolean;
+  /** Files changed by another program are read again as soon as they change, not only when the window comes back. */
+  autoReload: boolean;
   editorWrap: boolean;
   editorLineNumbers: boolean;
   /** Underlines misspelt words in the Markdown editor. */
@@ -37,6 +39,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   renderMath: true,
   renderDiagrams: true,
   remoteImages: false,
+  autoReload: true,
   editorWrap: true,
   editorLineNumbers: false,
   checkSpelling: true,
@@ -93,6 +96,7 @@ export function normalizeSettings(input: unknown): Settings {
     renderMath: flag(record, 'renderMath'),
     renderDiagrams: flag(record, 'renderDiagrams'),
     remoteImages: flag(record, 'remoteImages'),
+    autoReload: flag(record, 'autoReload'),
     editorWrap: flag(record, 'editorWrap'),
     editorLineNumbers: flag(record, 'editorLineNumbers'),
     checkSpelling: flag(record, 'checkSpelling'),

@@ -101,6 +101,7 @@ describe('changing', () => {
       renderMath: true,
       renderDiagrams: true,
       remoteImages: false,
+      autoReload: true,
       editorWrap: true,
       editorLineNumbers: false,
       checkSpelling: true,

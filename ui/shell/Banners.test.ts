@@ -21,6 +21,11 @@ function setup() {
   const lifecycle = {
     reloadDocument: async (target?: Document | null) => void calls.push(`reload ${target?.name}`),
     keepMine: async (target?: Document | null) => void calls.push(`keep ${target?.name}`),
+    saveDocumentAs: async (target?: Document | null) => {
+      calls.push(`save as ${target?.name}`);
+      return true;
+    },
+    closeTab: async (target?: Document | null) => void calls.push(`close ${target?.name}`),
   };
   const view = render(Banners, { props: { doc, ui, settings, lifecycle } });
   const texts = () => [...document.querySelectorAll('.banner p')].map((p) => p.textContent);
@@ -96,4 +101,17 @@ test('switching between two Markdown documents shows each one’s own count', as
   ui.media.remoteBlocked(1, other);
   flushSync();
   expect(texts()).toEqual(['An image from the internet is hidden. Loading it lets that website know you opened this document.']);
+});
+
+test('a document whose file went away says so and offers to save it elsewhere or close it', async () => {
+  const { doc, calls, texts } = setup();
+  doc.fileMissing = true;
+  flushSync();
+  expect(texts()).toEqual(['“notes.md” was moved or deleted. Your text is still here.']);
+  await fireEvent.click(document.querySelector('.banner button')!);
+  await fireEvent.click(document.querySelectorAll('.banner button')[1]);
+  expect(calls).toEqual(['save as notes.md', 'close notes.md']);
+  doc.fileMissing = false;
+  flushSync();
+  expect(texts()).toEqual([]);
 });

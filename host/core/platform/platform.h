@@ -97,6 +97,8 @@ class File {
   int facts(FileFacts& facts) const;
   // Reads into `buffer`; the count read, 0 at the end, or -1 with the error in `error`.
   int64_t read(char* buffer, size_t size, int& error) const;
+  // Moves where the next read starts; 0 or the error number.
+  int seek(uint64_t offset) const;
   int write_all(std::string_view bytes) const;
   // Replaces the whole content with `bytes` and flushes it to the disk.
   int rewrite(std::string_view bytes) const;

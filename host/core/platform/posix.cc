@@ -142,6 +142,10 @@ int64_t File::read(char* buffer, size_t size, int& error) const {
   }
 }
 
+int File::seek(uint64_t offset) const {
+  return ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
 int File::write_all(std::string_view bytes) const {
   size_t done = 0;
   while (done < bytes.size()) {

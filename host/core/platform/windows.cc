@@ -274,6 +274,12 @@ int64_t File::read(char* buffer, size_t size, int& error) const {
   return got;
 }
 
+int File::seek(uint64_t offset) const {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle_of(handle_), to, nullptr, FILE_BEGIN) ? 0 : last_error();
+}
+
 int File::write_all(std::string_view bytes) const {
   while (!bytes.empty()) {
     DWORD wrote = 0;

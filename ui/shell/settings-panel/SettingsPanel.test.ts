@@ -109,6 +109,7 @@ describe('switches', () => {
     ['Draw Mermaid diagrams', 'renderDiagrams', false],
     ['Render math formulas', 'renderMath', false],
     ['Load images from the internet automatically', 'remoteImages', true],
+    ['Reload changed files automatically', 'autoReload', false],
     ['Wrap long lines in the editor', 'editorWrap', false],
     ['Show line numbers in the editor', 'editorLineNumbers', true],
     ['Check spelling', 'checkSpelling', false],

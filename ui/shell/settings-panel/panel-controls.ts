@@ -6,6 +6,7 @@ type SwitchField =
   | 'renderDiagrams'
   | 'renderMath'
   | 'remoteImages'
+  | 'autoReload'
   | 'editorWrap'
   | 'editorLineNumbers'
   | 'checkSpelling';
@@ -54,6 +55,11 @@ export const SWITCHES: readonly { field: SwitchField; label: string; hint?: stri
     field: 'remoteImages',
     label: 'Load images from the internet automatically',
     hint: 'Off keeps you private: websites can’t see when you open a document.',
+  },
+  {
+    field: 'autoReload',
+    label: 'Reload changed files automatically',
+    hint: 'Off checks for changes only when you come back to Nivra.',
   },
   { field: 'editorWrap', label: 'Wrap long lines in the editor' },
   { field: 'editorLineNumbers', label: 'Show line numbers in the editor' },

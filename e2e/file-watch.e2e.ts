@@ -1,0 +1,109 @@
+import { rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { fixtureFolder, launchApp, type RunningApp } from './app';
+import { waitFor } from './page';
+import { Keys } from './webdriver';
+
+function sections(count: number, extra: (n: number) => string = () => ''): string {
+  let text = '# Long\n\n';
+  for (let n = 1; n <= count; n += 1) {
+    text += `## Section ${n}\n\n${'Some words to read in this section. '.repeat(12)}\n\n${extra(n)}`;
+  }
+  return text;
+}
+
+// The heading of the section whose text is at the top of the reader's view.
+const sectionAtTop = `(() => {
+  const body = document.querySelector('.markdown-body');
+  let scroller = body.parentElement;
+  while (scroller && !/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+  let block = document.elementFromPoint(body.getBoundingClientRect().left + 40, scroller.getBoundingClientRect().top + 40);
+  while (block && block.parentElement !== body) block = block.parentElement;
+  while (block && block.localName !== 'h2') block = block.previousElementSibling;
+  return block?.textContent ?? null;
+})()`;
+
+describe('files changed by another program while they are open', () => {
+  const folder = fixtureFolder({
+    'long.md': sections(40),
+    'dirty.md': '# Dirty\n\nOriginal text.\n',
+    'gone.md': '# Gone\n\nFirst version.\n',
+  });
+  const path = (name: string) => join(folder, name);
+  let app: RunningApp;
+
+  async function activate(name: string) {
+    await app.session.run(`
+      [...document.querySelectorAll('[role=tab]')].find((tab) => tab.getAttribute('aria-label').startsWith(${JSON.stringify(name)})).click();
+      ${waitFor(`document.title.includes(${JSON.stringify(name)})`)};
+    `);
+  }
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [path('long.md'), path('dirty.md'), path('gone.md')] });
+    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 3`));
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('reloads a clean document in place and keeps the same section at the top', async () => {
+    await activate('long.md');
+    const before = await app.session.run<string>(`
+      ${waitFor(`[...document.querySelectorAll('.markdown-body h2')].length === 40`)};
+      [...document.querySelectorAll('.markdown-body h2')][19].scrollIntoView({ block: 'start' });
+      return ${waitFor(sectionAtTop)};
+    `);
+    expect(before).toBe('Section 20');
+    // Text added above and inside the section being read: the view follows the content, not the pixels.
+    writeFileSync(
+      path('long.md'),
+      sections(40, (n) => (n === 2 ? 'Inserted paragraph.\n\n'.repeat(20) : n === 20 ? 'Freshly written line.\n\n' : '')),
+    );
+    const after = await app.session.run<{ top: string; marked: string[] }>(`
+      const marked = ${waitFor(`document.querySelector('.markdown-body').textContent.includes('Freshly written line.') && [...document.querySelectorAll('.markdown-body > .changed-on-disk')].map((block) => block.textContent)`)};
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { top: ${sectionAtTop}, marked };
+    `);
+    expect(after.top).toBe('Section 20');
+    expect(after.marked).toContain('Freshly written line.');
+  });
+
+  it('shows the banner for a dirty document as soon as its file changes', async () => {
+    await activate('dirty.md');
+    await app.session.run(`
+      document.querySelector('#mode-edit').click();
+      ${waitFor(`document.querySelector('.cm-content')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+    await app.session.sendKeys('.cm-content', 'My edit');
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    writeFileSync(path('dirty.md'), '# Dirty\n\nTheir version.\n');
+    const banner = await app.session.run<string>(
+      `return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`,
+    );
+    expect(banner).toBe('“dirty.md” was changed by another program. You have unsaved edits here.');
+    const text = await app.session.run<string>(`return document.querySelector('.cm-content').textContent;`);
+    expect(text).toContain('My edit');
+  });
+
+  it('says when the file is deleted and follows it when it is written again', async () => {
+    await activate('gone.md');
+    await app.session.run(`
+      document.querySelector('#mode-read').click();
+      ${waitFor(`document.querySelector('.markdown-body h1')?.textContent === 'Gone'`)};
+    `);
+    rmSync(path('gone.md'));
+    const banner = await app.session.run<string>(
+      `return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`,
+    );
+    expect(banner).toBe('“gone.md” was moved or deleted. Your text is still here.');
+    writeFileSync(path('gone.md'), '# Gone\n\nSecond version.\n');
+    const shown = await app.session.run<string>(`
+      ${waitFor(`!document.querySelector('.banner[role=alert]')`)};
+      return ${waitFor(`document.querySelector('.markdown-body').textContent.includes('Second version.') && document.querySelector('.markdown-body').textContent`)};
+    `);
+    expect(shown).toContain('Second version.');
+  });
+});
