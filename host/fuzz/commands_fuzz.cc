@@ -9,6 +9,7 @@
 // fuzzer cannot learn it and write it into a file of its own.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -25,15 +26,22 @@
 namespace nivra {
 namespace {
 
-// Dialogs that are always cancelled: nothing the fuzzer sends can pick a file.
-class CancelledDialogs : public FileDialogs {
+// Open dialogs are always cancelled: nothing the fuzzer sends can pick a file to read.
+// A Save dialog answers its title as the chosen path, once per command, so that the
+// command's naming of the saved file runs; asked again, or to replace a file, it cancels.
+class ScriptedDialogs : public FileDialogs {
  public:
+  void next_command() { answered_ = false; }
   std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override { return {}; }
-  std::optional<std::string> pick_save(const std::string&, const std::string&, const std::optional<std::string>&,
+  std::optional<std::string> pick_save(const std::string& title, const std::string&, const std::optional<std::string>&,
                                        const std::vector<FileFilter>&) override {
-    return std::nullopt;
+    if (answered_.exchange(true)) return std::nullopt;
+    return title;
   }
   bool confirm_replace(const std::string&) override { return false; }
+
+ private:
+  std::atomic<bool> answered_ = false;
 };
 
 const std::string& secret_marker() {
@@ -114,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nivra;
   static const auto workers = std::make_shared<WorkerPool>(2);
   static const auto dialog_workers = std::make_shared<WorkerPool>(1);
-  static CancelledDialogs dialogs;
+  static ScriptedDialogs dialogs;
   const std::string& root = fuzz::scratch_folder();
   const std::string docs = root + "/docs";
   const std::string secret = docs + "/secret.bin";
@@ -133,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   HostState host(ProcessStart::now(), {opened});
   host.data_folder = root + "/data";
+  host.read_ahead = ReadAhead::start(opened);
   host.known_files.remember({opened, docs + "/notes.txt", docs + "/pipe.md", docs + "/folder.md"});
   Dispatcher dispatcher(workers, dialog_workers);
   register_file_commands(dispatcher, host);
@@ -145,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : fuzz::split(input, '\n')) {
     CommandRequest request = request_from(line);
     const CommandRequest sent = request;
+    dialogs.next_command();
     std::promise<CommandAnswer> answered;
     dispatcher.dispatch(std::move(request), [&](CommandAnswer answer) { answered.set_value(std::move(answer)); });
     const CommandAnswer answer = answered.get_future().get();
@@ -168,8 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (sent.name == "write_file") {
       const auto target = decode_path_header(sent.header("x-nivra-path"));
       fuzz::expect(target && host.known_files.check(target.value()).ok(), "a file not opened was written");
-    } else if (sent.name == "pick_files" || sent.name == "pick_save") {
-      fuzz::expect(bytes == "[]" || bytes == "null", "a cancelled dialog answered a file");
+    } else if (sent.name == "pick_files") {
+      fuzz::expect(bytes == "[]", "a cancelled Open dialog answered a file");
+    } else if (sent.name == "pick_save" && bytes != "null") {
+      const auto chosen = nlohmann::json::parse(bytes).get<std::string>();
+      fuzz::expect(host.known_files.check(chosen).ok(), "the file chosen to save under is not known");
+      fuzz::expect(has_extension(chosen, kDocumentExtensions) || has_extension(chosen, kExportExtensions),
+                   "a file chosen to save under is not a document the host writes");
     }
   }
   return 0;
