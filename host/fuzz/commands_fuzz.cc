@@ -29,7 +29,7 @@ namespace {
 // Open dialogs are always cancelled: nothing the fuzzer sends can pick a file to read.
 // A Save dialog answers its title as the chosen path, once per command, so that the
 // command's naming of the saved file runs; asked again, or to replace a file, it cancels.
-class ScriptedDialogs : public FileDialogs {
+class SaveUnderTitle : public FileDialogs {
  public:
   void next_command() { answered_ = false; }
   std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override { return {}; }
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nivra;
   static const auto workers = std::make_shared<WorkerPool>(2);
   static const auto dialog_workers = std::make_shared<WorkerPool>(1);
-  static ScriptedDialogs dialogs;
+  static SaveUnderTitle dialogs;
   const std::string& root = fuzz::scratch_folder();
   const std::string docs = root + "/docs";
   const std::string secret = docs + "/secret.bin";
