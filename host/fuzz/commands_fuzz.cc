@@ -26,21 +26,31 @@
 namespace nivra {
 namespace {
 
+// Whether `path` lies in `folder`, judged after its links and ".." are resolved. The
+// fuzzer may link to any document on the machine and ask to save it: only writes inside
+// the scratch folder are ever sent.
+bool inside(const std::string& folder, const std::string& path) {
+  return path_key(path).starts_with(folder + "/") && path.find("/..") == std::string::npos;
+}
+
 // Open dialogs are always cancelled: nothing the fuzzer sends can pick a file to read.
-// A Save dialog answers its title as the chosen path, once per command, so that the
-// command's naming of the saved file runs; asked again, or to replace a file, it cancels.
+// A Save dialog answers its title as the chosen path when that lies in the scratch
+// folder, once per command, so that the command's naming of the saved file runs; asked
+// again, or to replace a file, it cancels.
 class SaveUnderTitle : public FileDialogs {
  public:
+  explicit SaveUnderTitle(std::string folder) : folder_(std::move(folder)) {}
   void next_command() { answered_ = false; }
   std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override { return {}; }
   std::optional<std::string> pick_save(const std::string& title, const std::string&, const std::optional<std::string>&,
                                        const std::vector<FileFilter>&) override {
-    if (answered_.exchange(true)) return std::nullopt;
+    if (answered_.exchange(true) || !inside(folder_, title)) return std::nullopt;
     return title;
   }
   bool confirm_replace(const std::string&) override { return false; }
 
  private:
+  const std::string folder_;
   std::atomic<bool> answered_ = false;
 };
 
@@ -122,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nivra;
   static const auto workers = std::make_shared<WorkerPool>(2);
   static const auto dialog_workers = std::make_shared<WorkerPool>(1);
-  static SaveUnderTitle dialogs;
+  static SaveUnderTitle dialogs(fuzz::scratch_folder());
   const std::string& root = fuzz::scratch_folder();
   const std::string docs = root + "/docs";
   const std::string secret = docs + "/secret.bin";
@@ -153,6 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = replace_all(std::string(reinterpret_cast<const char*>(data), size), "@", root);
   for (const std::string& line : fuzz::split(input, '\n')) {
     CommandRequest request = request_from(line);
+    if (request.name == "write_file") {
+      const auto target = decode_path_header(request.header("x-nivra-path"));
+      if (target && !inside(root, target.value())) continue;
+    }
     const CommandRequest sent = request;
     dialogs.next_command();
     std::promise<CommandAnswer> answered;
