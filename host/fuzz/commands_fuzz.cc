@@ -201,5 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "a file chosen to save under is not a document the host writes");
     }
   }
+  // The read-ahead thread is the program's one per process; here one starts per input, and
+  // one still reading when the input ends would be counted as a leak.
+  host.read_ahead->wait_until_ready_for_testing();
   return 0;
 }
