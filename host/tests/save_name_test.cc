@@ -21,6 +21,12 @@ TEST(SaveName, AlwaysEndsInAWritableExtension) {
       {"/d/page.htm", "doc.html", "export", "/d/page.htm"},
       {"/d/page", "doc.html", "export", "/d/page.html"},
       {"/d/page.md", "doc.html", "export", "/d/page.md.html"},
+      {"/d/notes.md/", "Untitled.md", "save", "/d/notes.md"},
+      {"/d/notes//", "doc.txt", "save", "/d/notes.txt"},
+      {"/d/page/", "doc.html", "export", "/d/page.html"},
+      {"/", "doc.txt", "save", "/doc.txt"},
+      {"/", "", "save", "/Untitled.md"},
+      {"/", "", "export", "/Untitled.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(fix_save_extension(c.chosen, c.suggested, c.purpose), c.saved) << c.chosen;
 }
