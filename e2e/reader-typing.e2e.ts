@@ -7,8 +7,10 @@ import { caretInMiddleParagraph, typingCorpus } from './typing-corpus';
 import { Keys } from './webdriver';
 
 // The article's HTML with the finishing pass undone (coloured code back to its text), so
-// a reader caught while colouring compares equal to one that has finished.
+// a reader caught while colouring compares equal to one that has finished. The reader holds
+// only the blocks near its view; getting ready to print places them all.
 const plainArticle = `(() => {
+  dispatchEvent(new Event('beforeprint'));
   const copy = document.querySelector('.markdown-body').cloneNode(true);
   for (const code of copy.querySelectorAll('code[data-hl]')) {
     code.textContent = code.textContent;

@@ -2,7 +2,7 @@ import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
-import { ArticleBlocks, type Placement } from './article-blocks';
+import { ArticleBlocks, measureBlocks, type BlockLayout, type ColumnMetrics, type Placement } from './article-blocks';
 import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
@@ -63,6 +63,15 @@ export interface ReaderContent {
   diagrams?: DiagramTheme | null;
 }
 
+/** The document's blocks as a search goes through them, placed or not. */
+export interface ReaderBlocks {
+  readonly blockCount: number;
+  /** The block's rendered text. */
+  blockText(index: number): string;
+  /** Places the block, and the screens around it, if needed and answers its element. */
+  placeBlock(index: number): Promise<HTMLElement>;
+}
+
 /** A placement under way; one from scratch appends every block in order. */
 interface Placing {
   placement: Placement;
@@ -74,6 +83,17 @@ const externalLink = /^(?:https?:|mailto:|tel:|\/\/)/i;
 /** The zero-based line of a text, or null past its end. */
 function lineAt(text: string, line: number): string | null {
   return text.split('\n')[line] ?? null;
+}
+
+function pixels(value: string, fallback: number): number {
+  const parsed = Number.parseFloat(value);
+  return Number.isFinite(parsed) ? parsed : fallback;
+}
+
+function columnMetrics(article: HTMLElement): ColumnMetrics {
+  const style = getComputedStyle(article);
+  const fontSize = pixels(style.fontSize, 16);
+  return { width: article.clientWidth || 640, fontSize, lineHeight: pixels(style.lineHeight, fontSize * 1.7) };
 }
 
 function decodeFragment(fragment: string): string {
@@ -107,12 +127,24 @@ export class ReaderController implements ReaderPane {
   #shownSource = '';
   #shownAny = false;
   #framePending = false;
+  #width = 0;
 
   constructor(scroller: HTMLElement, article: HTMLElement, env: ReaderEnvironment) {
     this.#scroller = scroller;
     this.#article = article;
     this.#env = env;
-    this.#blocks = new ArticleBlocks(article);
+    const layout: BlockLayout = {
+      view: (start) => {
+        const height = scroller.clientHeight;
+        return height > 0 ? { top: scroller.getBoundingClientRect().top - start.getBoundingClientRect().top, height } : null;
+      },
+      scrollBy: (delta) => {
+        if (delta !== 0) scroller.scrollTop += delta;
+      },
+      metrics: () => columnMetrics(article),
+      measure: measureBlocks,
+    };
+    this.#blocks = new ArticleBlocks(article, layout);
     this.#lineMap = new LineMapReader(scroller, article);
   }
 
@@ -122,13 +154,21 @@ export class ReaderController implements ReaderPane {
     screen.attachReader(this);
     const scroll = () => this.#scrolled();
     const click = (event: MouseEvent) => this.#clicked(event);
+    const print = () => this.placeAll();
+    const window = this.#scroller.ownerDocument.defaultView;
     this.#scroller.addEventListener('scroll', scroll, { passive: true });
     this.#article.addEventListener('click', click);
+    window?.addEventListener('beforeprint', print);
+    // A new width wraps every block anew: the heights measured at the old one no longer hold.
+    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => this.#resized());
+    resized?.observe(this.#scroller);
     return () => {
       this.#generation += 1;
       this.#placing = null;
       this.#scroller.removeEventListener('scroll', scroll);
       this.#article.removeEventListener('click', click);
+      window?.removeEventListener('beforeprint', print);
+      resized?.disconnect();
       screen.detachReader(this);
     };
   }
@@ -247,11 +287,55 @@ export class ReaderController implements ReaderPane {
     return element.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top;
   }
 
+  /** Places the whole document, as a printout needs, until the view next moves. */
+  placeAll(): void {
+    this.#finishPlaced(this.#blocks.placeAll());
+  }
+
+  /** The reading column's type, line width or theme changed: the measured heights no longer hold. */
+  relayout(): void {
+    if (!this.#placing) this.#finishPlaced(this.#blocks.relayout());
+  }
+
+  /** The document's blocks for a search through the whole text. */
+  blocks(): ReaderBlocks {
+    const blocks = this.#blocks;
+    return {
+      get blockCount() {
+        return blocks.count;
+      },
+      blockText: (index) => blocks.textOf(index),
+      placeBlock: async (index) => {
+        this.#reveal(index);
+        const element = blocks.nodesOf(index)?.find((node): node is HTMLElement => node instanceof HTMLElement);
+        return element ?? this.#article;
+      },
+    };
+  }
+
+  #resized(): void {
+    const width = this.#scroller.clientWidth;
+    if (width === this.#width) return;
+    const first = this.#width === 0;
+    this.#width = width;
+    if (!first) this.relayout();
+  }
+
+  // Blocks placed on the way somewhere get the finishing the others had.
+  #finishPlaced(placed: readonly Element[]): void {
+    if (placed.length > 0 && !this.#placing) this.#finish(placed);
+  }
+
+  #reveal(index: number): void {
+    if (!this.#placing) this.#finishPlaced(this.#blocks.reveal(index));
+  }
+
   topLine(): number {
     return this.#lineMap.lineAt(this.#scroller.scrollTop + READING_MARK_PX);
   }
 
   scrollToLine(line: number, options: ScrollOptions = {}): void {
+    this.#reveal(this.#blocks.blockOfLine(line));
     this.#scrollTo(this.#lineMap.offsetOf(line) - READING_MARK_PX, options.smooth ?? false);
   }
 
@@ -280,6 +364,7 @@ export class ReaderController implements ReaderPane {
   // Another document's content, left on screen while the active one renders, is not where
   // the active document is read: scrolling it moves no line.
   #scrolled(): void {
+    if (!this.#placing && !this.#blocks.covered()) this.#finishPlaced(this.#blocks.fill());
     if (this.#stale()) return;
     this.#env.onScroll?.();
     if (this.#framePending) return;
@@ -295,6 +380,8 @@ export class ReaderController implements ReaderPane {
   }
 
   #findById(id: string): HTMLElement | null {
+    const index = this.#blocks.blockOfId(id);
+    if (index >= 0) this.#reveal(index);
     for (const element of this.#article.querySelectorAll<HTMLElement>('[id]')) {
       if (element.id === id) return element;
     }
