@@ -63,7 +63,7 @@ describe('typing in split view in a 1 MB document', () => {
     expect(await secondLaunch([join(folder, 'fresh.md')], folder)).toBe(0);
     const fresh = await app.session.run<string>(`
       ${waitFor(
-        `document.title.startsWith('fresh.md') && document.querySelector('.markdown-body').textContent.includes('Zq') && document.querySelector('.reader-scroll[aria-busy="false"]')`,
+        `document.title.startsWith('fresh.md') && document.querySelector('.reader-scroll[aria-busy="false"]') && ${plainArticle}.includes('Zq')`,
         120000,
       )};
       return ${plainArticle};

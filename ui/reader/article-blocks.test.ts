@@ -373,8 +373,10 @@ describe('the virtual article', () => {
   });
 
   test('placing everything, as printing does, leaves no block out', () => {
-    const { root, blocks, spacer } = virtualArticle();
+    const { root, blocks, state, spacer } = virtualArticle();
     blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(500);
+    blocks.fill();
     blocks.placeAll();
     expect(root.children).toHaveLength(1_000);
     expect(spacer('previous') + spacer('next')).toBe(0);

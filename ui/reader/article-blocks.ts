@@ -392,11 +392,11 @@ export class ArticleBlocks {
       let index = from;
       while (index < to && blocks[index].nodes) index++;
       // Away from the top only a few screens are wanted: they go in at once, so no gap is left between placed blocks.
-      for (let budget = virtual ? Infinity : chars; index < to; ) {
+      for (let budget = virtual ? Infinity : chars; index < to && budget > 0; ) {
         let end = index + 1;
-        for (let length = blocks[index].html.length; end < to && !blocks[end].nodes && length + blocks[end].html.length <= budget; end++) {
-          length += blocks[end].html.length;
-        }
+        let length = blocks[index].html.length;
+        for (; end < to && !blocks[end].nodes && length + blocks[end].html.length <= budget; end++) length += blocks[end].html.length;
+        budget -= length;
         const run = blocks.slice(index, end);
         const template = this.#root.ownerDocument.createElement('template');
         template.innerHTML = run.map((block) => block.html).join('');
@@ -416,7 +416,6 @@ export class ArticleBlocks {
         });
         index = end;
         while (index < to && blocks[index].nodes) index++;
-        if (!virtual) break;
       }
       if (virtual || this.#above) this.#settle(from, to, anchor);
       done = index >= to;
