@@ -117,8 +117,8 @@ describe('a 20 MB Markdown file', () => {
   it('opens rendered and scrolls to its end', async () => {
     const lastParagraph = `[...document.querySelectorAll('.markdown-body p')].at(-1)`;
     await app.session.run(`
-      const scroller = ${waitFor(`document.querySelector('.reader-scroll')`)};
-      ${waitFor(`${lastParagraph}?.textContent === 'Last line of ${last}.'`, 220000)};
+      const scroller = ${waitFor(`document.querySelector('.reader-scroll[aria-busy="false"]')`, 220000)};
+      ${waitFor(`document.querySelector('.markdown-body h2')`)};
       scroller.focus();
     `);
     await app.session.chord(Keys.end);
@@ -126,8 +126,8 @@ describe('a 20 MB Markdown file', () => {
       const scroller = document.querySelector('.reader-scroll');
       return ${waitFor(`(() => {
         const box = scroller.getBoundingClientRect();
-        const rect = ${lastParagraph}.getBoundingClientRect();
-        return rect.bottom > box.top && rect.top < box.bottom;
+        const rect = ${lastParagraph}?.textContent === 'Last line of ${last}.' && ${lastParagraph}.getBoundingClientRect();
+        return rect && rect.bottom > box.top && rect.top < box.bottom;
       })()`, 60000)};
     `);
     expect(shown).toBe(true);

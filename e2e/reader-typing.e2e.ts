@@ -7,8 +7,10 @@ import { caretInMiddleParagraph, typingCorpus } from './typing-corpus';
 import { Keys } from './webdriver';
 
 // The article's HTML with the finishing pass undone (coloured code back to its text), so
-// a reader caught while colouring compares equal to one that has finished.
+// a reader caught while colouring compares equal to one that has finished. The reader holds
+// only the blocks near its view; getting ready to print places them all.
 const plainArticle = `(() => {
+  dispatchEvent(new Event('beforeprint'));
   const copy = document.querySelector('.markdown-body').cloneNode(true);
   for (const code of copy.querySelectorAll('code[data-hl]')) {
     code.textContent = code.textContent;
@@ -61,7 +63,7 @@ describe('typing in split view in a 1 MB document', () => {
     expect(await secondLaunch([join(folder, 'fresh.md')], folder)).toBe(0);
     const fresh = await app.session.run<string>(`
       ${waitFor(
-        `document.title.startsWith('fresh.md') && document.querySelector('.markdown-body').textContent.includes('Zq') && document.querySelector('.reader-scroll[aria-busy="false"]')`,
+        `document.title.startsWith('fresh.md') && document.querySelector('.reader-scroll[aria-busy="false"]') && ${plainArticle}.includes('Zq')`,
         120000,
       )};
       return ${plainArticle};

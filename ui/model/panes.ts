@@ -18,6 +18,8 @@ export interface ReaderPane extends PaneHandle {
   element(): HTMLElement | null;
   /** How far the pane is scrolled, 0..1; 0 when nothing scrolls. */
   progress(): number;
+  /** Puts the whole document in the page, for a printout; panes that always hold all of it have none. */
+  placeAll?(): void;
 }
 
 /** Which pane reported a scroll. */

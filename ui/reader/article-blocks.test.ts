@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { underArgumentLimit } from '../render/argument-limit';
-import { ArticleBlocks, type Placement } from './article-blocks';
+import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
 import { renderMarkdown } from '../render/engine';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -221,5 +221,164 @@ describe('more one-line paragraphs than a call takes arguments, placed in one st
     underArgumentLimit(1_000, () => placement.step());
     expect(root.children).toHaveLength(count);
     expect(placement.placed).toHaveLength(count);
+  });
+});
+
+describe('the virtual article', () => {
+  // Each paragraph is `words` words long; a thousand of them are well over the size placed whole.
+  const paragraph = (line: number, words = 40) => `<p data-line="${line}" id="p${line}">${'word '.repeat(words).trim()}</p>`;
+  const longHtml = (count = 1_000, words = (line: number) => 40 + (line % 7) * 10) =>
+    Array.from({ length: count }, (_, line) => paragraph(line, words(line))).join('');
+  const columns = { width: 640, fontSize: 16, lineHeight: 27 };
+
+  /**
+   * A scroll box laid out by rule: a block's true height is `trueHeight` of its text, and a
+   * placed block sits below the spacer above at the sum of the placed blocks before it.
+   */
+  function virtualArticle(viewHeight = 800, trueHeight = (text: string) => 30 + text.length / 4) {
+    const root = document.createElement('article');
+    document.body.replaceChildren(root);
+    const state = { scrollTop: 0, metrics: columns };
+    const blocks = new ArticleBlocks(root, {
+      view: () => ({ top: state.scrollTop, height: viewHeight }),
+      scrollBy: (delta) => (state.scrollTop += delta),
+      metrics: () => state.metrics,
+      measure: (placed) => placed.map((nodes) => trueHeight(nodes.map((node) => node.textContent).join(''))),
+    });
+    const spacer = (which: 'previous' | 'next') =>
+      Number.parseFloat(((which === 'previous' ? root.previousElementSibling : root.nextElementSibling) as HTMLElement | null)?.style.height ?? '0');
+    /** Where the placed element for source line `line` truly is, relative to the top of the view. */
+    const onScreen = (line: number) => {
+      let top = spacer('previous');
+      for (const element of root.children) {
+        if (element.getAttribute('data-line') === String(line)) return top - state.scrollTop;
+        top += trueHeight(element.textContent ?? '');
+      }
+      return null;
+    };
+    const lines = () => [...root.children].map((element) => Number(element.getAttribute('data-line')));
+    return { root, blocks, state, spacer, onScreen, lines };
+  }
+
+  test.each([
+    ['a longer paragraph is taller', paragraph(0, 200), paragraph(0, 20), columns, columns],
+    ['the same text in a narrower column is taller', paragraph(0, 100), paragraph(0, 100), { ...columns, width: 320 }, columns],
+    ['the same text in larger type is taller', paragraph(0, 100), paragraph(0, 100), { ...columns, fontSize: 22, lineHeight: 37 }, columns],
+    ['code of more lines is taller', '<pre><code>a\nb\nc\nd\ne\nf\n</code></pre>', '<pre><code>a\n</code></pre>', columns, columns],
+    ['a table of more rows is taller', `<table>${'<tr><td>a</td></tr>'.repeat(9)}</table>`, '<table><tr><td>a</td></tr></table>', columns, columns],
+  ])('estimates: %s', (_name, taller, shorter, tallerColumns, shorterColumns) => {
+    expect(estimateHeight(taller, tallerColumns)).toBeGreaterThan(estimateHeight(shorter, shorterColumns));
+  });
+
+  test('a short document is placed whole, with no spacers', () => {
+    const { root, blocks } = virtualArticle();
+    blocks.replace(longHtml(20)).step();
+    expect(root.children).toHaveLength(20);
+    expect(root.previousElementSibling).toBeNull();
+  });
+
+  test('a long one places only the screens around the view, its spacers standing for the rest', () => {
+    const { root, blocks, spacer, lines } = virtualArticle();
+    const html = longHtml();
+    expect(html.length).toBeGreaterThan(PLACE_ALL_CHARS);
+    expect(blocks.replace(html).step()).toBe(false);
+    expect(lines()[0]).toBe(0);
+    expect(root.children.length).toBeGreaterThan(5);
+    expect(root.children.length).toBeLessThan(100);
+    expect(spacer('previous')).toBe(0);
+    expect(spacer('next')).toBeCloseTo(blocks.offsetOf(blocks.count) - blocks.offsetOf(root.children.length));
+    expect(blocks.nodesOf(999)).toBeNull();
+    expect(blocks.textOf(999)).toBe(new DOMParser().parseFromString(paragraph(999, 40 + (999 % 7) * 10), 'text/html').body.textContent);
+  });
+
+  test('scrolling far places the blocks there and takes away those left behind', () => {
+    const { blocks, state, lines } = virtualArticle();
+    blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(600);
+    expect(blocks.covered()).toBe(false);
+    blocks.fill();
+    expect(blocks.covered()).toBe(true);
+    expect(lines()).toContain(600);
+    expect(lines()).not.toContain(0);
+    expect(lines()).toEqual([...lines()].sort((a, b) => a - b));
+    expect(lines().at(-1)! - lines()[0] + 1).toBe(lines().length);
+  });
+
+  test('measured heights replacing estimates above the view do not move what is read', () => {
+    const { blocks, state, onScreen } = virtualArticle();
+    blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(600) + 10;
+    blocks.fill();
+    const before = onScreen(600);
+    expect(before).toBeCloseTo(-10);
+    // Upwards, block by block: each screen placed above is measured and replaces its estimate.
+    for (let step = 0; step < 8; step++) {
+      state.scrollTop -= 700;
+      blocks.fill();
+      state.scrollTop += 700;
+      expect(onScreen(600)).toBeCloseTo(before!);
+    }
+  });
+
+  test('at the end, measured heights keep the last block in view', () => {
+    const { blocks, state, onScreen } = virtualArticle(800, (text) => 60 + text.length / 2);
+    blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(blocks.count) - 400;
+    blocks.fill();
+    expect(onScreen(999)).toBeLessThan(800);
+    expect(onScreen(999)! + 60 + blocks.textOf(999).length / 2).toBeCloseTo(400);
+  });
+
+  test('going to a block places it where the estimates put it, and it stays there once measured', () => {
+    const { blocks, onScreen } = virtualArticle();
+    blocks.replace(longHtml()).step();
+    blocks.reveal(blocks.blockOfId('p990'));
+    expect(blocks.nodesOf(990)).not.toBeNull();
+    expect(onScreen(990)).toBeCloseTo(0);
+    expect(blocks.blockOfLine(990.5)).toBe(990);
+  });
+
+  test.each([
+    ['a narrower column', { ...columns, width: 320 }],
+    ['larger type', { ...columns, fontSize: 22, lineHeight: 37 }],
+  ])('%s drops the measured heights and keeps the block being read in view', (_name, metrics) => {
+    let scale = 1;
+    const { blocks, state, onScreen } = virtualArticle(800, (text) => (30 + text.length / 4) * scale);
+    blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(500);
+    blocks.fill();
+    const estimated = blocks.offsetOf(blocks.count) - blocks.offsetOf(700);
+    state.metrics = metrics;
+    scale = 2;
+    blocks.relayout();
+    expect(blocks.offsetOf(blocks.count) - blocks.offsetOf(700)).toBeGreaterThan(estimated * 1.3);
+    expect(onScreen(500)).toBeCloseTo(0);
+    expect(blocks.covered()).toBe(true);
+  });
+
+  test('an edit keeps the heights of the blocks it did not change, placed or not', () => {
+    const { blocks, state } = virtualArticle();
+    const html = longHtml();
+    blocks.replace(html).step();
+    state.scrollTop = blocks.offsetOf(600);
+    // Measuring moves the view's window a little; a second fill finds it placed.
+    blocks.fill();
+    blocks.fill();
+    const above = blocks.offsetOf(600);
+    const below = blocks.offsetOf(blocks.count) - blocks.offsetOf(601);
+    blocks.update(html.replace(paragraph(600, 40 + (600 % 7) * 10), paragraph(600, 120)), 0).step();
+    expect(blocks.offsetOf(600)).toBeCloseTo(above);
+    expect(blocks.offsetOf(blocks.count) - blocks.offsetOf(601)).toBeCloseTo(below);
+    expect(blocks.offsetOf(601) - blocks.offsetOf(600)).toBeCloseTo(30 + blocks.textOf(600).length / 4);
+  });
+
+  test('placing everything, as printing does, leaves no block out', () => {
+    const { root, blocks, state, spacer } = virtualArticle();
+    blocks.replace(longHtml()).step();
+    state.scrollTop = blocks.offsetOf(500);
+    blocks.fill();
+    blocks.placeAll();
+    expect(root.children).toHaveLength(1_000);
+    expect(spacer('previous') + spacer('next')).toBe(0);
   });
 });

@@ -2,7 +2,8 @@ import type { Document } from '../model/document.svelte';
 import { isSupported } from '../platform/file-types';
 import type { MenuAction, PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
-import { ArticleBlocks, type Placement } from './article-blocks';
+import { ArticleBlocks, measureBlocks, type BlockLayout, type ColumnMetrics, type Placement } from './article-blocks';
+import type { FindSource } from './find-source';
 import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
@@ -80,6 +81,17 @@ function lineAt(text: string, line: number): string | null {
   return text.split('\n')[line] ?? null;
 }
 
+function pixels(value: string, fallback: number): number {
+  const parsed = Number.parseFloat(value);
+  return Number.isFinite(parsed) ? parsed : fallback;
+}
+
+function columnMetrics(article: HTMLElement): ColumnMetrics {
+  const style = getComputedStyle(article);
+  const fontSize = pixels(style.fontSize, 16);
+  return { width: article.clientWidth || 640, fontSize, lineHeight: pixels(style.lineHeight, fontSize * 1.7) };
+}
+
 function decodeFragment(fragment: string): string {
   try {
     return decodeURIComponent(fragment);
@@ -115,12 +127,24 @@ export class ReaderController implements ReaderPane {
   #framePending = false;
   /** What the last context menu inside the article was opened on. */
   #menuTarget: MenuTarget | null = null;
+  #width = 0;
 
   constructor(scroller: HTMLElement, article: HTMLElement, env: ReaderEnvironment) {
     this.#scroller = scroller;
     this.#article = article;
     this.#env = env;
-    this.#blocks = new ArticleBlocks(article);
+    const layout: BlockLayout = {
+      view: (start) => {
+        const height = scroller.clientHeight;
+        return height > 0 ? { top: scroller.getBoundingClientRect().top - start.getBoundingClientRect().top, height } : null;
+      },
+      scrollBy: (delta) => {
+        if (delta !== 0) scroller.scrollTop += delta;
+      },
+      metrics: () => columnMetrics(article),
+      measure: measureBlocks,
+    };
+    this.#blocks = new ArticleBlocks(article, layout);
     this.#lineMap = new LineMapReader(scroller, article);
   }
 
@@ -137,11 +161,17 @@ export class ReaderController implements ReaderPane {
     const menuElsewhere = (event: Event) => {
       if (!(event.target instanceof Node && this.#article.contains(event.target))) this.#menuTarget = null;
     };
+    const print = () => this.placeAll();
     const page = this.#article.ownerDocument;
+    const window = page.defaultView;
     this.#scroller.addEventListener('scroll', scroll, { passive: true });
     this.#article.addEventListener('click', click);
     this.#article.addEventListener('contextmenu', menu);
     page.addEventListener('contextmenu', menuElsewhere, true);
+    window?.addEventListener('beforeprint', print);
+    // A new width wraps every block anew: the heights measured at the old one no longer hold.
+    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => this.#resized());
+    resized?.observe(this.#scroller);
     return () => {
       this.#generation += 1;
       this.#placing = null;
@@ -150,6 +180,8 @@ export class ReaderController implements ReaderPane {
       this.#article.removeEventListener('click', click);
       this.#article.removeEventListener('contextmenu', menu);
       page.removeEventListener('contextmenu', menuElsewhere, true);
+      window?.removeEventListener('beforeprint', print);
+      resized?.disconnect();
       screen.detachReader(this);
     };
   }
@@ -281,11 +313,56 @@ export class ReaderController implements ReaderPane {
     return element.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top;
   }
 
+  /** Places the whole document, as a printout needs, until the view next moves. */
+  placeAll(): void {
+    this.#finishPlaced(this.#blocks.placeAll());
+  }
+
+  /** The reading column's type, line width or theme changed: the measured heights no longer hold. */
+  relayout(): void {
+    if (!this.#placing) this.#finishPlaced(this.#blocks.relayout());
+  }
+
+  /** The document's blocks for a search through the whole text. */
+  blocks(): FindSource {
+    const blocks = this.#blocks;
+    const elementOf = (index: number) => blocks.nodesOf(index)?.find((node): node is HTMLElement => node instanceof HTMLElement) ?? null;
+    return {
+      get blockCount() {
+        return blocks.count;
+      },
+      blockText: (index) => blocks.textOf(index),
+      placeBlock: async (index) => {
+        this.#reveal(index);
+        return elementOf(index) ?? this.#article;
+      },
+      placedElement: elementOf,
+    };
+  }
+
+  #resized(): void {
+    const width = this.#scroller.clientWidth;
+    if (width === this.#width) return;
+    const first = this.#width === 0;
+    this.#width = width;
+    if (!first) this.relayout();
+  }
+
+  // Blocks placed on the way somewhere get the finishing the others had.
+  #finishPlaced(placed: readonly Element[]): void {
+    if (placed.length > 0 && !this.#placing) this.#finish(placed);
+  }
+
+  #reveal(index: number): void {
+    if (!this.#placing) this.#finishPlaced(this.#blocks.reveal(index));
+  }
+
   topLine(): number {
     return this.#lineMap.lineAt(this.#scroller.scrollTop + READING_MARK_PX);
   }
 
   scrollToLine(line: number, options: ScrollOptions = {}): void {
+    this.#reveal(this.#blocks.blockOfLine(line));
     this.#scrollTo(this.#lineMap.offsetOf(line) - READING_MARK_PX, options.smooth ?? false);
   }
 
@@ -314,6 +391,7 @@ export class ReaderController implements ReaderPane {
   // Another document's content, left on screen while the active one renders, is not where
   // the active document is read: scrolling it moves no line.
   #scrolled(): void {
+    if (!this.#placing && !this.#blocks.covered()) this.#finishPlaced(this.#blocks.fill());
     if (this.#stale()) return;
     this.#env.onScroll?.();
     if (this.#framePending) return;
@@ -329,6 +407,8 @@ export class ReaderController implements ReaderPane {
   }
 
   #findById(id: string): HTMLElement | null {
+    const index = this.#blocks.blockOfId(id);
+    if (index >= 0) this.#reveal(index);
     for (const element of this.#article.querySelectorAll<HTMLElement>('[id]')) {
       if (element.id === id) return element;
     }

@@ -1,6 +1,7 @@
 import { untrack } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { EditorHandle } from '../editor/editor-handle';
+import type { ReaderPane } from '../model/panes';
 import { createLifecycle } from '../lifecycle/lifecycle';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
@@ -121,4 +122,14 @@ test('printing right after a tab switch shows the new tab', async () => {
   release();
   await printing;
   expect(printed).toEqual(['second']);
+});
+
+test('printing places the whole document before the page is printed', () => {
+  const steps: string[] = [];
+  const ui = new UiState(new TabStore());
+  ui.reader = { placeAll: () => steps.push('place') } as Partial<ReaderPane> as ReaderPane;
+  const print = vi.spyOn(window, 'print').mockImplementation(() => void steps.push('print'));
+  shellLifecycleUi(ui, new RecentFiles(async () => []), () => undefined, { renderNow: async () => undefined }).print();
+  print.mockRestore();
+  expect(steps).toEqual(['place', 'print']);
 });

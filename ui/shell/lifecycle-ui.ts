@@ -44,7 +44,11 @@ export function shellLifecycleUi(
       await tick();
       await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
     },
-    print: () => window.print(),
+    print: () => {
+      // The reader holds only the blocks near the view; a printout needs every one.
+      ui.reader?.placeAll?.();
+      window.print();
+    },
     refreshRecent: () => void recent.refresh(),
     writeClipboard: (text) => navigator.clipboard.writeText(text),
   };
