@@ -24,7 +24,7 @@ describe('find in the reader', () => {
   beforeAll(async () => {
     const folder = fixtureFolder({ 'long.md': text });
     app = await launchApp({ files: [join(folder, 'long.md')] });
-    await app.session.run(waitFor(`[...document.querySelectorAll('.markdown-body h2')].some((h) => h.textContent === 'Section ${SECTIONS}')`));
+    await app.session.run(waitFor(`document.querySelector('.reader-scroll[aria-busy="false"] .markdown-body h1')`, 120000));
     await app.session.focusWindow();
   });
   afterAll(async () => {
@@ -32,6 +32,8 @@ describe('find in the reader', () => {
   });
 
   it('Ctrl+F finds a word in the last section, across inline elements, and scrolls it into view', async () => {
+    // The reader places the blocks near its view only: the last section is not in the page yet.
+    expect(await app.session.run<boolean>(`return !!document.getElementById('h-section-${SECTIONS}');`)).toBe(false);
     await app.session.chord(Keys.control, 'f');
     await app.session.run(waitFor(`document.activeElement?.matches(${JSON.stringify(findInput)})`));
     await app.session.sendKeys(findInput, 'QUETZAL');
