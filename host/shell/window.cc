@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "bridge_script.h"
+#include "compositing.h"
 #include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -25,6 +26,7 @@ WebKitSettings* view_settings() {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("NIVRA_CONSOLE") != nullptr);
+  choose_compositing(settings);
   return settings;
 }
 
