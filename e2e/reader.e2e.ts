@@ -81,7 +81,8 @@ describe('reading a Markdown document', () => {
     const seen = await app.session.run<{ checked: boolean; tab: string | null }>(`
       document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').click();
       ${waitFor(`document.title.startsWith('•')`)};
-      await new Promise((r) => requestAnimationFrame(() => r()));
+      // The box is drawn again from the changed text once its render is in.
+      ${waitFor(`document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]')?.checked`)};
       return {
         checked: document.querySelector('.markdown-body .task-checkbox[data-task-line="42"]').checked,
         tab: document.querySelector('[role=tab]').getAttribute('aria-label'),
