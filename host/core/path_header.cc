@@ -37,4 +37,15 @@ Result<std::string> decode_path_header(const std::string* value) {
   return bytes;
 }
 
+std::string encode_path_header(std::string_view path) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string value;
+  value.reserve(path.size() * 2);
+  for (const unsigned char byte : path) {
+    value += kDigits[byte >> 4];
+    value += kDigits[byte & 15];
+  }
+  return value;
+}
+
 }  // namespace nivra

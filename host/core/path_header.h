@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "command_error.h"
 
@@ -11,5 +12,8 @@ namespace nivra {
 // "BadRequest|invalid path encoding" for an odd length, a bad pair or non-UTF-8 bytes;
 // "BadRequest|invalid path" for a NUL byte.
 Result<std::string> decode_path_header(const std::string* value);
+
+// The header value for `path`, in lower-case hexadecimal, as the page sends it.
+std::string encode_path_header(std::string_view path);
 
 }  // namespace nivra

@@ -63,16 +63,6 @@ const std::string& unopened_marker() {
   return marker;
 }
 
-std::string hex(std::string_view text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -91,7 +81,7 @@ CommandRequest request_from(const std::string& line) {
       request.body = rest;
     } else {
       const std::string path = rest.substr(0, tab);
-      request.headers["x-nivra-path"] = path.starts_with('!') ? path.substr(1) : hex(path);
+      request.headers["x-nivra-path"] = path.starts_with('!') ? path.substr(1) : encode_path_header(path);
       request.body = rest.substr(tab + 1);
     }
     return request;

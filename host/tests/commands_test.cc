@@ -5,6 +5,7 @@
 #include <future>
 
 #include "commands.h"
+#include "path_header.h"
 #include "temp_dir.h"
 #include "worker_pool.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 using testing::read_whole;
 using testing::TempDir;
-
-std::string hex(const std::string& text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 class Commands : public ::testing::Test {
  protected:
@@ -72,9 +63,9 @@ TEST_F(Commands, WriteFileChecksRunInOrder) {
       {std::nullopt, "BadRequest|missing path"},
       {"abc", "BadRequest|invalid path encoding"},
       {"", "BadRequest|path must be absolute"},
-      {hex("relative/notes.md"), "BadRequest|path must be absolute"},
-      {hex(unknown), nullptr},
-      {hex(known_exe), nullptr},
+      {encode_path_header("relative/notes.md"), "BadRequest|path must be absolute"},
+      {encode_path_header(unknown), nullptr},
+      {encode_path_header(known_exe), nullptr},
   };
   EXPECT_EQ(error_of(write(cases[0].header, "x")), cases[0].error);
   EXPECT_EQ(error_of(write(cases[1].header, "x")), cases[1].error);
@@ -92,7 +83,7 @@ TEST_F(Commands, APathWithANulByteTouchesNothing) {
   host_.known_files.remember({text, markdown});
   const std::string hidden = text + std::string(1, '\0') + ".md";
 
-  EXPECT_EQ(error_of(write(hex(hidden), "overwritten")), "BadRequest|invalid path");
+  EXPECT_EQ(error_of(write(encode_path_header(hidden), "overwritten")), "BadRequest|invalid path");
   EXPECT_EQ(read_whole(text), "keep me");
   for (const char* command : {"stat_file", "read_file", "read_launch_file"}) {
     EXPECT_EQ(error_of(call_json(command, {{"path", hidden}})), "BadRequest|invalid path") << command;
@@ -106,7 +97,7 @@ TEST_F(Commands, WriteFileSavesKnownDocumentsAndExports) {
   std::filesystem::create_symlink(dir_.write("real.md", "old"), dir_.file("link.md"));
   host_.known_files.remember({page, dir_.file("real.md")});
 
-  auto saved = write(hex(page), "<p>exported</p>");
+  auto saved = write(encode_path_header(page), "<p>exported</p>");
   ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(saved)) << error_of(saved);
   const auto& stat = std::get<nlohmann::ordered_json>(saved);
   EXPECT_EQ(stat.dump().substr(0, 8), "{\"path\":");
@@ -114,7 +105,7 @@ TEST_F(Commands, WriteFileSavesKnownDocumentsAndExports) {
   EXPECT_EQ(read_whole(page), "<p>exported</p>");
 
   // Known through the link's target.
-  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(write(hex(dir_.file("link.md")), "new")));
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(write(encode_path_header(dir_.file("link.md")), "new")));
   EXPECT_EQ(read_whole(dir_.file("real.md")), "new");
 }
 

@@ -37,5 +37,14 @@ TEST(PathHeader, DecodesOrNamesTheFault) {
   }
 }
 
+TEST(PathHeader, EncodingDecodesToTheSamePath) {
+  for (const std::string path : {"/tmp/notes.md", "/home/zoë/日本語 notes.md", "C:\\Users\\a\\b.md", ""}) {
+    const std::string value = encode_path_header(path);
+    const auto decoded = decode_path_header(&value);
+    ASSERT_TRUE(decoded.ok()) << path;
+    EXPECT_EQ(decoded.value(), path);
+  }
+}
+
 }  // namespace
 }  // namespace nivra

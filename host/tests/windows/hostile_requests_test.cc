@@ -7,6 +7,7 @@
 #include <map>
 
 #include "commands.h"
+#include "path_header.h"
 #include "paths.h"
 #include "platform/platform.h"
 #include "platform/windows_paths.h"
@@ -18,16 +19,6 @@ namespace {
 
 using testing::read_whole;
 using testing::TempDir;
-
-std::string hex(const std::string& text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 // Every entry under `folder` with its bytes, or what kind of entry it is.
 std::map<std::string, std::string> snapshot(const std::string& folder) {
@@ -125,20 +116,20 @@ TEST_F(HostileRequests, AreAnsweredWithTheirErrorAndChangeNothing) {
       {"odd path header", raw("write_file", "x", "433"), "BadRequest|invalid path encoding"},
       {"non-hex path header", raw("write_file", "x", "43zz"), "BadRequest|invalid path encoding"},
       {"not UTF-8 path header", raw("write_file", "x", "433aff2e6d64"), "BadRequest|invalid path encoding"},
-      {"NUL in path header", raw("write_file", "x", hex(tool_ + NUL + ".md")), "BadRequest|invalid path"},
-      {"over-long path header", raw("write_file", "x", hex(long_path)),
+      {"NUL in path header", raw("write_file", "x", encode_path_header(tool_ + NUL + ".md")), "BadRequest|invalid path"},
+      {"over-long path header", raw("write_file", "x", encode_path_header(long_path)),
        "NotAllowed|" + long_path + " wasn't opened in Nivra"},
-      {"relative path header", raw("write_file", "x", hex("notes.md")), "BadRequest|path must be absolute"},
-      {"drive-relative path header", raw("write_file", "x", hex("C:notes.md")), "BadRequest|path must be absolute"},
-      {"rooted path without a drive", raw("write_file", "x", hex(R"(\notes.md)")), "BadRequest|path must be absolute"},
+      {"relative path header", raw("write_file", "x", encode_path_header("notes.md")), "BadRequest|path must be absolute"},
+      {"drive-relative path header", raw("write_file", "x", encode_path_header("C:notes.md")), "BadRequest|path must be absolute"},
+      {"rooted path without a drive", raw("write_file", "x", encode_path_header(R"(\notes.md)")), "BadRequest|path must be absolute"},
       {"JSON body for write_file", json("write_file", {{"path", notes_}}), "BadRequest|expected file contents"},
       {"JSON body for drafts_write", json("drafts_write", nlohmann::json::object()),
        "BadRequest|expected recovery data"},
-      {"known file not a document", raw("write_file", "x", hex(tool_)),
+      {"known file not a document", raw("write_file", "x", encode_path_header(tool_)),
        "NotAllowed|Nivra only saves documents, not " + tool_},
-      {"stream of a known document", raw("write_file", "x", hex(notes_ + ":secret")),
+      {"stream of a known document", raw("write_file", "x", encode_path_header(notes_ + ":secret")),
        "NotAllowed|" + notes_ + ":secret wasn't opened in Nivra"},
-      {"device name beside a known document", raw("write_file", "x", hex(beside("nul.md"))),
+      {"device name beside a known document", raw("write_file", "x", encode_path_header(beside("nul.md"))),
        "NotAllowed|" + beside("nul.md") + " wasn't opened in Nivra"},
       {"NUL in read_file path", json("read_file", {{"path", tool_ + NUL + ".md"}}), "BadRequest|invalid path"},
       {"NUL in stat_file path", json("stat_file", {{"path", notes_ + NUL}}), "BadRequest|invalid path"},
