@@ -89,7 +89,9 @@ async function openDialog(): Promise<Run> {
   await until(() => xdotool('getwindowfocus') === dialog, 'the dialog to get the keyboard');
   xdotool('key', 'ctrl+l');
   xdotool('type', '--delay', '2', second);
-  // The location entry completes what it is given; the path typed in full needs no completion.
+  // The location entry looks up completions as it is typed into; Return before it is done
+  // goes to the completion, not to the dialog.
+  await screen.still(1000);
   return screen.watch(() => xdotool('key', 'Return'));
 }
 

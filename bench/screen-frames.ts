@@ -165,6 +165,25 @@ export class Screen {
     }
   }
 
+  /** Waits until nothing on the screen has changed for `ms` (a dialog done completing what was typed). */
+  async still(ms: number): Promise<void> {
+    const layout = layoutOf(this.framebuffer);
+    const fd = openSync(this.framebuffer, 'r');
+    let previous = Buffer.alloc(layout.length);
+    let current = Buffer.alloc(layout.length);
+    try {
+      readSync(fd, previous, 0, layout.length, layout.offset);
+      for (let last = performance.now(); performance.now() - last < ms; ) {
+        await new Promise((resolve) => setTimeout(resolve, SAMPLE_MS));
+        readSync(fd, current, 0, layout.length, layout.offset);
+        if (!current.equals(previous)) last = performance.now();
+        [previous, current] = [current, previous];
+      }
+    } finally {
+      closeSync(fd);
+    }
+  }
+
   /**
    * Runs `action`, then keeps the time and ink count of every frame whose document area
    * changed, until the area has been quiet for a while after gaining text. Text is on screen
