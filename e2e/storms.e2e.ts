@@ -39,6 +39,18 @@ function markdownFiles(count: number, prefix: string): Record<string, string> {
   );
 }
 
+/** Opens the active document in the editor, types `word` at its end and waits for the unsaved mark. */
+async function typeAtEnd(app: RunningApp, word: string): Promise<void> {
+  await app.session.run(`
+    ${waitFor(`document.querySelector('[role=tab]')`)};
+    if (!document.querySelector('.cm-content')) ${press('e', { ctrl: true })}
+    ${waitFor(`document.querySelector('.cm-content')`)};
+  `);
+  await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+  await app.session.sendKeys('.cm-content', word);
+  await app.session.run(waitFor(`document.title.startsWith('• ')`));
+}
+
 /** Closes every tab, one Ctrl+W at a time; none has unsaved edits. */
 async function closeAll(app: RunningApp): Promise<void> {
   await app.session.run(`
@@ -129,14 +141,7 @@ describe('a file rewritten 20 times a second under unsaved edits', () => {
     const app = await launchApp({ files: [path] });
     let writer: ReturnType<typeof setInterval> | undefined;
     try {
-      await app.session.run(`
-        ${waitFor(`document.querySelector('[role=tab]')`)};
-        ${press('e', { ctrl: true })}
-        ${waitFor(`document.querySelector('.cm-content')`)};
-      `);
-      await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
-      await app.session.sendKeys('.cm-content', 'Mine');
-      await app.session.run(waitFor(`document.title.startsWith('• ')`));
+      await typeAtEnd(app, 'Mine');
       let writes = 0;
       writer = setInterval(() => writeFileSync(path, `# Busy\n\nTheirs ${++writes}\n`), 50);
       const typed = ['Mine'];
@@ -249,12 +254,8 @@ describe.skipIf(!mountable)('saving where the disk refuses', () => {
     await app.session.run(`
       [...document.querySelectorAll('[role=tab]')].find((tab) => tab.title === ${JSON.stringify(file)}).click();
       ${waitFor(`document.querySelector('[role=tab][aria-selected=true]')?.title === ${JSON.stringify(file)}`)};
-      if (!document.querySelector('.cm-content')) ${press('e', { ctrl: true })}
-      ${waitFor(`document.querySelector('.cm-content')`)};
     `);
-    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
-    await app.session.sendKeys('.cm-content', word);
-    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await typeAtEnd(app, word);
   }
 
   /** Saves with Ctrl+S and gives the error toast that the failure shows. */
@@ -341,13 +342,7 @@ describe.skipIf(!mountable)('a drafts folder that is full or read-only', () => {
       if (state === 'full') fill(join(recovery, 'filler'));
       else remount(recovery, 'ro');
       app = await launchApp({ files: [join(folder, 'notes.md')], folders });
-      await app.session.run(`
-        ${waitFor(`document.querySelector('[role=tab]')`)};
-        ${press('e', { ctrl: true })}
-        ${waitFor(`document.querySelector('.cm-content')`)};
-      `);
-      await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
-      await app.session.sendKeys('.cm-content', 'First');
+      await typeAtEnd(app, 'First');
       const warning = await app.session.run<string>(
         `return ${waitFor(`${toastTexts}.find((text) => text.includes('can’t be kept for recovery'))`)}`,
       );
