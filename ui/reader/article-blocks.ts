@@ -289,6 +289,21 @@ export class ArticleBlocks {
     return template.content.textContent ?? '';
   }
 
+  /**
+   * The elements matching `selector` in the blocks that are not placed, parsed apart from
+   * the page, so nothing in them loads; only blocks whose HTML holds `marker` are parsed.
+   */
+  unplacedElements(selector: string, marker: string): Element[] {
+    const found: Element[] = [];
+    const template = this.#root.ownerDocument.createElement('template');
+    for (const block of this.#blocks) {
+      if (block.nodes || !block.html.includes(marker)) continue;
+      template.innerHTML = block.html;
+      found.push(...template.content.querySelectorAll(selector));
+    }
+    return found;
+  }
+
   #setBlocks(blocks: Block[]): void {
     this.#blocks = blocks;
     this.#chars = blocks.reduce((sum, block) => sum + block.html.length, 0);
