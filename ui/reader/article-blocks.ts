@@ -175,7 +175,7 @@ export class ArticleBlocks {
   replace(html: string): Placement {
     this.#root.replaceChildren();
     this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -186,7 +186,7 @@ export class ArticleBlocks {
     const shown = this.#blocks;
     const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(html);
+    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
     for (const block of shown.slice(diff.head, tailStart)) {
@@ -200,7 +200,7 @@ export class ArticleBlocks {
     });
     const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -208,7 +208,7 @@ export class ArticleBlocks {
    * block at the top of the view where it is; answers the elements it placed.
    */
   fill(): Element[] {
-    const placement = this.#placement(this.#joined());
+    const placement = this.#placement(() => this.#joined());
     placement.step();
     return [...placement.placed];
   }
@@ -387,8 +387,9 @@ export class ArticleBlocks {
   }
 
   // Places the unplaced blocks the view wants, a slice at a time, after taking away the
-  // placed ones it no longer wants; `html` is the whole render.
-  #placement(html: string): Placement {
+  // placed ones it no longer wants; `html` answers the whole render, which only a parser
+  // that disagrees with the cut needs, so scrolling does not join the document anew.
+  #placement(html: () => string): Placement {
     const placed: Element[] = [];
     let done = false;
     const step = (chars = Infinity): boolean => {
@@ -417,7 +418,7 @@ export class ArticleBlocks {
         template.innerHTML = run.map((block) => block.html).join('');
         const groups = groupNodes([...template.content.childNodes]);
         if (groups.length !== run.length) {
-          this.#replaceAtOnce(html);
+          this.#replaceAtOnce(html());
           placed.length = 0;
           for (const child of this.#root.children) placed.push(child);
           done = true;
