@@ -10,6 +10,8 @@ interface Block {
   html: string;
   nodes: ChildNode[] | null;
   height: number | null;
+  /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
+  holds?: Map<string, boolean>;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -196,7 +198,7 @@ export class ArticleBlocks {
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height };
+      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds };
     });
     const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
@@ -297,7 +299,14 @@ export class ArticleBlocks {
     const found: Element[] = [];
     const template = this.#root.ownerDocument.createElement('template');
     for (const block of this.#blocks) {
-      if (block.nodes || !block.html.includes(marker)) continue;
+      if (block.nodes) continue;
+      const holds = (block.holds ??= new Map());
+      let held = holds.get(marker);
+      if (held === undefined) {
+        held = block.html.includes(marker);
+        holds.set(marker, held);
+      }
+      if (!held) continue;
       template.innerHTML = block.html;
       found.push(...template.content.querySelectorAll(selector));
     }
