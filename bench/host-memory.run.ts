@@ -2,9 +2,10 @@
 // set size (Pss) summed from /proc/<pid>/smaps_rollup, once it has settled. Printed beside a
 // bare WebKitGTK window (the engine's MiniBrowser) showing a small static page:
 // the start screen, a 1 MB Markdown document and a 5 MB one, each in a fresh program, with the
-// time from launch until the whole document was rendered, and again once the idle render
-// worker has ended. SIZES_MB=1,5,20 chooses the sizes; LATER_S=60 adds a reading that much
-// later, to tell garbage the engine frees in time from memory the page keeps.
+// time from launch until the whole document was rendered (the reader no longer busy), and
+// again once the idle render worker has ended. SIZES_MB=1,5,20 chooses the sizes; LATER_S=60
+// adds a reading that much later, to tell garbage the engine frees in time from memory the
+// page keeps.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-memory
@@ -132,14 +133,15 @@ async function workerEnded(root: number): Promise<number | null> {
   return Date.now() - start;
 }
 
-/** Waits until the reader shows the whole document: the last section's heading is in the article. */
-async function renderedTo(session: WebDriverSession, lastHeading: string): Promise<void> {
-  await session.run(`${waitFor(`[...document.querySelectorAll('.markdown-body h1, .markdown-body h2, .markdown-body h3')].some((h) => h.textContent.startsWith(${JSON.stringify(lastHeading)}))`, 240000)};`);
-}
-
-function lastSectionHeading(text: string): string {
-  const headings = text.match(/^#{1,3} Section \d+ /gm) ?? [];
-  return headings[headings.length - 1].replace(/^#+ /, '');
+/**
+ * Waits until the reader shows the whole document: its whole render is in and placed (the
+ * reader is busy until then) and the outline lists its sections. The reader lays out only
+ * the screens around the view, so the last section is not looked for in the article.
+ */
+async function rendered(session: WebDriverSession): Promise<void> {
+  await session.run(
+    `${waitFor(`document.querySelector('.reader-scroll[aria-busy=false] .markdown-body h1, .reader-scroll[aria-busy=false] .markdown-body h2') && document.querySelector('main .outline [role=treeitem]')`, 240000)};`,
+  );
 }
 
 const sizes = (process.env.SIZES_MB ?? '1,5').split(',').map(Number);
@@ -192,7 +194,7 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
   const app = await launchApp({ files: [path] });
   try {
     await app.session.setTimeouts(280000);
-    await renderedTo(app.session, lastSectionHeading(text));
+    await rendered(app.session);
     const renderedMs = Date.now() - launched;
     const memory = await settledMemory(app.pid());
     let later: TreeMemory | undefined;
@@ -224,6 +226,7 @@ function webLine({ web }: TreeMemory): string {
 
 it('prints the figures', () => {
   const bare = figures.find(({ label }) => label.startsWith('bare'))?.memory.totalMb ?? NaN;
+  const start = figures.find(({ label }) => label === 'start screen')?.memory.totalMb ?? NaN;
   console.log('Pss of the whole process tree, settled (MB):');
   for (const { label, memory, textMb, renderedMs, later, workerEnd, withoutArticle, closed } of figures) {
     const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
@@ -242,10 +245,11 @@ it('prints the figures', () => {
       ["then after closing the document's tab", closed],
     ] as const) {
       if (!reading) continue;
-      console.log(`    ${what}: ${reading.totalMb.toFixed(0)} (${(reading.totalMb / bare).toFixed(2)} × bare)`);
+      const startRatio = reading === closed ? `, ${(reading.totalMb / start).toFixed(2)} × the start screen` : '';
+      console.log(`    ${what}: ${reading.totalMb.toFixed(0)} (${(reading.totalMb / bare).toFixed(2)} × bare${startRatio})`);
       console.log(`      ${webLine(reading)}`);
     }
   }
-  console.log('  goal: the 1 MB document at most 1.6 × bare');
+  console.log('  goals: the 1 MB document at most 1.6 × bare, the 5 MB one 2.5 ×; after closing its tab at most 1.3 × the start screen');
   console.log('  Pss shares mapped files among the processes that map them, so busy neighbours lower every figure; the heaps are private');
 });

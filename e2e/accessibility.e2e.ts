@@ -45,9 +45,14 @@ describe('every view passes the accessibility engine in every theme', () => {
       '```mermaid\npie title Time spent\n  "Reading" : 70\n  "Writing" : 30\n```',
       '',
     ].join('\n'),
+    // Long enough that the reader places only the screens around the view, spacers standing for the rest.
+    'book.md': Array.from(
+      { length: 600 },
+      (_, index) => `## Chapter ${index + 1}\n\n${'Words that fill the chapter and make the book long. '.repeat(8)}\n\n- a point\n- [back to the start](#chapter-1)\n`,
+    ).join('\n'),
   });
   const path = (name: string) => join(folder, name);
-  const files = ['welcome.md', 'data.json', 'data.xml', 'long.json', 'changed.md', 'diagrams.md'];
+  const files = ['welcome.md', 'data.json', 'data.xml', 'long.json', 'changed.md', 'diagrams.md', 'book.md'];
   let version = 1;
   let app: RunningApp;
 
@@ -251,6 +256,14 @@ describe('every view passes the accessibility engine in every theme', () => {
       enter: async () => {
         await activate('long.json');
         await run(`${waitFor(`document.querySelector('[role=region][aria-label="File text"]') && document.querySelector('.banners [role=alert]')`)};`);
+      },
+    },
+    {
+      view: 'reader showing part of a long document',
+      enter: async () => {
+        await activate('book.md');
+        await setMode('read');
+        await run(`${waitFor(`document.querySelector('.markdown-body h2') && !document.querySelector('.reader-scroll[aria-busy=true]') && parseFloat(document.querySelector('.markdown-body + .reader-spacer')?.style.height) > 0`)};`);
       },
     },
   ];

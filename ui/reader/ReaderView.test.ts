@@ -1,6 +1,7 @@
 import { render } from '@testing-library/svelte';
-import { flushSync } from 'svelte';
+import { flushSync, mount, unmount } from 'svelte';
 import { expect, test } from 'vitest';
+import type { FindSource } from './find-source';
 import { Document } from '../model/document.svelte';
 import { SettingsStore } from '../settings/settings.svelte';
 import ReaderView from './ReaderView.svelte';
@@ -52,4 +53,30 @@ test.each([
   expect(view.container.querySelector('article')?.innerHTML).toBe(rendered.shown.result.html);
   // Another document's content stays out of reach until this one's render is in.
   expect(Boolean(view.container.querySelector('article')?.inert)).toBe(inert);
+});
+
+test('once gone, it leaves its parent no hold on the document’s blocks', () => {
+  let findSource: FindSource | undefined;
+  const view = mount(ReaderView, {
+    target: document.body.appendChild(document.createElement('div')),
+    props: {
+      scheduler: scheduler(doc, firstPart),
+      settings: new SettingsStore(null, null),
+      screen,
+      platform: { hasAssetAccess: () => false, resolveAsset: async () => null, onMenuAction: () => () => {} } as never,
+      links: { openLinkedFile: () => undefined, openExternalLink: () => undefined },
+      doc,
+      get findSource() {
+        return findSource;
+      },
+      set findSource(source) {
+        findSource = source;
+      },
+    },
+  });
+  flushSync();
+  expect(findSource?.blockCount).toBe(1);
+  void unmount(view);
+  flushSync();
+  expect(findSource).toBeUndefined();
 });

@@ -372,6 +372,18 @@ describe('the virtual article', () => {
     expect(blocks.offsetOf(601) - blocks.offsetOf(600)).toBeCloseTo(30 + blocks.textOf(600).length / 4);
   });
 
+  test('the elements of blocks not placed are found in their HTML, those placed are not, before and after scrolling', () => {
+    const { blocks, state } = virtualArticle();
+    const pictured = (line: number) => `<p data-line="${line}"><img data-rel-src="${line}.png"></p>`;
+    const html = longHtml().replace(paragraph(2, 40 + 2 * 10), pictured(2)).replace(paragraph(900, 40 + (900 % 7) * 10), pictured(900));
+    blocks.replace(html).step();
+    const sources = () => blocks.unplacedElements('img', 'data-rel-src').map((image) => image.getAttribute('data-rel-src'));
+    expect(sources()).toEqual(['900.png']);
+    state.scrollTop = blocks.offsetOf(900);
+    blocks.fill();
+    expect(sources()).toEqual(['2.png']);
+  });
+
   test('placing everything, as printing does, leaves no block out', () => {
     const { root, blocks, state, spacer } = virtualArticle();
     blocks.replace(longHtml()).step();

@@ -10,6 +10,8 @@ interface Block {
   html: string;
   nodes: ChildNode[] | null;
   height: number | null;
+  /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
+  holds?: Map<string, boolean>;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -175,7 +177,7 @@ export class ArticleBlocks {
   replace(html: string): Placement {
     this.#root.replaceChildren();
     this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -186,7 +188,7 @@ export class ArticleBlocks {
     const shown = this.#blocks;
     const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(html);
+    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
     for (const block of shown.slice(diff.head, tailStart)) {
@@ -196,11 +198,11 @@ export class ArticleBlocks {
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height };
+      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds };
     });
     const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -208,7 +210,7 @@ export class ArticleBlocks {
    * block at the top of the view where it is; answers the elements it placed.
    */
   fill(): Element[] {
-    const placement = this.#placement(this.#joined());
+    const placement = this.#placement(() => this.#joined());
     placement.step();
     return [...placement.placed];
   }
@@ -287,6 +289,28 @@ export class ArticleBlocks {
     const template = this.#root.ownerDocument.createElement('template');
     template.innerHTML = block.html;
     return template.content.textContent ?? '';
+  }
+
+  /**
+   * The elements matching `selector` in the blocks that are not placed, parsed apart from
+   * the page, so nothing in them loads; only blocks whose HTML holds `marker` are parsed.
+   */
+  unplacedElements(selector: string, marker: string): Element[] {
+    const found: Element[] = [];
+    const template = this.#root.ownerDocument.createElement('template');
+    for (const block of this.#blocks) {
+      if (block.nodes) continue;
+      const holds = (block.holds ??= new Map());
+      let held = holds.get(marker);
+      if (held === undefined) {
+        held = block.html.includes(marker);
+        holds.set(marker, held);
+      }
+      if (!held) continue;
+      template.innerHTML = block.html;
+      found.push(...template.content.querySelectorAll(selector));
+    }
+    return found;
   }
 
   #setBlocks(blocks: Block[]): void {
@@ -372,8 +396,9 @@ export class ArticleBlocks {
   }
 
   // Places the unplaced blocks the view wants, a slice at a time, after taking away the
-  // placed ones it no longer wants; `html` is the whole render.
-  #placement(html: string): Placement {
+  // placed ones it no longer wants; `html` answers the whole render, which only a parser
+  // that disagrees with the cut needs, so scrolling does not join the document anew.
+  #placement(html: () => string): Placement {
     const placed: Element[] = [];
     let done = false;
     const step = (chars = Infinity): boolean => {
@@ -402,7 +427,7 @@ export class ArticleBlocks {
         template.innerHTML = run.map((block) => block.html).join('');
         const groups = groupNodes([...template.content.childNodes]);
         if (groups.length !== run.length) {
-          this.#replaceAtOnce(html);
+          this.#replaceAtOnce(html());
           placed.length = 0;
           for (const child of this.#root.children) placed.push(child);
           done = true;

@@ -365,6 +365,13 @@ describe('local images', () => {
     expect(ui.unresolvedImages).toBe(2);
   });
 
+  test('media held back from the internet are not counted as missing images', async () => {
+    show('<p><img alt="Chart" data-remote-src="https://cdn.example.com/c.png"></p>');
+    await settle();
+    expect(ui.blocked).toBe(1);
+    expect(ui.unresolvedImages).toBe(0);
+  });
+
   test('a document without a file resolves nothing', async () => {
     assets['x.png'] = 'blob:x';
     show('<img alt="x" data-rel-src="x.png">');
@@ -582,6 +589,32 @@ describe('a long render', () => {
     expect(ui.topLine).toBe(150);
     expect(Number(article.lastElementChild?.getAttribute('data-line'))).toBeGreaterThan(150);
     expect(slices).toHaveLength(1);
+  });
+});
+
+describe('a document longer than the screens placed around the view', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const filler = Array.from({ length: 3000 }, (_, line) => `<p data-line="${line}">Words of line ${line}, enough of them to make the document longer than one placement.</p>\n`).join('');
+  const media =
+    '<p data-line="3000"><img alt="Chart" data-remote-src="https://cdn.example.com/c.png"><img alt="Logo" data-rel-src="missing.png"><img alt="ok" data-rel-src="ok.png"><img alt="Logo again" data-rel-src="missing.png"></p>\n';
+
+  beforeEach(() => {
+    Object.defineProperty(scroller, 'clientHeight', { configurable: true, value: 600 });
+    assets['ok.png'] = 'blob:ok';
+  });
+
+  test.each([
+    ['held back', false, 1],
+    ['allowed', true, 0],
+  ])('counts the missing images and the remote media %s in blocks not placed', async (_, remoteImages, blocked) => {
+    const doc = Document.fromText('a.md', '');
+    Object.defineProperty(doc, 'ref', { value: ref });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html: filler + media, lineCount: 3001 }, remoteImages });
+    await settle();
+    expect(article.querySelector('[data-line="3000"]')).toBeNull();
+    expect(article.querySelector('[data-line="0"]')).not.toBeNull();
+    expect(ui.blocked).toBe(blocked);
+    expect(ui.unresolvedImages).toBe(2);
   });
 });
 

@@ -8,7 +8,7 @@ import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
 import { documentAddress, menuTarget, type MenuTarget } from './menu-target';
-import { gateRemoteMedia, remoteKey } from '../render/remote-media-gate';
+import { gateRemoteMedia, remoteKey, remoteMediaAllowed, remoteMediaSelector } from '../render/remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from '../render/render-result';
 import { slugify } from '../render/slug';
@@ -275,10 +275,10 @@ export class ReaderController implements ReaderPane {
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
     const access = { remoteImages, remoteAllowed: screen.remoteAllowed, documentKey: doc ? remoteKey(doc) : '' };
-    screen.remoteBlocked(
-      gateRemoteMedia(this.#article, access, (node, nodes) => this.#blocks.swap(node, nodes)),
-      doc,
-    );
+    const withheld = gateRemoteMedia(this.#article, access, (node, nodes) => this.#blocks.swap(node, nodes));
+    // Blocks not placed yet hold back their media too, once they are.
+    const unplaced = remoteMediaAllowed(access) ? 0 : this.#blocks.unplacedElements(remoteMediaSelector, 'data-remote-').length;
+    screen.remoteBlocked(withheld + unplaced, doc);
     void Promise.allSettled([
       this.#resolveImages(doc),
       finishBlocks(this.#article, finishing, (error) => {
@@ -428,11 +428,12 @@ export class ReaderController implements ReaderPane {
     this.#generation += 1;
     const generation = this.#generation;
     const { screen, platform } = this.#env;
+    const ref = doc?.ref ?? null;
+    const resolve = (path: string) => (ref && platform.hasAssetAccess(ref) ? platform.resolveAsset(ref, path).catch(() => null) : Promise.resolve(null));
     const images = [...this.#article.querySelectorAll<HTMLImageElement>('img[data-rel-src]:not([src])')];
     for (const image of images) {
       const path = image.dataset.relSrc ?? '';
-      const ref = doc?.ref ?? null;
-      const url = ref && platform.hasAssetAccess(ref) ? await platform.resolveAsset(ref, path).catch(() => null) : null;
+      const url = await resolve(path);
       if (generation !== this.#generation) return;
       if (url) {
         image.src = url;
@@ -440,8 +441,21 @@ export class ReaderController implements ReaderPane {
       }
       if (image.isConnected) this.#blocks.swap(image, [this.#imagePlaceholder(path, image.alt)]);
     }
+    // The images of blocks not placed yet are asked for as placing them would, once per
+    // source, so that the count covers the whole document.
+    const unplaced = new Map<string, number>();
+    for (const image of this.#blocks.unplacedElements('img[data-rel-src]:not([src])', 'data-rel-src')) {
+      const path = image.getAttribute('data-rel-src') ?? '';
+      unplaced.set(path, (unplaced.get(path) ?? 0) + 1);
+    }
+    let missing = 0;
+    for (const [path, count] of unplaced) {
+      const url = await resolve(path);
+      if (generation !== this.#generation) return;
+      if (!url) missing += count;
+    }
     // Placeholders in blocks kept from an earlier render still stand for missing images.
-    screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder').length);
+    screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder:not(.remote-placeholder)').length + missing);
   }
 
   #imagePlaceholder(path: string, alt: string): HTMLSpanElement {

@@ -48,6 +48,7 @@ class FakeWorker implements RenderWorkerPort {
 function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = () => Promise.resolve()) {
   let created = 0;
   let idleEnds: (() => void)[] = [];
+  const idleAfter: number[] = [];
   const renderer = new BackgroundRenderer({
     createWorker: () => {
       const worker = workers[Math.min(created++, workers.length - 1)];
@@ -56,8 +57,9 @@ function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = (
     },
     typeset: () => typeset,
     pause,
-    whenIdle: (end) => {
+    whenIdle: (end, characters) => {
       idleEnds.push(end);
+      idleAfter.push(characters);
       return () => (idleEnds = idleEnds.filter((other) => other !== end));
     },
   });
@@ -67,7 +69,7 @@ function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = (
     idleEnds = [];
     for (const end of ends) end();
   };
-  return { renderer, created: () => created, idle };
+  return { renderer, created: () => created, idle, idleAfter };
 }
 
 function rendererWith(worker: FakeWorker | null, typeset = false) {
@@ -250,6 +252,16 @@ describe('BackgroundRenderer', () => {
     expect([created(), second.requests.map(({ id, typeset }) => [id, typeset])]).toEqual([2, [[2, true]]]);
     await second.answer(2);
     expect((await later)?.html).toContain('class="katex"');
+  });
+
+  test('the idle wait is told how long the last text converted was', async () => {
+    const worker = new FakeWorker();
+    const { renderer, idleAfter } = rendererOver([worker]);
+    renderer.warmUp();
+    const converted = renderer.convert('three', plain);
+    await worker.answer(1);
+    await converted;
+    expect(idleAfter).toEqual([5]);
   });
 
   test('a request that comes before the idle time is up keeps the worker for as long as it runs', async () => {

@@ -20,8 +20,11 @@ export interface BackgroundRenderEnvironment {
    * and between the pieces of a long text on its way to the worker.
    */
   pause(): Promise<void>;
-  /** Calls `end` once the worker has been idle for a while, unless the returned cancel comes first. */
-  whenIdle(end: () => void): () => void;
+  /**
+   * Calls `end` once the worker has been idle for a while, unless the returned cancel comes
+   * first; `characters` is the length of the last text it converted.
+   */
+  whenIdle(end: () => void, characters: number): () => void;
 }
 
 interface Job {
@@ -51,6 +54,7 @@ export class BackgroundRenderer {
   #running: Job | null = null;
   #waiting: Job | null = null;
   #cancelIdleEnd: (() => void) | null = null;
+  #lastCharacters = 0;
 
   constructor(env: BackgroundRenderEnvironment) {
     this.#env = env;
@@ -144,7 +148,7 @@ export class BackgroundRenderer {
       this.#cancelIdleEnd = null;
       worker.terminate();
       this.#worker = null;
-    });
+    }, this.#lastCharacters);
   }
 
   #receive(answer: RenderWorkerAnswer): void {
@@ -168,6 +172,7 @@ export class BackgroundRenderer {
 
   #finish(job: Job, settle: () => void): void {
     this.#running = null;
+    this.#lastCharacters = job.text.length;
     if (this.#isLatest(job)) settle();
     else job.resolve(null);
     this.#next();

@@ -13,9 +13,19 @@ function afterPaint(): Promise<void> {
 // Long enough that pauses in typing keep the worker and its warmed-up code, short enough
 // that the heap of a large render is given back soon after the reader shows it.
 const WORKER_IDLE_MS = 30_000;
+// Converting a text this long leaves a few hundred MB in the worker's heap, more than the
+// rest of the page holds with the document shown, and nothing collects it while the worker
+// waits: it is ended sooner, at the price of a fresh worker after a pause in typing.
+const LONG_TEXT_CHARACTERS = 1_000_000;
+const LONG_TEXT_IDLE_MS = 5_000;
 
-function whenIdle(end: () => void): () => void {
-  const timer = setTimeout(end, WORKER_IDLE_MS);
+/** How long the worker waits for the next request before it is ended, after a text of `characters`. */
+export function workerIdleMs(characters: number): number {
+  return characters >= LONG_TEXT_CHARACTERS ? LONG_TEXT_IDLE_MS : WORKER_IDLE_MS;
+}
+
+function whenIdle(end: () => void, characters: number): () => void {
+  const timer = setTimeout(end, workerIdleMs(characters));
   return () => clearTimeout(timer);
 }
 

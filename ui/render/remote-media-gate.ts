@@ -58,6 +58,14 @@ function withhold(element: Element, swap: NodeSwap): void {
   swap(element, [placeholderFor(element), element]);
 }
 
+/** The elements the gate holds back: media whose internet source waits in a marker attribute. */
+export const remoteMediaSelector = '[data-remote-src], [data-remote-poster]';
+
+/** Whether `access` lets the document's remote media load. */
+export function remoteMediaAllowed(access: RemoteMediaAccess): boolean {
+  return access.remoteImages || access.remoteAllowed.has(access.documentKey);
+}
+
 /**
  * Shows or hides the article's remote media according to `access`, and answers how many
  * items stay withheld (the reader publishes it as `remoteBlocked`). Hidden items already
@@ -65,10 +73,10 @@ function withhold(element: Element, swap: NodeSwap): void {
  * Placeholders come and go through `swap`.
  */
 export function gateRemoteMedia(article: Element, access: RemoteMediaAccess, swap: NodeSwap = swapInPlace): number {
-  const allowed = access.remoteImages || access.remoteAllowed.has(access.documentKey);
+  const allowed = remoteMediaAllowed(access);
   const reload = new Set<HTMLMediaElement>();
   let withheld = 0;
-  for (const element of article.querySelectorAll('[data-remote-src], [data-remote-poster]')) {
+  for (const element of article.querySelectorAll(remoteMediaSelector)) {
     if (allowed) {
       restore(element, reload, swap);
     } else {

@@ -306,8 +306,26 @@ export class RenderScheduler {
     if (this.#latest === request) this.#settle();
   }
 
-  /** Drops the cached renders of documents that are no longer open, so closed tabs free their place. */
+  /**
+   * Drops the cached renders of documents that are no longer open, so closed tabs free their
+   * place; the published result and any render still to come of a closed document go too,
+   * since with no tab left nothing would replace them.
+   */
   keepOnly(open: readonly Document[]): void {
+    const closed = (doc: Document | null | undefined) => doc != null && !open.includes(doc);
+    if (closed(this.#latest?.doc)) {
+      if (this.#timer !== null) clearTimeout(this.#timer);
+      this.#timer = null;
+      this.#latest = null;
+      this.#settle();
+    }
+    if (closed(this.#resultDoc) || closed(this.#firstPart?.doc)) {
+      this.#firstPart = null;
+      this.#result = emptyRenderResult();
+      this.#resultText = '';
+      this.#resultDoc = null;
+      this.#publishedRequest = null;
+    }
     const kept = this.#recent.filter((doc) => open.includes(doc));
     if (kept.length === this.#recent.length) return;
     for (const doc of this.#recent) if (!kept.includes(doc)) doc.renderCache = null;

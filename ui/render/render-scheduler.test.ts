@@ -191,6 +191,24 @@ describe('cache', () => {
     }
     expect(docs.every((doc) => doc.renderCache !== null)).toBe(true);
   });
+
+  test.each([
+    ['published', 0],
+    ['still waiting for the delay', 1],
+  ])('a closed document’s render, %s, is let go', async (_, delayed) => {
+    await loaded();
+    const closed = Document.fromText('closed.md', 'gone');
+    scheduler.schedule(request(closed));
+    await settle();
+    if (delayed) scheduler.schedule(request(closed, { text: 'gone again', immediate: false }));
+    scheduler.keepOnly([]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(scheduler.resultDoc).toBeNull();
+    expect(scheduler.resultText).toBe('');
+    expect(scheduler.shown.result).toEqual(emptyRenderResult());
+    expect(engine.renders).toEqual(['gone']);
+    await scheduler.renderNow();
+  });
 });
 
 test('an empty document publishes the empty result before the engine has loaded', () => {
