@@ -1,5 +1,6 @@
 // Typing into a 1 MB Markdown document in split view, through real key input: how soon
 // the editor paints each keystroke, and how long the reader takes to show the new text.
+// TYPING_MB=n types into an n MB document of the same kind instead.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-typing
@@ -8,6 +9,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
+import { waitFor } from '../e2e/page';
 import { caretInMiddleParagraph, typingCorpus } from '../e2e/typing-corpus';
 import { Keys } from '../e2e/webdriver';
 
@@ -15,27 +17,24 @@ const bursts = 10;
 const keysPerBurst = 20;
 // About 110 words a minute: brisk typing, yet the editor's 120 ms write-back waits for the pause after a burst.
 const keyGapMs = 90;
+const megabytes = Math.max(1, Number(process.env.TYPING_MB) || 1);
 
 let app: RunningApp;
 let size = 0;
 let lineCount = 0;
 
 beforeAll(async () => {
-  const text = typingCorpus();
+  const text = typingCorpus(megabytes);
   size = Buffer.byteLength(text);
   lineCount = text.split('\n').length;
   const path = join(fixtureFolder({}), 'typing.md');
   writeFileSync(path, text);
   app = await launchApp({ files: [path] });
   await app.session.setTimeouts(280000);
-  await app.session.run(`
-    for (let i = 0; i < 600 && !document.querySelector('.markdown-body h2'); i++) await new Promise((r) => setTimeout(r, 50));
-  `);
+  await app.session.run(waitFor(`document.querySelector('.markdown-body h2')`, 240000));
   await app.session.chord(Keys.control, Keys.shift, 'e');
-  await app.session.run(`
-    for (let i = 0; i < 600 && !document.querySelector('.editor-pane .cm-line'); i++) await new Promise((r) => setTimeout(r, 50));
-  `);
-});
+  await app.session.run(waitFor(`document.querySelector('.editor-pane .cm-line')`, 240000));
+}, 600000);
 afterAll(async () => {
   await app?.close();
 });
@@ -153,4 +152,4 @@ it('typing in split view', async () => {
   );
   console.log(`renders that reached the reader in the middle of a burst: ${extraRenders}`);
   console.log(`longest frame between the last key and the new render on screen: median ${ms(percentile(longestFrames, 0.5))}, worst ${ms(Math.max(...longestFrames))}`);
-});
+}, 600000);
