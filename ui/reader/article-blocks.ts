@@ -10,6 +10,8 @@ interface Block {
   html: string;
   nodes: ChildNode[] | null;
   height: number | null;
+  /** What its estimate is made from, read from `html` once it is first needed. */
+  shape: BlockShape | null;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -87,31 +89,57 @@ export function blockKind(html: string): BlockKind {
 }
 
 /**
+ * What a block's estimate is made from, whatever the column: its kind, the length of its
+ * text and its rows (lines of code, table rows, list items). Reading it takes a pass over
+ * the block's HTML, so a block keeps it across renders that keep the block.
+ */
+export interface BlockShape {
+  kind: BlockKind;
+  textLength: number;
+  rows: number;
+}
+
+export function blockShape(html: string): BlockShape {
+  const kind = blockKind(html);
+  const text = html.replace(tagPattern, '');
+  const rows =
+    kind === 'code'
+      ? text.split('\n').length
+      : kind === 'table'
+        ? (html.match(/<tr[\s>]/g)?.length ?? 1)
+        : kind === 'list'
+          ? (html.match(/<li[\s>]/g)?.length ?? 1)
+          : 0;
+  return { kind, textLength: text.length, rows };
+}
+
+/**
  * About how tall a block will be in the column: its text wrapped at an average character
  * width, code and tables by their rows. Only the scroll bar and the distance to unplaced
  * blocks rest on it; a placed block is measured.
  */
-export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+export function estimateShape({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
   const { width, fontSize, lineHeight } = metrics;
-  const text = html.replace(tagPattern, '');
   const perLine = Math.max(16, width / (fontSize * 0.5));
   const gap = fontSize;
-  switch (blockKind(html)) {
+  switch (kind) {
     case 'heading':
-      return Math.ceil(text.length / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
+      return Math.ceil(textLength / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
     case 'rule':
       return 2 * gap;
     case 'code':
-      return (text.split('\n').length + 1) * fontSize * 1.3 + 2 * gap;
+      return (rows + 1) * fontSize * 1.3 + 2 * gap;
     case 'table':
-      return ((html.match(/<tr[\s>]/g)?.length ?? 1) * (lineHeight + 12)) + gap;
-    case 'list': {
-      const items = html.match(/<li[\s>]/g)?.length ?? 1;
-      return Math.max(items, Math.ceil(text.length / perLine)) * lineHeight + gap;
-    }
+      return rows * (lineHeight + 12) + gap;
+    case 'list':
+      return Math.max(rows, Math.ceil(textLength / perLine)) * lineHeight + gap;
     default:
-      return Math.max(1, Math.ceil(text.length / perLine)) * lineHeight + gap;
+      return Math.max(1, Math.ceil(textLength / perLine)) * lineHeight + gap;
   }
+}
+
+export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+  return estimateShape(blockShape(html), metrics);
 }
 
 /** A render on its way into the article, placed a slice at a time. */
@@ -174,8 +202,8 @@ export class ArticleBlocks {
   /** Replaces everything with `html`. */
   replace(html: string): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
-    return this.#placement(html);
+    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null, shape: null })));
+    return this.#placement(() => html);
   }
 
   /**
@@ -186,21 +214,22 @@ export class ArticleBlocks {
     const shown = this.#blocks;
     const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(html);
+    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
     for (const block of shown.slice(diff.head, tailStart)) {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
+    // Moved line marks change neither a block's text nor its rows: its shape still holds.
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height };
+      return { html: moved, nodes: block.nodes, height: block.height, shape: block.shape };
     });
-    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
+    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null, shape: null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -208,7 +237,7 @@ export class ArticleBlocks {
    * block at the top of the view where it is; answers the elements it placed.
    */
   fill(): Element[] {
-    const placement = this.#placement(this.#joined());
+    const placement = this.#placement(() => this.#joined());
     placement.step();
     return [...placement.placed];
   }
@@ -319,7 +348,9 @@ export class ArticleBlocks {
 
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
-    return metrics ? estimateHeight(block.html, metrics) : 0;
+    if (!metrics) return 0;
+    block.shape ??= blockShape(block.html);
+    return estimateShape(block.shape, metrics);
   }
 
   #offsetTable(): number[] {
@@ -372,8 +403,9 @@ export class ArticleBlocks {
   }
 
   // Places the unplaced blocks the view wants, a slice at a time, after taking away the
-  // placed ones it no longer wants; `html` is the whole render.
-  #placement(html: string): Placement {
+  // placed ones it no longer wants; `html` gives the whole render, which only a cut the
+  // parser disagrees with needs.
+  #placement(html: () => string): Placement {
     const placed: Element[] = [];
     let done = false;
     const step = (chars = Infinity): boolean => {
@@ -402,7 +434,7 @@ export class ArticleBlocks {
         template.innerHTML = run.map((block) => block.html).join('');
         const groups = groupNodes([...template.content.childNodes]);
         if (groups.length !== run.length) {
-          this.#replaceAtOnce(html);
+          this.#replaceAtOnce(html());
           placed.length = 0;
           for (const child of this.#root.children) placed.push(child);
           done = true;
@@ -455,10 +487,10 @@ export class ArticleBlocks {
     const groups = groupNodes(nodes);
     const blocks: Block[] =
       pieces.length === groups.length
-        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null }))
+        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null, shape: null }))
         : html === ''
           ? []
-          : [{ html, nodes, height: null }];
+          : [{ html, nodes, height: null, shape: null }];
     this.#setBlocks(blocks);
     if (this.#above && this.#below) {
       this.#above.style.height = '0px';
