@@ -1,5 +1,6 @@
 // Typing into a 1 MB Markdown document in split view, through real key input: how soon
 // the editor paints each keystroke, and how long the reader takes to show the new text.
+// TYPING_MB=n types into an n MB document of the same kind instead.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-typing
@@ -8,6 +9,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
+import { waitFor } from '../e2e/page';
 import { caretInMiddleParagraph, typingCorpus } from '../e2e/typing-corpus';
 import { Keys } from '../e2e/webdriver';
 
@@ -15,27 +17,26 @@ const bursts = 10;
 const keysPerBurst = 20;
 // About 110 words a minute: brisk typing, yet the editor's 120 ms write-back waits for the pause after a burst.
 const keyGapMs = 90;
+const megabytes = Math.max(1, Number(process.env.TYPING_MB) || 1);
 
 let app: RunningApp;
 let size = 0;
 let lineCount = 0;
 
 beforeAll(async () => {
-  const text = typingCorpus();
+  const text = typingCorpus(megabytes);
   size = Buffer.byteLength(text);
   lineCount = text.split('\n').length;
   const path = join(fixtureFolder({}), 'typing.md');
   writeFileSync(path, text);
   app = await launchApp({ files: [path] });
   await app.session.setTimeouts(280000);
-  await app.session.run(`
-    for (let i = 0; i < 600 && !document.querySelector('.markdown-body h2'); i++) await new Promise((r) => setTimeout(r, 50));
-  `);
+  await app.session.run(waitFor(`document.querySelector('.markdown-body h2')`, 240000));
   await app.session.chord(Keys.control, Keys.shift, 'e');
-  await app.session.run(`
-    for (let i = 0; i < 600 && !document.querySelector('.editor-pane .cm-line'); i++) await new Promise((r) => setTimeout(r, 50));
-  `);
-});
+  await app.session.run(waitFor(`document.querySelector('.editor-pane .cm-line')`, 240000));
+  // A long document's whole render follows its first part: typing starts once it is in.
+  await app.session.run(waitFor(`document.querySelector('.reader-scroll[aria-busy="false"]')`, 240000));
+}, 600000);
 afterAll(async () => {
   await app?.close();
 });
@@ -55,7 +56,7 @@ it('typing in split view', async () => {
   await app.session.run(`
     const content = document.querySelector('.editor-pane .cm-content');
     const article = document.querySelector('.markdown-body');
-    const probe = (window.__typingProbe = { keys: [], waiting: [], changed: [], lastKey: 0, stamps: [], renders: [], frames: [] });
+    const probe = (window.__typingProbe = { keys: [], waiting: [], changed: [], lastKey: 0, stamps: [], renders: [], frames: [], expected: '' });
     // Resolves after the next frame has been painted: a message posted from the frame's callback.
     const afterPaint = (callback) => requestAnimationFrame(() => {
       const channel = new MessageChannel();
@@ -79,8 +80,12 @@ it('typing in split view', async () => {
         for (const start of probe.changed.splice(0)) probe.keys.push(now - start);
       });
     }).observe(content, { childList: true, subtree: true, characterData: true });
-    // A new render replaces the article's changed top-level blocks, its children.
-    new MutationObserver(() => afterPaint((now) => probe.renders.push(now))).observe(article, { childList: true });
+    // A new render replaces the article's changed top-level blocks, its children; the render
+    // the burst waits for is the first after which the article holds the burst's text.
+    new MutationObserver(() => {
+      const holds = probe.expected !== '' && article.textContent.includes(probe.expected);
+      afterPaint((now) => probe.renders.push({ at: now, holds }));
+    }).observe(article, { childList: true });
     const tick = (now) => {
       probe.frames.push(now);
       requestAnimationFrame(tick);
@@ -96,29 +101,31 @@ it('typing in split view', async () => {
     const text = ` burst${String.fromCharCode(97 + burst)}${'typingword'.repeat(2)}`.slice(0, keysPerBurst);
     await app.session.run(`
       window.__typingProbe.renders = [];
+      window.__typingProbe.expected = args[0];
       window.__typingProbe.frames = [];
       window.__typingProbe.stamps = [];
-    `);
+    `,
+      text.trim(),
+    );
     await app.session.type(text, keyGapMs);
     const figure = await app.session.run<{ keyGaps: number[]; render: number; renders: number; longestFrame: number; editor: boolean; reader: boolean }>(
       `
       const probe = window.__typingProbe;
-      // A slow key inside the burst may let an early render through; the burst's whole text is in
-      // the last render, once the reader has been quiet for longer than the render delay. On a
-      // busy machine the first render after the last key may take seconds; it is waited for.
-      const quiet = () => {
-        const shown = probe.renders.at(-1) ?? 0;
-        return performance.now() - (shown > probe.lastKey ? shown : probe.lastKey + 56000) > 4000;
-      };
-      while (!quiet()) await new Promise((r) => setTimeout(r, 10));
-      const shown = probe.renders.at(-1) ?? 0;
-      if (shown < probe.lastKey) throw new Error('the reader never showed the burst');
+      // A slow key inside the burst may let an early render through; the burst's whole text is
+      // in the first render that holds its last word. On a busy machine, and for a long
+      // document, it may take many seconds; it is waited for.
+      const deadline = performance.now() + 240000;
+      const arrived = () => probe.renders.findIndex((render) => render.holds && render.at > probe.lastKey);
+      while (arrived() < 0 && performance.now() < deadline) await new Promise((r) => setTimeout(r, 10));
+      if (arrived() < 0) throw new Error('the reader never showed the burst');
+      const shown = probe.renders[arrived()].at;
+      probe.expected = '';
       const frames = probe.frames.filter((time) => time >= probe.lastKey && time <= shown + 20);
       const gaps = frames.slice(1).map((time, i) => time - frames[i]);
       return {
         keyGaps: probe.stamps.slice(1).map((time, i) => time - probe.stamps[i]),
         render: shown - probe.lastKey,
-        renders: probe.renders.length,
+        renders: arrived() + 1,
         longestFrame: Math.max(0, ...gaps),
         editor: document.querySelector('.editor-pane .cm-content').textContent.includes(args[0]),
         reader: document.querySelector('.markdown-body').textContent.includes(args[0]),
@@ -153,4 +160,4 @@ it('typing in split view', async () => {
   );
   console.log(`renders that reached the reader in the middle of a burst: ${extraRenders}`);
   console.log(`longest frame between the last key and the new render on screen: median ${ms(percentile(longestFrames, 0.5))}, worst ${ms(Math.max(...longestFrames))}`);
-});
+}, 600000);

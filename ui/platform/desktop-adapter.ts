@@ -46,7 +46,7 @@ export function createDesktopAdapter(env: DesktopEnvironment): PlatformAdapter {
     ...createFilesPart(invoke, files, dialogs.saveAs, env.now),
     ...createRecentPart(files, env.storage, env.now),
     ...createLinkedPart(invoke, files, env.urls),
-    ...createDraftsPart(invoke, files),
+    ...createDraftsPart(invoke, files, () => new Promise((resolve) => env.afterPaint(resolve))),
     ...createWindowPart(invoke, listen, env.setDocumentTitle),
     ...createWatchPart(invoke, listen),
   };

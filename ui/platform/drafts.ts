@@ -38,16 +38,43 @@ export function parseDrafts(text: unknown): DraftRecord[] {
   return parsed.slice(0, MAX_DRAFTS_READ).flatMap((value) => draftFrom(value) ?? []);
 }
 
-/** The draft store's payload: the records' JSON as UTF-8, keys in their documented order. */
-export function draftsPayload(drafts: readonly DraftRecord[]): Uint8Array {
-  const records = drafts.map(({ name, text, eol, bom, file, baseModified, savedAt }) => ({
-    name,
-    text,
-    eol,
-    bom,
-    ...(file !== undefined ? { file } : {}),
-    baseModified,
-    savedAt,
-  }));
-  return new TextEncoder().encode(JSON.stringify(records));
+/** Code units of a text turned into JSON at a time: a few milliseconds' work. */
+const SLICE_CHARS = 1 << 18;
+
+const HIGH_SURROGATE_FIRST = 0xd800;
+const HIGH_SURROGATE_LAST = 0xdbff;
+
+/**
+ * The draft store's payload: the records' JSON as UTF-8, keys in their documented order.
+ * Drafts are written every few seconds while the user types, and turning a text of a few
+ * megabytes into JSON in one go holds the page for a tenth of a second or more, so each
+ * text is turned a slice at a time, with `pause` between slices. A slice never ends inside
+ * a surrogate pair, so the bytes are those of the records' JSON made in one go.
+ */
+export async function draftsPayload(drafts: readonly DraftRecord[], pause: () => Promise<void>): Promise<Uint8Array> {
+  const encoder = new TextEncoder();
+  const parts: Uint8Array[] = [encoder.encode('[')];
+  for (const [index, { name, text, eol, bom, file, baseModified, savedAt }] of drafts.entries()) {
+    const json = JSON.stringify({ name, text: '', eol, bom, ...(file !== undefined ? { file } : {}), baseModified, savedAt });
+    // Names are escaped, so the text's empty value is the first place these characters meet.
+    const at = json.indexOf('"text":""') + '"text":"'.length;
+    parts.push(encoder.encode(`${index > 0 ? ',' : ''}${json.slice(0, at)}`));
+    for (let start = 0; start < text.length; ) {
+      let end = Math.min(text.length, start + SLICE_CHARS);
+      const last = text.charCodeAt(end - 1);
+      if (end < text.length && last >= HIGH_SURROGATE_FIRST && last <= HIGH_SURROGATE_LAST) end++;
+      parts.push(encoder.encode(JSON.stringify(text.slice(start, end)).slice(1, -1)));
+      start = end;
+      if (start < text.length) await pause();
+    }
+    parts.push(encoder.encode(json.slice(at)));
+  }
+  parts.push(encoder.encode(']'));
+  const payload = new Uint8Array(parts.reduce((sum, part) => sum + part.byteLength, 0));
+  let offset = 0;
+  for (const part of parts) {
+    payload.set(part, offset);
+    offset += part.byteLength;
+  }
+  return payload;
 }

@@ -12,6 +12,8 @@ interface Block {
   height: number | null;
   /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
   holds?: Map<string, boolean>;
+  /** What its estimate is made from, read from `html` once it is first needed. */
+  shape: BlockShape | null;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -89,31 +91,57 @@ export function blockKind(html: string): BlockKind {
 }
 
 /**
+ * What a block's estimate is made from, whatever the column: its kind, the length of its
+ * text and its rows (lines of code, table rows, list items). Reading it takes a pass over
+ * the block's HTML, so a block keeps it across renders that keep the block.
+ */
+export interface BlockShape {
+  kind: BlockKind;
+  textLength: number;
+  rows: number;
+}
+
+export function blockShape(html: string): BlockShape {
+  const kind = blockKind(html);
+  const text = html.replace(tagPattern, '');
+  const rows =
+    kind === 'code'
+      ? text.split('\n').length
+      : kind === 'table'
+        ? (html.match(/<tr[\s>]/g)?.length ?? 1)
+        : kind === 'list'
+          ? (html.match(/<li[\s>]/g)?.length ?? 1)
+          : 0;
+  return { kind, textLength: text.length, rows };
+}
+
+/**
  * About how tall a block will be in the column: its text wrapped at an average character
  * width, code and tables by their rows. Only the scroll bar and the distance to unplaced
  * blocks rest on it; a placed block is measured.
  */
-export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+export function estimateShape({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
   const { width, fontSize, lineHeight } = metrics;
-  const text = html.replace(tagPattern, '');
   const perLine = Math.max(16, width / (fontSize * 0.5));
   const gap = fontSize;
-  switch (blockKind(html)) {
+  switch (kind) {
     case 'heading':
-      return Math.ceil(text.length / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
+      return Math.ceil(textLength / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
     case 'rule':
       return 2 * gap;
     case 'code':
-      return (text.split('\n').length + 1) * fontSize * 1.3 + 2 * gap;
+      return (rows + 1) * fontSize * 1.3 + 2 * gap;
     case 'table':
-      return ((html.match(/<tr[\s>]/g)?.length ?? 1) * (lineHeight + 12)) + gap;
-    case 'list': {
-      const items = html.match(/<li[\s>]/g)?.length ?? 1;
-      return Math.max(items, Math.ceil(text.length / perLine)) * lineHeight + gap;
-    }
+      return rows * (lineHeight + 12) + gap;
+    case 'list':
+      return Math.max(rows, Math.ceil(textLength / perLine)) * lineHeight + gap;
     default:
-      return Math.max(1, Math.ceil(text.length / perLine)) * lineHeight + gap;
+      return Math.max(1, Math.ceil(textLength / perLine)) * lineHeight + gap;
   }
+}
+
+export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+  return estimateShape(blockShape(html), metrics);
 }
 
 /** A render on its way into the article, placed a slice at a time. */
@@ -176,7 +204,7 @@ export class ArticleBlocks {
   /** Replaces everything with `html`. */
   replace(html: string): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
+    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null, shape: null })));
     return this.#placement(() => html);
   }
 
@@ -195,12 +223,13 @@ export class ArticleBlocks {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
+    // Moved line marks change neither a block's text nor its rows: its shape still holds.
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds };
+      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape };
     });
-    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
+    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null, shape: null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
     return this.#placement(() => html);
   }
@@ -343,7 +372,9 @@ export class ArticleBlocks {
 
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
-    return metrics ? estimateHeight(block.html, metrics) : 0;
+    if (!metrics) return 0;
+    block.shape ??= blockShape(block.html);
+    return estimateShape(block.shape, metrics);
   }
 
   #offsetTable(): number[] {
@@ -480,10 +511,10 @@ export class ArticleBlocks {
     const groups = groupNodes(nodes);
     const blocks: Block[] =
       pieces.length === groups.length
-        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null }))
+        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null, shape: null }))
         : html === ''
           ? []
-          : [{ html, nodes, height: null }];
+          : [{ html, nodes, height: null, shape: null }];
     this.#setBlocks(blocks);
     if (this.#above && this.#below) {
       this.#above.style.height = '0px';

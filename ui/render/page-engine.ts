@@ -42,7 +42,11 @@ export function pageEngine(): RenderEngine {
   return {
     async renderMarkdown(text, options, onFirstPart) {
       const whole = await renderer.convert(text, options, onFirstPart && ((part) => onFirstPart(finishConversion(part))));
-      return whole && finishConversion(whole);
+      if (!whole) return null;
+      // The answer's HTML was decoded in the task that received it; placing it waits for a
+      // paint, so a key typed meanwhile is not held back by both.
+      await afterPaint();
+      return finishConversion(whole);
     },
     loadSanitizer,
     looksLikeMath,

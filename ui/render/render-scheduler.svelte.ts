@@ -187,7 +187,11 @@ export class RenderScheduler {
       return;
     }
 
-    if (math && !this.#mathFailed && !engine.isMathLoaded() && !this.#waitedForMath && engine.looksLikeMath(text)) {
+    // A document's first render waits a moment for math it seems to hold, so it is typeset at
+    // once. A later one, after typing, is not held up by a look through the whole text: should
+    // math appear, the result says so and math is loaded then.
+    const first = doc !== this.#resultDoc;
+    if (math && first && !this.#mathFailed && !engine.isMathLoaded() && !this.#waitedForMath && engine.looksLikeMath(text)) {
       this.#waitedForMath = true;
       let resumed = false;
       const resume = () => {

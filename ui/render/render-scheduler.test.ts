@@ -56,7 +56,7 @@ class FakeEngine implements RenderEngine {
       html: withheld ? '' : `<p>${text}</p>`,
       outline: this.outline.map((entry) => ({ ...entry })),
       needsSanitizer: withheld,
-      needsMath: options.math && !this.mathLoaded && this.looksLikeMath(text),
+      needsMath: options.math && !this.mathLoaded && text.includes('$$'),
       lineCount: text.split('\n').length,
     };
   }
@@ -326,6 +326,24 @@ describe('math', () => {
     expect(engine.renders).toEqual(['$$x$$', '$$y$$']);
     expect(toasts.map(([message]) => message)).toEqual(['Math formulas could not be loaded. They are shown as plain text.']);
     expect(doc.renderCache).not.toBeNull();
+  });
+
+  test('typing in a document already shown does not look through its text for math', async () => {
+    await loaded();
+    const doc = Document.fromText('a.md', 'plain');
+    scheduler.schedule(request(doc));
+    await settle();
+    const looks = vi.spyOn(engine, 'looksLikeMath');
+    for (const text of ['plain text', 'plain text and $$x$$']) {
+      scheduler.schedule(request(doc, { text, immediate: false }));
+      await vi.advanceTimersByTimeAsync(1000);
+    }
+    expect(looks).not.toHaveBeenCalled();
+    expect(engine.renders).toEqual(['plain', 'plain text', 'plain text and $$x$$']);
+    engine.mathLoad.resolve();
+    await settle();
+    expect(engine.renders.at(-1)).toBe('plain text and $$x$$');
+    expect(scheduler.result.needsMath).toBe(false);
   });
 
   test('with math off nothing waits', async () => {

@@ -5,12 +5,15 @@ import type { FileAccess } from './files';
 
 type DraftsPart = Pick<PlatformAdapter, 'saveDrafts' | 'loadDrafts' | 'draftFileOf' | 'openDraftFile'>;
 
-/** The host's store of unsaved copies, and reopening the files they belong to. */
-export function createDraftsPart(invoke: HostInvoke, files: FileAccess): DraftsPart {
+/**
+ * The host's store of unsaved copies, and reopening the files they belong to; `pause`
+ * lets the page paint between slices of a long text made ready for the store.
+ */
+export function createDraftsPart(invoke: HostInvoke, files: FileAccess, pause: () => Promise<void>): DraftsPart {
   return {
     async saveDrafts(drafts) {
       if (drafts.length === 0) await invoke('drafts_clear');
-      else await invoke('drafts_write', draftsPayload(drafts));
+      else await invoke('drafts_write', await draftsPayload(drafts, pause));
     },
 
     async loadDrafts() {
