@@ -111,11 +111,12 @@ function everyNodeOpen(rules: { hiddenRoot: boolean }, tree: TreeNodes, expanded
  * The same nodes open and the same node selected in a new parse of the text, matched by their
  * steps from the root since node ids shift. Only the children of nodes on the way to an open
  * or selected node are compared, so a large tree costs no more than its open part. Where every
- * node was open, the nodes the new text brings are open too.
+ * node was open and the new tree is small enough to open whole, the nodes it brings are open too.
  */
 export function carryExpansion<I extends TreeIndex>(rules: TreeRules<I>, old: I, state: TreeSelection, fresh: I): TreeSelection {
   const before = old.tree;
-  const allOpen = everyNodeOpen(rules, before, state.expanded);
+  // A text grown past what opens whole does not open whole either.
+  const allOpen = fresh.tree.count <= OPEN_ALL_LIMIT && everyNodeOpen(rules, before, state.expanded);
   // The old nodes to find again, with every ancestor on the way to them.
   const sought = new Set<number>();
   const leadOn = new Set<number>();

@@ -104,6 +104,15 @@ describe('JsonViewState', () => {
     expect(nodePath(after, state.selected)).toBe('meta.n');
   });
 
+  test('a tree with every node open that grows too large to open whole opens only what was open', () => {
+    const before = indexOf('{"items": [{"id": 1}], "meta": {"n": 1}}');
+    const state = new JsonViewState(before.text.length);
+    state.show(before);
+    const after = indexOf(`{"items": [{"id": 1}], "meta": {"n": 1}, "more": [${Array.from({ length: 600 }, () => '[0]').join(',')}]}`);
+    state.show(after);
+    expect(paths(after, state.expanded)).toEqual(['', 'items', 'items[0]', 'meta']);
+  });
+
   test('members with the same key keep their own state', () => {
     const before = indexOf('{"a": {"x": 1}, "a": {"y": 2}}');
     const state = new JsonViewState(before.text.length);
