@@ -29,6 +29,8 @@ describe('files changed by another program while they are open', () => {
     'long.md': sections(40),
     'dirty.md': '# Dirty\n\nOriginal text.\n',
     'gone.md': '# Gone\n\nFirst version.\n',
+    'edited.md': sections(40),
+    'data.json': JSON.stringify({ items: [{ id: 1, tags: ['a'] }, { id: 2, tags: ['b'] }], meta: { n: 1 } }),
   });
   const path = (name: string) => join(folder, name);
   let app: RunningApp;
@@ -41,8 +43,8 @@ describe('files changed by another program while they are open', () => {
   }
 
   beforeAll(async () => {
-    app = await launchApp({ files: [path('long.md'), path('dirty.md'), path('gone.md')] });
-    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 3`));
+    app = await launchApp({ files: ['long.md', 'dirty.md', 'gone.md', 'edited.md', 'data.json'].map(path) });
+    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 5`));
   });
   afterAll(async () => {
     await app?.close();
@@ -105,5 +107,81 @@ describe('files changed by another program while they are open', () => {
       return ${waitFor(`document.querySelector('.markdown-body').textContent.includes('Second version.') && document.querySelector('.markdown-body').textContent`)};
     `);
     expect(shown).toContain('Second version.');
+  });
+
+  it('keeps the editor on the same line, with the cursor on the same text, when text changes above and below', async () => {
+    await activate('edited.md');
+    const lineAtTop = `(() => {
+      const scroller = document.querySelector('.editor-pane .cm-scroller');
+      const box = document.querySelector('.editor-pane .cm-content').getBoundingClientRect();
+      return document.elementFromPoint(box.left + 20, scroller.getBoundingClientRect().top + 8)?.closest('.cm-line')?.textContent ?? null;
+    })()`;
+    // The caret's line and its column in that line.
+    const caret = `(() => {
+      const selection = getSelection();
+      const line = (selection.anchorNode.nodeType === 1 ? selection.anchorNode : selection.anchorNode.parentElement).closest('.cm-line');
+      if (!line) return null;
+      const range = document.createRange();
+      range.setStart(line, 0);
+      range.setEnd(selection.anchorNode, selection.anchorOffset);
+      return line.textContent + ' @' + range.toString().length;
+    })()`;
+    const before = await app.session.run<{ top: string; caret: string }>(`
+      document.querySelector('#mode-edit').click();
+      const scroller = ${waitFor(`document.querySelector('.editor-pane .cm-scroller')`)};
+      const heading = () => [...document.querySelectorAll('.editor-pane .cm-line')].find((line) => line.textContent === '## Section 20');
+      ${waitFor(`heading() || (scroller.scrollTop += 300, false)`)};
+      heading().scrollIntoView({ block: 'start' });
+      document.querySelector('.editor-pane .cm-content').focus();
+      const walker = document.createTreeWalker(heading(), NodeFilter.SHOW_TEXT);
+      const text = [...(function* () { for (let node = walker.nextNode(); node; node = walker.nextNode()) yield node; })()].find((node) => node.data.includes('Section'));
+      getSelection().collapse(text, text.data.indexOf('Section'));
+      ${waitFor(`${caret} === '## Section 20 @3'`)};
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { top: ${waitFor(lineAtTop)}, caret: ${caret} };
+    `);
+    expect(before).toEqual({ top: '## Section 20', caret: '## Section 20 @3' });
+    writeFileSync(
+      path('edited.md'),
+      sections(40, (n) => (n === 2 ? 'Inserted paragraph.\n\n'.repeat(20) : n === 20 ? 'Freshly written line.\n\n' : '')),
+    );
+    const after = await app.session.run<{ top: string; caret: string }>(`
+      ${waitFor(`[...document.querySelectorAll('.editor-pane .cm-line')].some((line) => line.textContent === 'Freshly written line.')`)};
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { top: ${lineAtTop}, caret: ${caret} };
+    `);
+    expect(after).toEqual(before);
+  });
+
+  it('keeps the JSON tree’s open nodes and selection by path when the file is rewritten', async () => {
+    await activate('data.json');
+    const rowOf = (key: string, nth = 0) =>
+      `[...document.querySelectorAll('.json-view [role=treeitem]')].filter((row) => row.querySelector('.key')?.textContent === ${JSON.stringify(key)})[${nth}]`;
+    await app.session.run(`
+      document.querySelector('#mode-read').click();
+      ${waitFor(rowOf('meta'))}.querySelector('.twisty').click();
+      ${waitFor(`${rowOf('meta')}.getAttribute('aria-expanded') === 'false'`)};
+      ${rowOf('id', 1)}.click();
+      ${waitFor(`document.querySelector('.json-view .path')?.textContent === 'items[1].id'`)};
+    `);
+    writeFileSync(
+      path('data.json'),
+      JSON.stringify({ generated: { at: 2 }, items: [{ id: 1, tags: ['a'] }, { id: 2, tags: ['b', 'c'] }, { id: 3, tags: [] }], meta: { n: 2 } }),
+    );
+    const seen = await app.session.run<{ expanded: Record<string, string | null>; path: string | null }>(`
+      ${waitFor(rowOf('generated'))};
+      const rows = [...document.querySelectorAll('.json-view [role=treeitem]')];
+      const expanded = {};
+      for (const key of ['generated', 'items', 'meta']) {
+        expanded[key] = rows.find((row) => row.querySelector('.key')?.textContent === key).getAttribute('aria-expanded');
+      }
+      const items = rows.filter((row) => row.getAttribute('aria-level') === '3' && row.querySelector('.index'));
+      items.forEach((row, n) => (expanded['items[' + n + ']'] = row.getAttribute('aria-expanded')));
+      return { expanded, path: document.querySelector('.json-view .path')?.textContent ?? null };
+    `);
+    expect(seen).toEqual({
+      expanded: { generated: 'false', items: 'true', meta: 'false', 'items[0]': 'true', 'items[1]': 'true', 'items[2]': 'false' },
+      path: 'items[1].id',
+    });
   });
 });

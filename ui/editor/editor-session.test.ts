@@ -224,12 +224,12 @@ describe('changes from outside', () => {
     ['a reload replaces the text and the history', (a: Document) => a.replaceText('reloaded'), 'reloaded'],
     [
       'a patch past the end of the editor’s text resets',
-      (a: Document) => a.bump({ kind: 'patch', from: 40, to: 41, insert: 'x' }),
+      (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 40, to: 41, insert: 'x' }] }),
       'abc',
     ],
     [
       'a patch that does not produce the document’s text resets',
-      (a: Document) => a.bump({ kind: 'patch', from: 0, to: 1, insert: 'z' }),
+      (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 0, to: 1, insert: 'z' }] }),
       'abc',
     ],
   ])('%s', (_name, change, expected) => {
@@ -244,6 +244,40 @@ describe('changes from outside', () => {
     session.follow(a);
     expect(shown(session)).toBe(expected);
     expect(undo(session.editor.view)).toBe(false);
+  });
+
+  // `[` and `]` mark the selection (anchor, head) in both versions of the file; they are not part of the text.
+  test.each([
+    ['a paragraph rewritten above', 'one\n\ntwo\n\nthree [the] end', 'one, rewritten\nat length\n\ntwo\n\nthree [the] end'],
+    ['a paragraph rewritten below', 'one\n\ntw[o]\n\nthree', 'one\n\ntw[o]\n\nthree, and a new line\n\nfour'],
+    ['lines removed above and added below', 'a\nb\nc\nd [e]\nf', 'a\nd [e]\nf\ng'],
+    ['a cursor without a selection', 'head\n[]middle\ntail', 'new head\n[]middle\ntail'],
+    ['a selection backwards', 'x\n]sel[ected\ny', 'x\nx\n]sel[ected\ny'],
+  ])('a reload of the file with %s keeps the selection on the same text', (_name, before, after) => {
+    const marks = (marked: string) => {
+      const anchor = marked.search(/[[\]]/);
+      const head = marked.replace(marked[anchor], '').search(/[[\]]/);
+      const text = marked.replace(/[[\]]/g, '');
+      return marked[anchor] === '[' ? { text, anchor, head } : { text, anchor: head, head: anchor };
+    };
+    const first = marks(before);
+    const second = marks(after);
+    const file = (text: string, lastModified: number) => ({
+      ref: { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true },
+      bytes: new TextEncoder().encode(text),
+      lastModified,
+    });
+    const a = Document.fromText('a.md', '');
+    open.add(a);
+    a.load(file(first.text, 1));
+    const session = start(a);
+    session.editor.view.dispatch({ selection: { anchor: first.anchor, head: first.head } });
+    const scroll = vi.spyOn(session.editor, 'scrollToLine');
+    a.load(file(second.text, 2), { preserveScroll: true });
+    session.follow(a);
+    const { main } = session.editor.view.state.selection;
+    expect([shown(session), main.anchor, main.head]).toEqual([second.text, second.anchor, second.head]);
+    expect(scroll).not.toHaveBeenCalled();
   });
 
   test('typing not yet written loses to the outside change', () => {

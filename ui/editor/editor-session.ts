@@ -132,7 +132,7 @@ export class EditorSession {
   #takeOutsideChange(doc: Document): void {
     this.#writeBack.cancel();
     const change = doc.lastExternalChange;
-    if (change.kind === 'patch' && this.editor.patch(change.from, change.to, change.insert)) {
+    if (change.kind === 'patch' && this.editor.patch(change.edits)) {
       if (this.editor.getText() === doc.text) return;
     }
     this.editor.reset(doc.text);

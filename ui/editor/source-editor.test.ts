@@ -218,7 +218,7 @@ describe('the text as a string', () => {
       editor.view.dispatch({ changes: { from: 0, insert: 'x' } });
       undo(editor.view);
     }],
-    ['after a patch', (editor: SourceEditor) => editor.patch(0, 4, 'LINE')],
+    ['after a patch', (editor: SourceEditor) => editor.patch([{ from: 0, to: 4, insert: 'LINE' }])],
   ])('%s follows the changes without joining the lines again', (_name, act) => {
     const editor = create({ text: 'line one\nline two\nline three' });
     act(editor);
@@ -237,16 +237,20 @@ describe('the text as a string', () => {
 });
 
 describe('patches', () => {
+  const edit = (from: number, to: number, insert: string) => ({ from, to, insert });
   test.each([
-    ['inside', 3, 4, 'x', true, '- [x] task'],
-    ['at the end', 10, 10, '!', true, '- [ ] task!'],
-    ['past the end', 9, 11, 'x', false, '- [ ] task'],
-    ['backwards', 4, 3, 'x', false, '- [ ] task'],
-    ['negative', -1, 0, 'x', false, '- [ ] task'],
-    ['fractional', 3.5, 4, 'x', false, '- [ ] task'],
-  ])('a patch %s', (_name, from, to, insert, applied, text) => {
+    ['inside', [edit(3, 4, 'x')], true, '- [x] task'],
+    ['at the end', [edit(10, 10, '!')], true, '- [ ] task!'],
+    ['in two places', [edit(0, 1, '*'), edit(3, 4, 'x')], true, '* [x] task'],
+    ['past the end', [edit(9, 11, 'x')], false, '- [ ] task'],
+    ['backwards', [edit(4, 3, 'x')], false, '- [ ] task'],
+    ['negative', [edit(-1, 0, 'x')], false, '- [ ] task'],
+    ['fractional', [edit(3.5, 4, 'x')], false, '- [ ] task'],
+    ['out of order', [edit(3, 4, 'x'), edit(0, 1, '*')], false, '- [ ] task'],
+    ['overlapping', [edit(0, 4, 'x'), edit(3, 5, 'y')], false, '- [ ] task'],
+  ])('a patch %s', (_name, edits, applied, text) => {
     const editor = create({ text: '- [ ] task' });
-    expect(editor.patch(from, to, insert)).toBe(applied);
+    expect(editor.patch(edits)).toBe(applied);
     expect(editor.getText()).toBe(text);
   });
 
@@ -255,7 +259,7 @@ describe('patches', () => {
     const editor = create({ text: '- [ ] task', onChange });
     editor.view.dispatch({ changes: { from: 10, insert: 's' }, userEvent: 'input.type' });
     onChange.mockClear();
-    editor.patch(3, 4, 'x');
+    editor.patch([{ from: 3, to: 4, insert: 'x' }]);
     expect(onChange).not.toHaveBeenCalled();
     undo(editor.view);
     expect(editor.getText()).toBe('- [ ] tasks');

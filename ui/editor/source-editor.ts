@@ -1,5 +1,6 @@
 import { Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, lineNumbers } from '@codemirror/view';
+import type { TextEdit } from '../model/text-change';
 import type { FileKind } from '../platform/file-types';
 import { changeReports, cursorOf, outsideChange, type CursorReport } from './change-reports';
 import { editingBasics } from './editing-basics';
@@ -132,13 +133,18 @@ export class SourceEditor {
 
   /**
    * Brings in a change already made to the document elsewhere, as one undoable step that
-   * is not reported as typing. False, and no change, when the range does not fit the text.
+   * is not reported as typing. The edits are in order and apart, in the current text's
+   * offsets. False, and no change, when they do not fit the text.
    */
-  patch(from: number, to: number, insert: string): boolean {
-    const length = this.view.state.doc.length;
-    if (!(Number.isInteger(from) && Number.isInteger(to) && from >= 0 && from <= to && to <= length)) return false;
+  patch(edits: readonly TextEdit[]): boolean {
+    let end = 0;
+    for (const { from, to } of edits) {
+      if (!(Number.isInteger(from) && Number.isInteger(to) && from >= end && from <= to)) return false;
+      end = to;
+    }
+    if (end > this.view.state.doc.length) return false;
     this.view.dispatch({
-      changes: { from, to, insert },
+      changes: edits.map(({ from, to, insert }) => ({ from, to, insert })),
       userEvent: 'input.toggle',
       annotations: outsideChange.of(true),
     });

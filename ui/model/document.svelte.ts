@@ -3,7 +3,7 @@ import type { FileRef, OpenedFile } from '../platform/types';
 import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
 import { findTaskToggle } from './task-toggle';
-import { changedRange, nextRevision, type TextChange } from './text-change';
+import { nextRevision, textEdits, type TextChange } from './text-change';
 
 export type ViewMode = 'read' | 'edit' | 'split';
 
@@ -149,10 +149,10 @@ export class Document {
   }
 
   #take(opened: OpenedFile, decoded: DecodedText, options: { preserveScroll?: boolean }): void {
-    // A reload in place is told to the views as the range that changed, so the editor keeps
+    // A reload in place is told to the views as the ranges that changed, so the editor keeps
     // its cursor and scroll wherever the text around them stayed the same.
     const change: TextChange = options.preserveScroll
-      ? changedRange(this.#text, decoded.text)
+      ? { kind: 'patch', edits: textEdits(this.#text, decoded.text) }
       : { kind: 'reset', preserveScroll: false };
     this.#ref = opened.ref;
     this.#name = opened.ref.name;
@@ -214,7 +214,7 @@ export class Document {
     if (!toggle) return false;
     const { offset, next } = toggle;
     this.#text = this.#text.slice(0, offset) + next + this.#text.slice(offset + 1);
-    this.bump({ kind: 'patch', from: offset, to: offset + 1, insert: next });
+    this.bump({ kind: 'patch', edits: [{ from: offset, to: offset + 1, insert: next }] });
     return true;
   }
 

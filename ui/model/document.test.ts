@@ -116,17 +116,46 @@ describe('load', () => {
   });
 
   test.each([
-    ['a line added in the middle', 'one\ntwo\nthree\n', 'one\ntwo\nnew\nthree\n', { from: 8, to: 8, insert: 'new\n' }],
-    ['a word changed', 'alpha beta gamma', 'alpha BETA gamma', { from: 6, to: 10, insert: 'BETA' }],
-    ['lines appended', 'one\n', 'one\ntwo\n', { from: 4, to: 4, insert: 'two\n' }],
-    ['repeated text is not counted twice', 'aaaa', 'aa', { from: 2, to: 4, insert: '' }],
-    ['unchanged', 'same', 'same', { from: 4, to: 4, insert: '' }],
-  ])('a reload in place names the one range that changed: %s', async (_, before, after, range) => {
+    ['a line added in the middle', 'one\ntwo\nthree\n', 'one\ntwo\nnew\nthree\n', [{ from: 8, to: 8, insert: 'new\n' }]],
+    ['a word changed', 'alpha beta gamma', 'alpha BETA gamma', [{ from: 6, to: 10, insert: 'BETA' }]],
+    ['lines appended', 'one\n', 'one\ntwo\n', [{ from: 4, to: 4, insert: 'two\n' }]],
+    ['repeated text is not counted twice', 'aaaa', 'aa', [{ from: 2, to: 4, insert: '' }]],
+    ['unchanged', 'same', 'same', []],
+    [
+      'changes far apart, with the lines between them kept',
+      'a\nb\nc\nd\ne\n',
+      'A\nb\nc\nd\ne\nf\n',
+      [
+        { from: 0, to: 1, insert: 'A' },
+        { from: 10, to: 10, insert: 'f\n' },
+      ],
+    ],
+    [
+      'lines removed and others added',
+      'keep\ngone\nkeep too\nchanged line\nend',
+      'keep\nkeep too\nnew\nchanged LINE\nend',
+      [
+        { from: 5, to: 10, insert: '' },
+        { from: 19, to: 31, insert: 'new\nchanged LINE' },
+      ],
+    ],
+  ])('a reload in place names the ranges that changed: %s', async (_, before, after, edits) => {
     const doc = await Document.fromOpened(opened('a.md', before));
     doc.load(opened('a.md', after), { preserveScroll: true });
-    expect(doc.lastExternalChange).toEqual({ kind: 'patch', ...range });
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits });
+    let patched = before;
+    for (const edit of [...edits].reverse()) patched = patched.slice(0, edit.from) + edit.insert + patched.slice(edit.to);
+    expect(patched).toBe(after);
     doc.load(opened('a.md', before));
     expect(doc.lastExternalChange).toEqual({ kind: 'reset', preserveScroll: false });
+  });
+
+  test('a text rewritten throughout is one edit from its first difference to its last', async () => {
+    const lines = (word: string) => Array.from({ length: 500 }, (_, n) => `${word} ${n}\n`).join('');
+    const doc = await Document.fromOpened(opened('a.md', lines('old')));
+    doc.load(opened('a.md', lines('new')), { preserveScroll: true });
+    // Each line differs in its word; what follows the last word (" 499\n") is the same.
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits: [{ from: 0, to: lines('old').length - 5, insert: lines('new').slice(0, -5) }] });
   });
 });
 
@@ -162,7 +191,7 @@ describe('toggleTask', () => {
     const doc = Document.fromText('t.md', '# List\n> 1) [ ] quoted\n- [X] done');
     expect(doc.toggleTask(1)).toBe(true);
     expect(doc.text).toBe('# List\n> 1) [x] quoted\n- [X] done');
-    expect(doc.lastExternalChange).toEqual({ kind: 'patch', from: 13, to: 14, insert: 'x' });
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits: [{ from: 13, to: 14, insert: 'x' }] });
     expect(doc.dirty).toBe(true);
     expect(doc.toggleTask(1)).toBe(true);
     expect(doc.dirty).toBe(false);

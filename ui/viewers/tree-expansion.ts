@@ -21,16 +21,15 @@ export interface TreeRules<I extends TreeIndex> {
   collapsed(index: I): Set<number>;
   /** What is open when a tree too large to open whole is first shown. */
   initialLarge(index: I): Set<number>;
-  /** A node's path, which identifies it across edits of the text. */
-  path(index: I, id: number): string;
+  /**
+   * The step that leads from a node's parent to it: children with the same step are told apart
+   * by their order, and the same step and number name the same child in another version.
+   */
+  step(index: I, id: number): string | number;
 }
 
 /** Trees up to this size open fully expanded. */
 export const OPEN_ALL_LIMIT = 500;
-/** Carrying expansion over by path is skipped beyond these sizes, where it would cost too much. */
-export const CARRY_NODE_LIMIT = 50_000;
-export const CARRY_OPEN_LIMIT = 5_000;
-
 /** A node's row level: 1 for a top row. */
 export function rowLevel(rules: { hiddenRoot: boolean }, tree: TreeNodes, id: number): number {
   return rules.hiddenRoot ? tree.depth[id] : tree.depth[id] + 1;
@@ -64,24 +63,83 @@ export interface TreeSelection {
   selected: number;
 }
 
+/** Each child of `parent` whose step is among `steps`, with its number among the children of that step. */
+function eachNumbered<I extends TreeIndex>(
+  rules: TreeRules<I>,
+  index: I,
+  parent: number,
+  steps: ReadonlySet<string | number>,
+  visit: (child: number, step: string | number, number: number) => void,
+): void {
+  const counts = new Map<string | number, number>();
+  for (let child = index.tree.firstChild[parent]; child >= 0; child = index.tree.nextSibling[child]) {
+    const step = rules.step(index, child);
+    if (!steps.has(step)) continue;
+    const number = (counts.get(step) ?? 0) + 1;
+    counts.set(step, number);
+    visit(child, step, number);
+  }
+}
+
+/** The sought children of `then` in the old tree paired with the same children of `now` in the fresh one. */
+function matchChildren<I extends TreeIndex>(rules: TreeRules<I>, old: I, then: number, sought: ReadonlySet<number>, fresh: I, now: number): number[] {
+  const steps = new Set<string | number>();
+  for (let child = old.tree.firstChild[then]; child >= 0; child = old.tree.nextSibling[child]) {
+    if (sought.has(child)) steps.add(rules.step(old, child));
+  }
+  const wanted = new Map<string | number, Map<number, number>>();
+  eachNumbered(rules, old, then, steps, (child, step, number) => {
+    if (!sought.has(child)) return;
+    const numbers = wanted.get(step) ?? new Map<number, number>();
+    numbers.set(number, child);
+    wanted.set(step, numbers);
+  });
+  const pairs: number[] = [];
+  eachNumbered(rules, fresh, now, steps, (child, step, number) => {
+    const match = wanted.get(step)?.get(number);
+    if (match !== undefined) pairs.push(match, child);
+  });
+  return pairs;
+}
+
+function everyNodeOpen(rules: { hiddenRoot: boolean }, tree: TreeNodes, expanded: ReadonlySet<number>): boolean {
+  for (let id = 0; id < tree.count; id++) if (canOpen(rules, tree, id) && !expanded.has(id)) return false;
+  return true;
+}
+
 /**
- * The same nodes open and the same node selected in a new parse of an edited text, matched by
- * path since node ids shift. Large trees start over instead.
+ * The same nodes open and the same node selected in a new parse of the text, matched by their
+ * steps from the root since node ids shift. Only the children of nodes on the way to an open
+ * or selected node are compared, so a large tree costs no more than its open part. Where every
+ * node was open and the new tree is small enough to open whole, the nodes it brings are open too.
  */
 export function carryExpansion<I extends TreeIndex>(rules: TreeRules<I>, old: I, state: TreeSelection, fresh: I): TreeSelection {
-  const small = old.tree.count <= CARRY_NODE_LIMIT && fresh.tree.count <= CARRY_NODE_LIMIT;
-  if (!small || state.expanded.size > CARRY_OPEN_LIMIT) return { expanded: initialExpansion(rules, fresh), selected: -1 };
-  const openPaths = new Set<string>();
-  for (const id of state.expanded) if (id < old.tree.count) openPaths.add(rules.path(old, id));
-  const selectedPath = state.selected >= 0 && state.selected < old.tree.count ? rules.path(old, state.selected) : null;
-  const expanded = new Set<number>();
+  const before = old.tree;
+  // A text grown past what opens whole does not open whole either.
+  const allOpen = fresh.tree.count <= OPEN_ALL_LIMIT && everyNodeOpen(rules, before, state.expanded);
+  // The old nodes to find again, with every ancestor on the way to them.
+  const sought = new Set<number>();
+  const leadOn = new Set<number>();
+  const seek = (id: number) => {
+    for (let node = id; node >= 0 && !sought.has(node); node = before.parent[node]) {
+      sought.add(node);
+      leadOn.add(before.parent[node]);
+    }
+  };
+  if (!allOpen) for (const id of state.expanded) if (id < before.count) seek(id);
+  const selectedBefore = state.selected < before.count ? state.selected : -1;
+  if (selectedBefore >= 0) seek(selectedBefore);
+  const expanded = allOpen ? expandAll(rules, fresh.tree) : new Set<number>();
   let selected = -1;
-  for (let id = 0; id < fresh.tree.count; id++) {
-    const open = canOpen(rules, fresh.tree, id);
-    if (!open && (selected >= 0 || selectedPath === null)) continue;
-    const path = rules.path(fresh, id);
-    if (open && openPaths.has(path)) expanded.add(id);
-    if (selected < 0 && path === selectedPath) selected = id;
+  if (before.count === 0 || fresh.tree.count === 0) return { expanded, selected };
+  const pairs = [0, 0];
+  while (pairs.length > 0) {
+    const now = pairs.pop()!;
+    const then = pairs.pop()!;
+    if (!allOpen && state.expanded.has(then) && canOpen(rules, fresh.tree, now)) expanded.add(now);
+    if (then === selectedBefore) selected = now;
+    if (!leadOn.has(then)) continue;
+    for (const id of matchChildren(rules, old, then, sought, fresh, now)) pairs.push(id);
   }
   return { expanded, selected };
 }

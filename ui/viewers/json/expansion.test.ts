@@ -53,12 +53,6 @@ describe('expansion', () => {
     expect([...carried.expanded]).toEqual([0]);
   });
 
-  test('large trees start over instead of carrying the state', () => {
-    const big = indexOf(arrayOfNodes(50_001));
-    const carried = carryExpansion(big, { expanded: new Set([0]), selected: 5 }, indexOf(arrayOfNodes(50_002)));
-    expect(carried).toEqual({ expanded: new Set([0]), selected: -1 });
-  });
-
   test.each([
     [0, 0],
     [2, 1],

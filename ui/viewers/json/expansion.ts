@@ -1,16 +1,16 @@
 import * as generic from '../tree-expansion';
 import type { TreeRules, TreeSelection } from '../tree-expansion';
 import type { JsonIndex } from './json-index';
-import { nodePath } from './node-path';
+import { jsonStep } from './node-path';
 
-export { CARRY_NODE_LIMIT, CARRY_OPEN_LIMIT, OPEN_ALL_LIMIT } from '../tree-expansion';
+export { OPEN_ALL_LIMIT } from '../tree-expansion';
 
 /** The JSON tree shows its root as the first row; "Collapse all" leaves the root open. */
 export const jsonTreeRules: TreeRules<JsonIndex> = {
   hiddenRoot: false,
   collapsed: () => new Set([0]),
   initialLarge: () => new Set([0]),
-  path: nodePath,
+  step: jsonStep,
 };
 
 export function expandAll(index: JsonIndex): Set<number> {

@@ -16,3 +16,8 @@ export function nodePath(index: JsonIndex, id: number): string {
   const path = steps.reverse().join('');
   return path.startsWith('.') ? path.slice(1) : path;
 }
+
+/** The step to a node from its parent: an item's position, a member's key. */
+export function jsonStep(index: JsonIndex, id: number): string | number {
+  return isArrayItem(index.tree, id) ? index.position[id] : (nodeKey(index, id) ?? '');
+}

@@ -1,5 +1,5 @@
 import type { TreeRules } from '../tree-expansion';
-import { xmlPath } from './node-path';
+import { xmlStep } from './node-path';
 import type { XmlIndex } from './xml-index';
 
 /**
@@ -10,7 +10,7 @@ export const xmlTreeRules: TreeRules<XmlIndex> = {
   hiddenRoot: true,
   collapsed: () => new Set(),
   initialLarge: (index) => new Set(index.tree.root > 0 ? [index.tree.root] : []),
-  path: xmlPath,
+  step: xmlStep,
 };
 
 /** The deepest node whose span (start included, end excluded) holds the offset; 0 when none. */

@@ -1,12 +1,15 @@
 import { XmlKind, type XmlTree } from './tree';
 import { nodeName, type XmlIndex } from './xml-index';
 
-/** Nodes of the same sort share step names and are numbered among themselves. */
-function sortOf(index: XmlIndex, id: number): string {
+/**
+ * Nodes of the same sort share step names and are numbered among themselves. An element's sort
+ * is its name; the others start with characters no element name can.
+ */
+export function xmlStep(index: XmlIndex, id: number): string {
   const kind = index.tree.type[id];
-  if (kind === XmlKind.Element) return `e:${nodeName(index, id)}`;
-  if (kind === XmlKind.PI) return `p:${nodeName(index, id)}`;
-  return kind === XmlKind.Comment ? 'c' : 't';
+  if (kind === XmlKind.Element) return nodeName(index, id);
+  if (kind === XmlKind.PI) return `?${nodeName(index, id)}`;
+  return kind === XmlKind.Comment ? '#comment' : '#text';
 }
 
 function stepName(index: XmlIndex, id: number): string {
@@ -24,11 +27,11 @@ function stepName(index: XmlIndex, id: number): string {
 
 function step(index: XmlIndex, id: number): string {
   const tree: XmlTree = index.tree;
-  const sort = sortOf(index, id);
+  const sort = xmlStep(index, id);
   let number = 0;
   let total = 0;
   for (let sibling = tree.firstChild[tree.parent[id]]; sibling >= 0; sibling = tree.nextSibling[sibling]) {
-    if (sortOf(index, sibling) !== sort) continue;
+    if (xmlStep(index, sibling) !== sort) continue;
     total++;
     if (sibling === id) number = total;
   }

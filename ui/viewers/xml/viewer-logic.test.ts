@@ -12,7 +12,7 @@ import { xmlCountsText } from './status-texts';
 import { xmlSummary } from './summary';
 import { nodeStarting, xmlIndexOf } from './test-index';
 import { XmlKind } from './tree';
-import type { XmlIndex } from './xml-index';
+import { nodeName, type XmlIndex } from './xml-index';
 import { writeXml } from './write-tree';
 
 const rows = (text: string, open: (index: XmlIndex) => ReadonlySet<number>) => {
@@ -91,6 +91,68 @@ describe('XML tree rows', () => {
     state.show(after);
     expect(xmlPath(after, state.selected)).toBe('/r/b/y');
     expect([...state.expanded].map((id) => xmlPath(after, id)).sort()).toEqual(['/r', '/r/b']);
+  });
+});
+
+describe('XML tree state across a new version of the text', () => {
+  const paths = (index: XmlIndex, ids: Iterable<number>) => [...ids].map((id) => xmlPath(index, id)).sort();
+  // Walks down by element name, so that a wide list is not numbered once per member.
+  const idOf = (index: XmlIndex, path: string) => {
+    let id = 0;
+    for (const [depth, step] of path.split('/').slice(1).entries()) {
+      const prefix = path.split('/').slice(0, depth + 2).join('/');
+      let child = index.tree.firstChild[id];
+      while (child >= 0 && !(nodeName(index, child) === step.replace(/\[\d+\]$/, '') && xmlPath(index, child) === prefix)) child = index.tree.nextSibling[child];
+      if (child < 0) throw new Error(`no node at ${path}`);
+      id = child;
+    }
+    return id;
+  };
+  const many = (count: number) => '<i/>'.repeat(count);
+
+  // Each case collapses all, opens `open` and selects `selected` in the first text, then takes the second.
+  test.each([
+    ['a node kept keeps its state', '<r><a><x/></a><b><y/></b></r>', ['/r', '/r/a'], '/r/a/x', '<r><new><z/></new><a><x/></a><b><y/></b></r>', ['/r', '/r/a'], '/r/a/x'],
+    ['a node gone loses its state', '<r><a><x/></a><b><y/></b></r>', ['/r', '/r/a', '/r/b'], '/r/a/x', '<r><a>text</a><b><y/></b></r>', ['/r', '/r/a', '/r/b'], null],
+    [
+      'a renamed element is another node',
+      '<r><a><x/></a><b><y/></b><shut><s/></shut></r>',
+      ['/r', '/r/a', '/r/b'],
+      '/r/a/x',
+      '<r><c><x/></c><b><y/></b><shut><s/></shut></r>',
+      ['/r', '/r/b'],
+      null,
+    ],
+    [
+      'a list grown from one item keeps that item',
+      '<r><item><v/></item><shut><s/></shut></r>',
+      ['/r', '/r/item'],
+      '/r/item/v',
+      '<r><item><v/></item><item><v/></item><shut><s/></shut></r>',
+      ['/r', '/r/item[1]'],
+      '/r/item[1]/v',
+    ],
+    [
+      'a grown list keeps its items by number and leaves the new ones closed',
+      '<r><item><v/></item><item><v/></item></r>',
+      ['/r', '/r/item[2]'],
+      '/r/item[2]/v',
+      '<r><item><v/></item><item><v/></item><item><v/></item></r>',
+      ['/r', '/r/item[2]'],
+      '/r/item[2]/v',
+    ],
+    ['a tree too large to open whole keeps its state too', `<r>${many(50_000)}<a><b/></a></r>`, ['/r', '/r/a'], '/r/a/b', `<r>${many(50_001)}<a><b/></a></r>`, ['/r', '/r/a'], '/r/a/b'],
+  ])('%s', (_, before, open, selected, after, stillOpen, stillSelected) => {
+    const first = xmlIndexOf(before);
+    const state = new TreeViewState(xmlTreeRules, first.text.length);
+    state.show(first);
+    state.collapseAll();
+    for (const path of open) state.toggle(idOf(first, path));
+    state.select(idOf(first, selected));
+    const second = xmlIndexOf(after);
+    state.show(second);
+    expect(paths(second, state.expanded)).toEqual([...stillOpen].sort());
+    expect(state.selected < 0 ? null : xmlPath(second, state.selected)).toBe(stillSelected);
   });
 });
 
