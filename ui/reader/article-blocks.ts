@@ -1,5 +1,6 @@
 import { diffBlocks } from './block-diff';
 import { splitBlocks } from '../render/html-blocks';
+import { htmlText } from './html-text';
 import { lastPassing } from './line-map';
 
 /**
@@ -10,6 +11,8 @@ interface Block {
   html: string;
   nodes: ChildNode[] | null;
   height: number | null;
+  /** The estimate at the column the offsets were last worked out for. */
+  estimate?: number;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -72,7 +75,16 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
 
 const tagPattern = /<[^>]*>/g;
 const firstLinePattern = /\sdata-line="(\d+)"/;
-const idPattern = /\sid="([^"]*)"/g;
+
+// The values of the id attributes in HTML as the converter and the sanitizer write it; a
+// plain search, since a long document's whole HTML is read on the first jump to an id.
+function* idsIn(html: string): Generator<string> {
+  for (let at = html.indexOf(' id="'); at >= 0; at = html.indexOf(' id="', at + 5)) {
+    const end = html.indexOf('"', at + 5);
+    if (end < 0) return;
+    yield html.slice(at + 5, end);
+  }
+}
 
 /** The kind of a block by its first tag. */
 export function blockKind(html: string): BlockKind {
@@ -145,6 +157,8 @@ export class ArticleBlocks {
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
+  /** The column the blocks' estimates were made for. */
+  #estimatedFor = '';
 
   constructor(root: HTMLElement, layout: BlockLayout | null = null) {
     this.#root = root;
@@ -175,7 +189,7 @@ export class ArticleBlocks {
   replace(html: string): Placement {
     this.#root.replaceChildren();
     this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -186,7 +200,7 @@ export class ArticleBlocks {
     const shown = this.#blocks;
     const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
     const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(html);
+    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
     for (const block of shown.slice(diff.head, tailStart)) {
@@ -196,11 +210,11 @@ export class ArticleBlocks {
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height };
+      return { html: moved, nodes: block.nodes, height: block.height, estimate: block.estimate };
     });
     const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
-    return this.#placement(html);
+    return this.#placement(() => html);
   }
 
   /**
@@ -208,7 +222,7 @@ export class ArticleBlocks {
    * block at the top of the view where it is; answers the elements it placed.
    */
   fill(): Element[] {
-    const placement = this.#placement(this.#joined());
+    const placement = this.#placement(() => this.#joined());
     placement.step();
     return [...placement.placed];
   }
@@ -262,7 +276,7 @@ export class ArticleBlocks {
     if (!this.#ids) {
       const ids = new Map<string, number>();
       this.#blocks.forEach((block, index) => {
-        for (const [, found] of block.html.matchAll(idPattern)) if (!ids.has(found)) ids.set(found, index);
+        for (const found of idsIn(block.html)) if (!ids.has(found)) ids.set(found, index);
       });
       this.#ids = ids;
     }
@@ -284,6 +298,8 @@ export class ArticleBlocks {
     const block = this.#blocks[index];
     if (!block) return '';
     if (block.nodes) return block.nodes.map((node) => node.textContent ?? '').join('');
+    const text = htmlText(block.html);
+    if (text !== null) return text;
     const template = this.#root.ownerDocument.createElement('template');
     template.innerHTML = block.html;
     return template.content.textContent ?? '';
@@ -317,14 +333,21 @@ export class ArticleBlocks {
     return !this.#placeAll && this.#chars >= PLACE_ALL_CHARS && this.#view() != null;
   }
 
+  // Estimates read every block's HTML: each is made once per column, not on every placement.
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
-    return metrics ? estimateHeight(block.html, metrics) : 0;
+    if (!metrics) return 0;
+    return (block.estimate ??= estimateHeight(block.html, metrics));
   }
 
   #offsetTable(): number[] {
     if (this.#offsets) return this.#offsets;
     const metrics = this.#layout?.metrics() ?? null;
+    const column = metrics ? `${metrics.width} ${metrics.fontSize} ${metrics.lineHeight}` : '';
+    if (column !== this.#estimatedFor) {
+      for (const block of this.#blocks) block.estimate = undefined;
+      this.#estimatedFor = column;
+    }
     const offsets = [0];
     for (const block of this.#blocks) offsets.push(offsets[offsets.length - 1] + this.#heightOf(block, metrics));
     this.#offsets = offsets;
@@ -372,8 +395,8 @@ export class ArticleBlocks {
   }
 
   // Places the unplaced blocks the view wants, a slice at a time, after taking away the
-  // placed ones it no longer wants; `html` is the whole render.
-  #placement(html: string): Placement {
+  // placed ones it no longer wants; `html` gives the whole render.
+  #placement(html: () => string): Placement {
     const placed: Element[] = [];
     let done = false;
     const step = (chars = Infinity): boolean => {
@@ -402,7 +425,7 @@ export class ArticleBlocks {
         template.innerHTML = run.map((block) => block.html).join('');
         const groups = groupNodes([...template.content.childNodes]);
         if (groups.length !== run.length) {
-          this.#replaceAtOnce(html);
+          this.#replaceAtOnce(html());
           placed.length = 0;
           for (const child of this.#root.children) placed.push(child);
           done = true;
