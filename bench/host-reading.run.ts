@@ -6,7 +6,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-reading
 
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
@@ -37,6 +38,32 @@ afterAll(async () => {
   await app?.close();
 });
 
+/**
+ * CPU time of the program's processes (the window's and its web process) in ms, from the
+ * kernel's clock ticks; a busy machine stretches the wall-clock figures, not this one.
+ */
+function programCpuMs(root: number): number {
+  const stats = new Map<number, { parent: number; ticks: number }>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      // The fields after the command's closing parenthesis: state, parent, …, utime (14th), stime (15th).
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  const inTree = (pid: number): boolean => {
+    for (let at = pid, hops = 0; at > 1 && hops < 20; at = stats.get(at)?.parent ?? 0, hops++) if (at === root) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, stat] of stats) if (inTree(pid)) ticks += stat.ticks;
+  return ticks * 10;
+}
+
 /** What one step (a key or a click) showed, as the page measured it. */
 interface Step {
   /** Input to the first painted frame that shows what the step asked for. */
@@ -50,6 +77,8 @@ interface Step {
   offBy: number;
   /** The watched block was taken out of the page while in view. */
   lost: boolean;
+  /** CPU time of the program's processes from the input to the end of the watch. */
+  cpu: number;
 }
 
 // The probe watches every frame: a step starts at its input's capture-phase stamp, is reached
@@ -171,6 +200,14 @@ const finished = `
   return { painted, blankFrames, blankPx, moved, offBy, lost };
 `;
 
+/** Runs a step and waits for the page's figures, with the CPU time the program spent on it. */
+async function timed(input: () => Promise<unknown>): Promise<Step> {
+  const before = programCpuMs(app.pid());
+  await input();
+  const step = await app.session.run<Step>(finished);
+  return { ...step, cpu: programCpuMs(app.pid()) - before };
+}
+
 async function press(key: string): Promise<void> {
   await app.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
 }
@@ -199,6 +236,7 @@ function summary(label: string, steps: Step[], goal: number): void {
     `${label.padEnd(40)} median ${ms(percentile(painted, 0.5)).padStart(7)}, worst ${ms(worst).padStart(7)} (goal each ≤ ${goal} ms: ${worst <= goal ? 'met' : 'missed'})`,
   );
   console.log(`${''.padEnd(40)} each: ${painted.map((value) => value.toFixed(0)).join(' ')}`);
+  console.log(`${''.padEnd(40)} CPU time of the program per step, input to 600 ms after: median ${ms(percentile(steps.map((step) => step.cpu), 0.5))}, worst ${ms(Math.max(...steps.map((step) => step.cpu)))}`);
   console.log(
     `${''.padEnd(40)} blank stretch painted: ${blank.length === 0 ? 'never' : `${blank.length} of ${steps.length} steps, up to ${blank.map((step) => step.blankPx).reduce((a, b) => Math.max(a, b)).toFixed(0)} px`}; ` +
       `view jumped after coming to rest: ${moved > 1 ? `yes, up to ${moved.toFixed(0)} px` : 'no'}` +
@@ -207,6 +245,7 @@ function summary(label: string, steps: Step[], goal: number): void {
 }
 
 it('reads a 5 MB Markdown document', async () => {
+  console.log(`load average at the start: ${loadavg().map((value) => value.toFixed(1)).join(' ')}`);
   const sections = (text.match(/^#{1,3} Section \d+/gm) ?? []).length;
   const expected = (text.match(new RegExp(query, 'gi')) ?? []).length;
   const figures = await app.session.run<{ placed: number; height: number; lastHeading: string }>(`
@@ -223,8 +262,7 @@ it('reads a 5 MB Markdown document', async () => {
   const pages: Step[] = [];
   for (let i = 0; i < pageDowns; i++) {
     await app.session.run(arm(['keydown'], 'document.querySelector(".reader-scroll").scrollTop !== window.__readingProbe.step.scrollTop'));
-    await press(Keys.pageDown);
-    pages.push(await app.session.run<Step>(finished));
+    pages.push(await timed(() => press(Keys.pageDown)));
   }
 
   const lastBlockInView = `(() => {
@@ -238,27 +276,24 @@ it('reads a 5 MB Markdown document', async () => {
   for (let round = 0; round < rounds; round++) {
     await toTop();
     await app.session.run(arm(['keydown'], lastBlockInView, { watched: `document.querySelector('.markdown-body').lastElementChild` }));
-    await press(Keys.end);
-    ends.push(await app.session.run<Step>(finished));
+    ends.push(await timed(() => press(Keys.end)));
 
     await toTop();
-    await app.session.run(`
+    outline.push(await timed(() => app.session.run(`
       const row = [...document.querySelectorAll('main .outline [role=treeitem]')].at(-1);
       const title = row.querySelector('.text').textContent.trim();
       window.__readingHeading = () => [...document.querySelectorAll('.markdown-body :is(h1, h2, h3)')].find((heading) => heading.textContent.trim() === title) ?? null;
       ${arm(['click'], `window.__readingProbe.inView(window.__readingHeading())`, { smooth: true, watched: 'window.__readingHeading()' })}
       row.click();
-    `);
-    outline.push(await app.session.run<Step>(finished));
+    `)));
 
     await toTop();
-    await app.session.run(`
+    footnotes.push(await timed(() => app.session.run(`
       const link = document.querySelector('.markdown-body .footnote-ref a');
       window.__readingTarget = decodeURIComponent(link.getAttribute('href').slice(1));
       ${arm(['click'], `window.__readingProbe.inView(document.getElementById(window.__readingTarget))`, { smooth: true, watched: 'document.getElementById(window.__readingTarget)' })}
       link.click();
-    `);
-    footnotes.push(await app.session.run<Step>(finished));
+    `)));
   }
 
   // Find: Ctrl+F on the reader, the query typed into the bar, timed to the counter's final text painted.
@@ -285,11 +320,13 @@ it('reads a 5 MB Markdown document', async () => {
       });
     }).observe(counter, { childList: true, subtree: true, characterData: true });
   `);
+  const findCpu = programCpuMs(app.pid());
   await app.session.sendKeys('.find-bar input', query);
   const find = await app.session.run<{ first: number; last: number; final: number; painted: number; text: string }>(`
     ${waitFor('window.__findProbe.painted', 120000)};
     return window.__findProbe;
   `);
+  const findCpuMs = programCpuMs(app.pid()) - findCpu;
 
   console.log(
     `Markdown document of ${(text.length / 1048576).toFixed(1)} M characters (mixed corpus), ${sections} sections, ` +
@@ -304,6 +341,7 @@ it('reads a 5 MB Markdown document', async () => {
   const found = find.final - find.last;
   console.log(
     `find “${query}” (${expected} in the text): counter “${find.text}” painted ${ms(find.painted - find.last)} after the last key ` +
-      `(200 ms typing pause included; ${ms(find.painted - find.first)} after the first), final text set at ${ms(found)} (goal ≤ 1000 ms: ${find.painted - find.last <= 1000 ? 'met' : 'missed'})`,
+      `(200 ms typing pause included; ${ms(find.painted - find.first)} after the first), final text set at ${ms(found)} (goal ≤ 1000 ms: ${find.painted - find.last <= 1000 ? 'met' : 'missed'}); CPU time of the program from the first key ${ms(findCpuMs)}`,
   );
+  console.log(`load average at the end: ${loadavg().map((value) => value.toFixed(1)).join(' ')}`);
 });
