@@ -55,7 +55,6 @@ export class ReaderFind {
     this.#folded = null;
     this.#dropRanges();
     if (this.query.trim() !== '') this.#start(0);
-    else if (this.#shown) void this.#readAhead();
   }
 
   /** The query as typed; the search starts after a pause, or at once when `immediate`. */
