@@ -35,7 +35,7 @@ export class ReaderFind {
   #ranges = new Map<number, { element: HTMLElement; ranges: Range[] }>();
   #currentRange: Range | null = null;
   #shown = false;
-  /** Counts the readings ahead started; a newer one, or closing the bar, stops an older one. */
+  /** Counts the readings ahead started; a search or closing the bar stops the one under way. */
   #readingAhead = 0;
 
   constructor(private readonly env: ReaderFindEnvironment) {}
