@@ -1,5 +1,6 @@
 import { diffBlocks } from './block-diff';
 import { splitBlocks } from '../render/html-blocks';
+import { htmlText } from './html-text';
 import { lastPassing } from './line-map';
 
 /**
@@ -14,6 +15,8 @@ interface Block {
   holds?: Map<string, boolean>;
   /** What its estimate is made from, read from `html` once it is first needed. */
   shape: BlockShape | null;
+  /** The estimate at the column the offsets were last worked out for. */
+  estimate?: number;
 }
 
 /** What a block's height is estimated from before it has been placed and measured. */
@@ -76,7 +79,16 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
 
 const tagPattern = /<[^>]*>/g;
 const firstLinePattern = /\sdata-line="(\d+)"/;
-const idPattern = /\sid="([^"]*)"/g;
+
+// The values of the id attributes in HTML as the converter and the sanitizer write it; a
+// plain search, since a long document's whole HTML is read on the first jump to an id.
+function* idsIn(html: string): Generator<string> {
+  for (let at = html.indexOf(' id="'); at >= 0; at = html.indexOf(' id="', at + 5)) {
+    const end = html.indexOf('"', at + 5);
+    if (end < 0) return;
+    yield html.slice(at + 5, end);
+  }
+}
 
 /** The kind of a block by its first tag. */
 export function blockKind(html: string): BlockKind {
@@ -175,6 +187,8 @@ export class ArticleBlocks {
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
+  /** The column the blocks' estimates were made for. */
+  #estimatedFor = '';
 
   constructor(root: HTMLElement, layout: BlockLayout | null = null) {
     this.#root = root;
@@ -227,7 +241,7 @@ export class ArticleBlocks {
     const tail = diff.tail.map(({ html: moved, shift }, index) => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape };
+      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape, estimate: block.estimate };
     });
     const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null, shape: null }));
     this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
@@ -293,7 +307,7 @@ export class ArticleBlocks {
     if (!this.#ids) {
       const ids = new Map<string, number>();
       this.#blocks.forEach((block, index) => {
-        for (const [, found] of block.html.matchAll(idPattern)) if (!ids.has(found)) ids.set(found, index);
+        for (const found of idsIn(block.html)) if (!ids.has(found)) ids.set(found, index);
       });
       this.#ids = ids;
     }
@@ -315,6 +329,8 @@ export class ArticleBlocks {
     const block = this.#blocks[index];
     if (!block) return '';
     if (block.nodes) return block.nodes.map((node) => node.textContent ?? '').join('');
+    const text = htmlText(block.html);
+    if (text !== null) return text;
     const template = this.#root.ownerDocument.createElement('template');
     template.innerHTML = block.html;
     return template.content.textContent ?? '';
@@ -370,16 +386,21 @@ export class ArticleBlocks {
     return !this.#placeAll && this.#chars >= PLACE_ALL_CHARS && this.#view() != null;
   }
 
+  // Estimates read every block's HTML: each is made once per column, not on every placement.
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
     if (!metrics) return 0;
-    block.shape ??= blockShape(block.html);
-    return estimateShape(block.shape, metrics);
+    return (block.estimate ??= estimateShape((block.shape ??= blockShape(block.html)), metrics));
   }
 
   #offsetTable(): number[] {
     if (this.#offsets) return this.#offsets;
     const metrics = this.#layout?.metrics() ?? null;
+    const column = metrics ? `${metrics.width} ${metrics.fontSize} ${metrics.lineHeight}` : '';
+    if (column !== this.#estimatedFor) {
+      for (const block of this.#blocks) block.estimate = undefined;
+      this.#estimatedFor = column;
+    }
     const offsets = [0];
     for (const block of this.#blocks) offsets.push(offsets[offsets.length - 1] + this.#heightOf(block, metrics));
     this.#offsets = offsets;

@@ -74,6 +74,19 @@ export async function findInBlocks(
   return { matches, capped: false };
 }
 
+/** Reads every block's text ahead of a search, in slices that yield, until `cancelled` says to stop. */
+export async function readBlocks(blockCount: number, blocks: FoldedBlocks, env: SearchEnvironment, cancelled: () => boolean): Promise<void> {
+  let sliceStart = env.now();
+  for (let block = 0; block < blockCount; block++) {
+    if (env.now() - sliceStart > SLICE_MS) {
+      await env.pause();
+      sliceStart = env.now();
+    }
+    if (cancelled()) return;
+    blocks.text(block);
+  }
+}
+
 /**
  * Ranges for spans of an element's text (offsets into its textContent, ascending and not
  * overlapping), walking its text nodes once. A span may run across inline elements.

@@ -1,6 +1,6 @@
 import { matchCounter } from '../viewers/tree-search';
 import type { FindSource } from './find-source';
-import { findInBlocks, FoldedBlocks, type FindMatch, type FindResult, type SearchEnvironment } from './find-text';
+import { findInBlocks, FoldedBlocks, readBlocks, type FindMatch, type FindResult, type SearchEnvironment } from './find-text';
 import { textRanges } from './find-text';
 import type { MatchPainter } from './match-painter';
 
@@ -35,6 +35,8 @@ export class ReaderFind {
   #ranges = new Map<number, { element: HTMLElement; ranges: Range[] }>();
   #currentRange: Range | null = null;
   #shown = false;
+  /** Counts the readings ahead started; a search or closing the bar stops the one under way. */
+  #readingAhead = 0;
 
   constructor(private readonly env: ReaderFindEnvironment) {}
 
@@ -64,6 +66,7 @@ export class ReaderFind {
 
   /** Paints the matches again, as the find bar opens or blocks are placed or redrawn. */
   show(): void {
+    if (!this.#shown && this.query.trim() === '') void this.#readAhead();
     this.#shown = true;
     this.#paint();
   }
@@ -71,6 +74,7 @@ export class ReaderFind {
   /** Stops searching and takes the highlights away; the query stays for the next opening. */
   hide(): void {
     this.#shown = false;
+    this.#readingAhead++;
     this.#cancel();
     this.running = false;
     this.env.painter.clear();
@@ -112,14 +116,31 @@ export class ReaderFind {
     const run = this.#run;
     const begin = () => {
       this.#cancelStart = null;
+      // The search reads whatever text is still unread itself.
+      this.#readingAhead++;
       void this.#search(source, trimmed, run);
     };
     if (delay === 0) begin();
     else this.#cancelStart = this.env.later(delay, begin);
   }
 
+  #foldedOf(source: FindSource): FoldedBlocks {
+    return (this.#folded ??= new FoldedBlocks((index) => source.blockText(index)));
+  }
+
+  // A long document's text takes a while to read: the bar, opened without a query, reads it
+  // in slices while the query is typed, and the search finds it read.
+  async #readAhead(): Promise<void> {
+    const source = this.#source;
+    if (!source) return;
+    const reading = ++this.#readingAhead;
+    const folded = this.#foldedOf(source);
+    const stale = () => reading !== this.#readingAhead || folded !== this.#folded;
+    await readBlocks(source.blockCount, folded, this.env, stale);
+  }
+
   async #search(source: FindSource, query: string, run: number): Promise<void> {
-    const folded = (this.#folded ??= new FoldedBlocks((index) => source.blockText(index)));
+    const folded = this.#foldedOf(source);
     const result = await findInBlocks(source.blockCount, folded, query, this.env, () => run !== this.#run);
     if (!result || run !== this.#run) return;
     this.running = false;

@@ -136,6 +136,19 @@ describe('find in the reader', () => {
     expect(revealed).toHaveLength(1);
   });
 
+  test('the bar opened without a query reads the text ahead, once per block, and the search finds it read', async () => {
+    const element = article(Array.from({ length: 30 }, (_, i) => `<p>block ${i}</p>`).join(''));
+    const reads: number[] = [];
+    const source = articleFindSource(element);
+    const { find } = setUp({ ...source, blockCount: source.blockCount, blockText: (index) => (reads.push(index), source.blockText(index)) });
+    await settle();
+    expect(reads).toEqual(Array.from({ length: 30 }, (_, i) => i));
+    find.search('BLOCK 2', true);
+    await settle();
+    expect(find.counter).toBe('1 of 11');
+    expect(reads).toHaveLength(30);
+  });
+
   test('stops at the limit and says so', async () => {
     const { find } = setUp(articleFindSource(article(`<p>${'ab '.repeat(10_001)}</p>`)));
     find.search('ab', true);
