@@ -76,7 +76,14 @@ describe('following the end of a file that grows', () => {
       return ${waitFor(`${toastTexts}.some((text) => text.startsWith('Stopped')) && ${toastTexts}`)};
     `);
     expect(toasts).toContain('Stopped following the end of “transcript.md”.');
-    const before = await app.session.run<number>(`return document.querySelector('${scroller}').scrollTop;`);
+    // The page key may scroll smoothly: the position is read once it has stopped moving.
+    const before = await app.session.run<number>(`
+      const pane = document.querySelector('${scroller}');
+      for (let last = -1; ; await new Promise((r) => setTimeout(r, 250))) {
+        if (pane.scrollTop === last) return last;
+        last = pane.scrollTop;
+      }
+    `);
     await appendEntries(path, 13, 16);
     const after = await app.session.run<{ top: number; atEnd: boolean }>(`
       ${waitFor(shows('Entry 16:'))};
