@@ -32,11 +32,6 @@ export class Document {
   #name = $state('Untitled.md');
   #text = $state.raw('');
   #savedText = $state.raw('');
-  /**
-   * The text was set together with the saved text, so the two are the same without comparing
-   * them: comparing a text built by appending, even with itself, copies it whole first.
-   */
-  #textIsSaved = $state(true);
   #ref = $state.raw<FileRef | null>(null);
   #eol = $state<LineEnding>('lf');
   #bom = $state(false);
@@ -69,7 +64,7 @@ export class Document {
   /** Owned by the render scheduler. */
   renderCache: unknown = null;
 
-  readonly dirty = $derived(!this.#textIsSaved && this.#text !== this.#savedText);
+  readonly dirty = $derived(this.#text !== this.#savedText);
   readonly kind: FileKind = $derived(kindOf(this.#name));
   /** Shown as plain text and never edited; see `MARKDOWN_RENDER_LIMIT`. */
   readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.#text.length > MARKDOWN_RENDER_LIMIT);
@@ -171,7 +166,6 @@ export class Document {
     this.#name = opened.ref.name;
     this.#text = decoded.text;
     this.#savedText = decoded.text;
-    this.#textIsSaved = true;
     this.#eol = decoded.eol;
     this.#mixedEol = decoded.mixedEol;
     this.#bom = decoded.bom;
@@ -194,7 +188,6 @@ export class Document {
     const end = this.#text.length;
     this.#text += appended.text;
     this.#savedText = this.#text;
-    this.#textIsSaved = true;
     this.#fileBytes = fileBytes;
     this.#lastModified = lastModified;
     if (appended.otherEol) this.#mixedEol = true;
@@ -205,14 +198,12 @@ export class Document {
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
   replaceText(text: string): void {
     this.#text = text;
-    this.#textIsSaved = false;
     this.bump({ kind: 'reset', preserveScroll: true });
   }
 
   /** Takes typing the editor already shows, so no revision is spent. */
   setTextFromEditor(text: string): void {
     this.#text = text;
-    this.#textIsSaved = false;
   }
 
   /**
@@ -221,7 +212,6 @@ export class Document {
    */
   markSaved(text: string, ref: FileRef, lastModified: number | null, encoding = 'utf-8'): void {
     this.#savedText = text;
-    this.#textIsSaved = false;
     this.#ref = ref;
     this.#name = ref.name;
     this.#lastModified = lastModified;
@@ -251,7 +241,6 @@ export class Document {
     if (!toggle) return false;
     const { offset, next } = toggle;
     this.#text = this.#text.slice(0, offset) + next + this.#text.slice(offset + 1);
-    this.#textIsSaved = false;
     this.bump({ kind: 'patch', from: offset, to: offset + 1, insert: next });
     return true;
   }
