@@ -17,6 +17,7 @@ import { fixtureFolder, launchApp, launchBrowser } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { Keys, type WebDriverSession } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
+import { processTree, pssKb } from './process-tree';
 
 const MB = 1024 * 1024;
 const SETTLE_LIMIT_MS = 30000;
@@ -64,38 +65,12 @@ function webProcessMemory(pid: string): WebProcessMemory {
   return memory;
 }
 
-function parentOf(pid: string): string {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
-}
-
-/** The process and all its descendants. */
-function processTree(root: number): string[] {
-  const children = new Map<string, string[]>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const parent = parentOf(entry);
-      children.set(parent, [...(children.get(parent) ?? []), entry]);
-    } catch {
-      // The process ended while it was being read.
-    }
-  }
-  const tree: string[] = [];
-  for (const queue = [String(root)]; queue.length > 0; ) {
-    const pid = queue.shift()!;
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
-}
-
 function treeMemory(root: number): TreeMemory {
   const byName = new Map<string, number>();
   let web: WebProcessMemory | null = null;
   for (const pid of processTree(root)) {
     try {
-      const kb = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const kb = pssKb(pid);
       const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
       byName.set(name, (byName.get(name) ?? 0) + kb / 1024);
       if (name === 'WebKitWebProces') web = webProcessMemory(pid);

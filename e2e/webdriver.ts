@@ -145,6 +145,7 @@ export const Keys = {
   escape: '\uE00C',
   end: '\uE010',
   home: '\uE011',
+  pageUp: '\uE00E',
   pageDown: '\uE00F',
   backspace: '\uE003',
   enter: '\uE007',

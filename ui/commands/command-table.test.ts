@@ -36,6 +36,7 @@ test('the table lists every command once, in its order', () => {
     'view.edit',
     'view.split',
     'view.outline',
+    'view.follow',
     'view.settings',
     'read.bigger',
     'read.smaller',
@@ -75,6 +76,15 @@ test('a Markdown document too large to render can be read and saved, not edited,
   fake.tabs.add(Document.fromText('huge.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)));
   const ids = ['view.read', 'view.edit', 'view.split', 'file.save', 'file.saveAs', 'file.exportHtml', 'file.print'];
   expect(ids.map((id) => commands.isEnabled(id))).toEqual([true, false, false, true, true, false, false]);
+});
+
+test('following the end is offered for a document read from a file only', async () => {
+  open('untitled.md');
+  expect(commands.isEnabled('view.follow')).toBe(false);
+  const ref = { id: 'path:/logs/run.log', name: 'run.log', native: '/logs/run.log', writable: true };
+  fake.tabs.add(await Document.fromOpened({ ref, bytes: new Uint8Array(), lastModified: 1 }));
+  expect(commands.run('view.follow')).toBe(true);
+  expect(fake.calls).toEqual(['toggleFollow']);
 });
 
 test('a disabled command does not run and says so', () => {

@@ -58,6 +58,8 @@ export interface CommandContext {
   closeSavedTabs(): unknown;
   setMode(mode: ViewMode): unknown;
   toggleContents(): void;
+  /** Turns following the end of the active document's file on or off. */
+  toggleFollow(): void;
   changeTextSize(step: 1 | -1): void;
   openSample(): unknown;
   openPalette(): void;
@@ -91,6 +93,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
   // A Markdown document too large to render is read as plain text: no export, print or editing.
   const rendered = () => tabs.active?.kind === 'markdown' && !tabs.active.tooLargeToRender;
   const editable = () => open() && !tabs.active?.tooLargeToRender;
+  const fromFile = () => !!tabs.active?.ref;
   const dirty = () => tabs.dirtyDocuments.length > 0;
   const step = (delta: number) => () => {
     const active = tabs.active;
@@ -167,6 +170,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
       enabled: open,
       run: started(context.toggleContents),
     },
+    { id: 'view.follow', label: 'Follow the end', group: 'View', enabled: fromFile, run: started(context.toggleFollow) },
     { id: 'view.settings', label: 'Reading settings', icon: 'sliders', group: 'View', run: started(context.openSettings) },
     { id: 'read.bigger', label: 'Increase text size', shortcut: 'Ctrl+Alt+=', group: 'Reading', run: started(() => context.changeTextSize(1)) },
     { id: 'read.smaller', label: 'Decrease text size', shortcut: 'Ctrl+Alt+-', group: 'Reading', run: started(() => context.changeTextSize(-1)) },

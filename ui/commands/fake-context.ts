@@ -43,6 +43,7 @@ export function fakeCommandContext(tabs = new TabStore()) {
       calls.push(`setMode ${next}`);
     },
     toggleContents: record('toggleContents'),
+    toggleFollow: record('toggleFollow'),
     changeTextSize: (step) => calls.push(`changeTextSize ${step}`),
     openSample: record('openSample'),
     openPalette: record('openPalette'),

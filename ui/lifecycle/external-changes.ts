@@ -75,8 +75,8 @@ export async function takeExternalChange(flow: FlowContext, doc: Document): Prom
     doc.externalChangePending = true;
     return false;
   }
-  // The reader is kept on the same text, wherever the change moved it.
-  const pane = flow.tabs.active === doc && flow.ui.mode !== 'edit' ? flow.ui.primaryPane() : null;
+  // The reader is kept on the same text, wherever the change moved it; a followed one goes to the end instead.
+  const pane = flow.tabs.active === doc && flow.ui.mode !== 'edit' && !doc.following ? flow.ui.primaryPane() : null;
   const before = doc.text;
   const top = pane ? pane.topLine() : doc.topLine;
   doc.load(opened, { preserveScroll: true });

@@ -1,11 +1,13 @@
 import type { FileChange, FileRef } from '../platform/types';
 import { takeExternalChange } from './external-changes';
+import { takeAppended } from './file-append';
 import type { FlowContext } from './flow-context';
 
 /**
  * Keeps one host watch on each open document's file while automatic reloading is on, and
  * takes in what the watches report: a clean document is reloaded in place, a dirty one gets
  * its banner at once, a deleted file marks its document until a file appears there again.
+ * A file that only grew gives its clean document just the text it gained.
  */
 export function createFileWatch(flow: FlowContext) {
   const watched = new Map<string, FileRef>();
@@ -45,6 +47,7 @@ export function createFileWatch(flow: FlowContext) {
       return;
     }
     doc.fileMissing = false;
+    if (change.appendedFrom !== null && (await takeAppended(flow, doc, change))) return;
     await takeExternalChange(flow, doc);
   }
 

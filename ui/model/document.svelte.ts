@@ -1,5 +1,6 @@
 import { kindOf, type FileKind } from '../platform/file-types';
 import type { FileRef, OpenedFile } from '../platform/types';
+import type { AppendedText } from '../text/append-decode';
 import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
 import { findTaskToggle } from './task-toggle';
@@ -38,6 +39,8 @@ export class Document {
   #mixedEol = $state(false);
   #encodingChanged = $state(false);
   #lastModified: number | null = null;
+  /** How many of the file's bytes the text was decoded from; null when that is not known. */
+  #fileBytes: number | null = null;
   #revision = $state(nextRevision());
   #lastExternalChange: TextChange = { kind: 'reset', preserveScroll: false };
   #reloadRevision = 0;
@@ -46,6 +49,8 @@ export class Document {
   externalChangePending = $state(false);
   /** The file was deleted or moved away while the document was open; its text stays. */
   fileMissing = $state(false);
+  /** The views keep the end of the text in sight as the file grows. */
+  following = $state(false);
   encodingBannerDismissed = $state(false);
   remoteBannerDismissed = $state(false);
   #mode = $state<ViewMode>('read');
@@ -132,6 +137,9 @@ export class Document {
   get lastModified(): number | null {
     return this.#lastModified;
   }
+  get fileBytes(): number | null {
+    return this.#fileBytes;
+  }
   get revision(): number {
     return this.#revision;
   }
@@ -164,10 +172,27 @@ export class Document {
     this.#encoding = decoded.encoding;
     this.#encodingChanged = decoded.encodingChanged;
     this.#lastModified = opened.lastModified;
+    this.#fileBytes = opened.bytes.byteLength;
     this.externalChangePending = false;
     this.fileMissing = false;
     this.bump(change);
     if (options.preserveScroll) this.#reloadRevision = this.#revision;
+  }
+
+  /**
+   * Takes in what the file gained at its end, `appended` decoded from the bytes after the ones
+   * the text holds, which now holds `fileBytes` of them. Like a reload in place, but the views
+   * are told only of the text added.
+   */
+  appendFromFile(appended: AppendedText, fileBytes: number, lastModified: number | null): void {
+    const end = this.#text.length;
+    this.#text += appended.text;
+    this.#savedText = this.#text;
+    this.#fileBytes = fileBytes;
+    this.#lastModified = lastModified;
+    if (appended.otherEol) this.#mixedEol = true;
+    this.bump({ kind: 'patch', from: end, to: end, insert: appended.text });
+    this.#reloadRevision = this.#revision;
   }
 
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
@@ -190,6 +215,8 @@ export class Document {
     this.#ref = ref;
     this.#name = ref.name;
     this.#lastModified = lastModified;
+    // The bytes written are not counted here; the next change of the file is read whole.
+    this.#fileBytes = null;
     this.#encoding = encoding;
     this.#encodingChanged = false;
     this.#mixedEol = false;

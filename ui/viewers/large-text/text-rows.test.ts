@@ -49,6 +49,21 @@ describe('buildTextRows', () => {
     expect(Array.from(builder.rows().lines)).toEqual(Array.from(whole.lines));
   });
 
+  test.each([
+    ['after a line break', 'one\ntwo\n', 'three\n'],
+    ['in the middle of the last line', 'one\ntw', 'o\nthree'],
+    ['to a last line longer than a row', 'one\n' + 'x'.repeat(100), 'y'.repeat(200) + '\nz'],
+    ['to an empty text', '', 'one\n'],
+  ])('a text that goes on %s is cut as if built whole', (_, before, added) => {
+    const first = new TextRowBuilder(before);
+    first.advance(() => true);
+    const next = new TextRowBuilder(before + added, first);
+    next.advance(() => true);
+    const whole = buildTextRows(before + added);
+    const rows = next.rows();
+    expect([[...rows.starts], [...rows.lines]]).toEqual([[...whole.starts], [...whole.lines]]);
+  });
+
   test('the first row of a line, also for a line split over several rows', () => {
     const rows = buildTextRows(`a\n${'b'.repeat(300)}\nc`);
     expect(firstRowOfLine(rows, 0)).toBe(0);

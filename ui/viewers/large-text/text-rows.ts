@@ -24,8 +24,21 @@ export class TextRowBuilder {
   #lineStart = 0;
   #done = false;
 
-  constructor(text: string) {
+  /**
+   * `from`: a finished builder of a text that `text` begins with in whole. Its rows and arrays
+   * are taken over, so only the added end is cut; `from` must not be used again.
+   */
+  constructor(text: string, from?: TextRowBuilder) {
     this.#text = text;
+    if (from && from.#done) {
+      // Only the old last line is cut again: the text may have gone on with it.
+      this.#starts = from.#starts;
+      this.#lines = from.#lines;
+      this.#line = from.#line;
+      this.#lineStart = from.#lineStart;
+      this.#count = firstRowOfLine(from.rows(), from.#line);
+      return;
+    }
     // Sized for typical lines; a text of short lines widens the arrays a few times.
     const capacity = Math.max(16, Math.ceil(text.length / 64));
     this.#starts = new Uint32Array(capacity);

@@ -1,0 +1,96 @@
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { fixtureFolder, launchApp, type RunningApp } from './app';
+import { toastTexts, waitFor } from './page';
+import { Keys } from './webdriver';
+
+const palette = '[role=dialog][aria-label="Commands and sections"]';
+const toggle = '.status button.follow';
+const scroller = '.reader-pane .reader-scroll';
+const atEnd = `(() => {
+  const pane = document.querySelector('${scroller}');
+  return pane.scrollTop >= pane.scrollHeight - pane.clientHeight - 2;
+})()`;
+const shows = (text: string) => `document.querySelector('.markdown-body').textContent.includes(${JSON.stringify(text)})`;
+
+/** Another program appending numbered entries to the file, one every few tenths of a second. */
+function appendEntries(path: string, first: number, last: number): Promise<void> {
+  const script = `for i in $(seq ${first} ${last}); do printf 'Entry %s: the tool wrote another line of its transcript.\\n\\n' "$i" >> "$0"; sleep 0.3; done`;
+  return new Promise((resolve, reject) => {
+    const child = spawn('sh', ['-c', script, path], { stdio: 'ignore' });
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`the appending program ended with ${code}`))));
+  });
+}
+
+describe('following the end of a file that grows', () => {
+  let opening = '# Transcript\n\n';
+  for (let n = 1; n <= 80; n += 1) opening += `Opening line ${n} of the transcript, long enough to be read.\n\n`;
+  const folder = fixtureFolder({ 'transcript.md': opening });
+  const path = join(folder, 'transcript.md');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [path] });
+    await app.session.run(`${waitFor(shows('Opening line 80'))};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is a command of the palette and a pressed toggle in the status bar, and says so', async () => {
+    await app.session.chord(Keys.control, 'k');
+    await app.session.run(`${waitFor(`document.activeElement === document.querySelector('${palette} input[role=combobox]')`)};`);
+    await app.session.type('Follow the end');
+    await app.session.run(
+      `${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Follow the end'`)};`,
+    );
+    await app.session.chord(Keys.enter);
+    const seen = await app.session.run<{ pressed: string; name: string; toasts: string[] }>(`
+      const button = document.querySelector('${toggle}');
+      ${waitFor(`document.querySelector('${toggle}').getAttribute('aria-pressed') === 'true'`)};
+      const toasts = ${waitFor(`${toastTexts}.some((text) => text.startsWith('Following the end')) && ${toastTexts}`)};
+      return { pressed: button.getAttribute('aria-pressed'), name: button.textContent.trim(), toasts };
+    `);
+    expect(seen.pressed).toBe('true');
+    expect(seen.name).toBe('Follow the end');
+    expect(seen.toasts).toContain('Following the end of “transcript.md”.');
+    await app.session.run(`${waitFor(atEnd)};`);
+  });
+
+  it('stays at the end while another program appends lines', async () => {
+    await appendEntries(path, 1, 12);
+    const seen = await app.session.run<{ pressed: string; atEnd: boolean }>(`
+      ${waitFor(shows('Entry 12:'))};
+      const reached = ${waitFor(atEnd)};
+      return { pressed: document.querySelector('${toggle}').getAttribute('aria-pressed'), atEnd: reached };
+    `);
+    expect(seen).toEqual({ pressed: 'true', atEnd: true });
+  });
+
+  it('ends when the user scrolls up, and the view then stays where they put it', async () => {
+    await app.session.sendKeys(scroller, Keys.pageUp);
+    const toasts = await app.session.run<string[]>(`
+      ${waitFor(`document.querySelector('${toggle}').getAttribute('aria-pressed') === 'false'`)};
+      return ${waitFor(`${toastTexts}.some((text) => text.startsWith('Stopped')) && ${toastTexts}`)};
+    `);
+    expect(toasts).toContain('Stopped following the end of “transcript.md”.');
+    // The page key may scroll smoothly: the position is read once it has stopped moving.
+    const before = await app.session.run<number>(`
+      const pane = document.querySelector('${scroller}');
+      for (let last = -1; ; await new Promise((r) => setTimeout(r, 250))) {
+        if (pane.scrollTop === last) return last;
+        last = pane.scrollTop;
+      }
+    `);
+    await appendEntries(path, 13, 16);
+    const after = await app.session.run<{ top: number; atEnd: boolean }>(`
+      ${waitFor(shows('Entry 16:'))};
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { top: document.querySelector('${scroller}').scrollTop, atEnd: ${atEnd} };
+    `);
+    expect(after.atEnd).toBe(false);
+    expect(Math.abs(after.top - before)).toBeLessThan(50);
+  });
+});
