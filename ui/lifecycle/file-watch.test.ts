@@ -188,7 +188,7 @@ describe('a file that only grew', () => {
     const doc = await open('/d/a.log', 'one\n');
     disk.set('/d/a.log', { text: 'one\ntwo\n', modified: 2000 });
     await lifecycle.fileChanged(grew('/d/a.log', 4, 8));
-    expect(doc.lastExternalChange).toEqual({ kind: 'patch', from: 4, to: 4, insert: 'two\n' });
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits: [{ from: 4, to: 4, insert: 'two\n' }] });
     expect(doc.reloadedInPlace).toBe(true);
   });
 

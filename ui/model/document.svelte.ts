@@ -191,7 +191,7 @@ export class Document {
     this.#fileBytes = fileBytes;
     this.#lastModified = lastModified;
     if (appended.otherEol) this.#mixedEol = true;
-    this.bump({ kind: 'patch', from: end, to: end, insert: appended.text });
+    this.bump({ kind: 'patch', edits: [{ from: end, to: end, insert: appended.text }] });
     this.#reloadRevision = this.#revision;
   }
 
