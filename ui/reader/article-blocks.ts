@@ -1,4 +1,5 @@
 import { diffBlocks } from './block-diff';
+import { blockShape, firstLineMark, tableShape, type BlockShape, type BlockTable } from '../render/block-table';
 import { splitBlocks } from '../render/html-blocks';
 import { lastPassing } from './line-map';
 
@@ -10,10 +11,10 @@ interface Block {
   html: string;
   nodes: ChildNode[] | null;
   height: number | null;
+  /** Read from the HTML when first needed, unless the render's block table has it. */
+  shape?: BlockShape;
+  line?: number;
 }
-
-/** What a block's height is estimated from before it has been placed and measured. */
-export type BlockKind = 'heading' | 'code' | 'table' | 'rule' | 'list' | 'text';
 
 /** The reading column as far as estimates need it, in px. */
 export interface ColumnMetrics {
@@ -70,48 +71,52 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
   }
 }
 
-const tagPattern = /<[^>]*>/g;
-const firstLinePattern = /\sdata-line="(\d+)"/;
 const idPattern = /\sid="([^"]*)"/g;
-
-/** The kind of a block by its first tag. */
-export function blockKind(html: string): BlockKind {
-  const tag = /^\s*<([a-z0-9]+)[^>]*>/i.exec(html);
-  const name = tag?.[1].toLowerCase() ?? '';
-  if (/^h[1-6]$/.test(name)) return 'heading';
-  if (name === 'hr') return 'rule';
-  if (name === 'ul' || name === 'ol' || name === 'dl') return 'list';
-  if (name === 'pre' || /^<div[^>]*class="[^"]*(?:code-block|mermaid-block|katex-block)/.test(tag?.[0] ?? '')) return 'code';
-  if (name === 'table' || /^<div[^>]*class="[^"]*table-wrap/.test(tag?.[0] ?? '')) return 'table';
-  return 'text';
-}
 
 /**
  * About how tall a block will be in the column: its text wrapped at an average character
  * width, code and tables by their rows. Only the scroll bar and the distance to unplaced
  * blocks rest on it; a placed block is measured.
  */
-export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+function shapeHeight({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
   const { width, fontSize, lineHeight } = metrics;
-  const text = html.replace(tagPattern, '');
   const perLine = Math.max(16, width / (fontSize * 0.5));
   const gap = fontSize;
-  switch (blockKind(html)) {
+  switch (kind) {
     case 'heading':
-      return Math.ceil(text.length / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
+      return Math.ceil(textLength / (perLine / 1.5)) * lineHeight * 1.4 + 1.5 * gap;
     case 'rule':
       return 2 * gap;
     case 'code':
-      return (text.split('\n').length + 1) * fontSize * 1.3 + 2 * gap;
+      return (rows + 1) * fontSize * 1.3 + 2 * gap;
     case 'table':
-      return ((html.match(/<tr[\s>]/g)?.length ?? 1) * (lineHeight + 12)) + gap;
-    case 'list': {
-      const items = html.match(/<li[\s>]/g)?.length ?? 1;
-      return Math.max(items, Math.ceil(text.length / perLine)) * lineHeight + gap;
-    }
+      return rows * (lineHeight + 12) + gap;
+    case 'list':
+      return Math.max(rows, Math.ceil(textLength / perLine)) * lineHeight + gap;
     default:
-      return Math.max(1, Math.ceil(text.length / perLine)) * lineHeight + gap;
+      return Math.max(1, Math.ceil(textLength / perLine)) * lineHeight + gap;
   }
+}
+
+/** The estimated height of a block of `html`. */
+export function estimateHeight(html: string, metrics: ColumnMetrics): number {
+  return shapeHeight(blockShape(html), metrics);
+}
+
+/** Blocks `from`..`to` of a table, with their shapes and first lines. */
+function tableBlocks(html: string, table: BlockTable, from: number, to: number): Block[] {
+  const blocks: Block[] = [];
+  for (let index = from; index < to; index++) {
+    const end = index + 1 < table.starts.length ? table.starts[index + 1] : html.length;
+    blocks.push({ html: html.slice(table.starts[index], end), nodes: null, height: null, shape: tableShape(table, index), line: table.lines[index] });
+  }
+  return blocks;
+}
+
+/** The table's block starting at `offset`, or -1 when none does. */
+function blockStartingAt(table: BlockTable, offset: number): number {
+  const index = lastPassing(table.starts.length, (at) => table.starts[at] <= offset, -1);
+  return index >= 0 && table.starts[index] === offset ? index : -1;
 }
 
 /** A render on its way into the article, placed a slice at a time. */
@@ -142,6 +147,8 @@ export class ArticleBlocks {
   #chars = 0;
   #offsets: number[] | null = null;
   #ids: Map<string, number> | null = null;
+  /** The render's block table while the blocks are the ones it describes, in its order. */
+  #table: BlockTable | null = null;
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
@@ -171,20 +178,32 @@ export class ArticleBlocks {
     node.replaceWith(...nodes);
   }
 
-  /** Replaces everything with `html`. */
-  replace(html: string): Placement {
+  /** Replaces everything with `html`, cut by `table` when the render brought one. */
+  replace(html: string, table: BlockTable | null = null): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
+    if (table) this.#setBlocks(tableBlocks(html, table, 0, table.starts.length), table);
+    else this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
     return this.#placement(html);
   }
 
   /**
    * Shows `html`, keeping the blocks it shares with what is shown; `lineShift` is how many
-   * lines the source gained since.
+   * lines the source gained since. The new blocks are taken from `table` when the render
+   * brought one and its cut agrees with the kept blocks.
    */
-  update(html: string, lineShift: number): Placement {
+  update(html: string, lineShift: number, table: BlockTable | null = null): Placement {
     const shown = this.#blocks;
-    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
+    let cutByTable: [number, number] | null = null;
+    const cut = (from: number, to: number): Block[] => {
+      const first = table ? blockStartingAt(table, from) : -1;
+      const end = table && to === html.length ? table.starts.length : table ? blockStartingAt(table, to) : -1;
+      if (table && first >= 0 && end >= 0) {
+        cutByTable = [first, end];
+        return tableBlocks(html, table, first, end);
+      }
+      return splitBlocks(html.slice(from, to)).map((piece) => ({ html: piece, nodes: null, height: null }));
+    };
+    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift, cut);
     const tailStart = shown.length - diff.tail.length;
     if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
@@ -193,13 +212,16 @@ export class ArticleBlocks {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
-    const tail = diff.tail.map(({ html: moved, shift }, index) => {
+    const tail = diff.tail.map(({ html: moved, shift }, index): Block => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height };
+      return { html: moved, nodes: block.nodes, height: block.height, shape: block.shape };
     });
-    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null }));
-    this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
+    for (const block of diff.middle) block.height = heights.get(block.html) ?? null;
+    // The table speaks for every block only when its cut met the kept ones where they end.
+    const [first, end] = cutByTable ?? [-1, -1];
+    const aligned = table !== null && first === diff.head && end === table.starts.length - tail.length;
+    this.#setBlocks([...shown.slice(0, diff.head), ...diff.middle, ...tail], aligned ? table : null);
     return this.#placement(html);
   }
 
@@ -261,9 +283,13 @@ export class ArticleBlocks {
   blockOfId(id: string): number {
     if (!this.#ids) {
       const ids = new Map<string, number>();
-      this.#blocks.forEach((block, index) => {
-        for (const [, found] of block.html.matchAll(idPattern)) if (!ids.has(found)) ids.set(found, index);
-      });
+      const table = this.#table;
+      if (table) table.ids.forEach((found, index) => ids.set(found, table.idBlocks[index]));
+      else {
+        this.#blocks.forEach((block, index) => {
+          for (const [, found] of block.html.matchAll(idPattern)) if (!ids.has(found)) ids.set(found, index);
+        });
+      }
       this.#ids = ids;
     }
     return this.#ids.get(id) ?? -1;
@@ -289,8 +315,9 @@ export class ArticleBlocks {
     return template.content.textContent ?? '';
   }
 
-  #setBlocks(blocks: Block[]): void {
+  #setBlocks(blocks: Block[], table: BlockTable | null = null): void {
     this.#blocks = blocks;
+    this.#table = table;
     this.#chars = blocks.reduce((sum, block) => sum + block.html.length, 0);
     this.#offsets = null;
     this.#ids = null;
@@ -303,8 +330,9 @@ export class ArticleBlocks {
   // A block without a line mark takes the line of the nearest marked block before it.
   #firstLine(index: number): number {
     for (let at = index; at >= 0; at--) {
-      const found = firstLinePattern.exec(this.#blocks[at].html);
-      if (found) return Number(found[1]);
+      const block = this.#blocks[at];
+      block.line ??= firstLineMark(block.html);
+      if (block.line >= 0) return block.line;
     }
     return 0;
   }
@@ -319,7 +347,9 @@ export class ArticleBlocks {
 
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
-    return metrics ? estimateHeight(block.html, metrics) : 0;
+    if (!metrics) return 0;
+    block.shape ??= blockShape(block.html);
+    return shapeHeight(block.shape, metrics);
   }
 
   #offsetTable(): number[] {

@@ -6,9 +6,14 @@ import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
 import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
 import { answerRenderRequest } from './render-protocol';
+import { blockTable } from './block-table';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
+
+/** A conversion as the worker answers it: HTML shown as it is comes with its blocks cut. */
+const withBlocks = (conversion: Conversion): Conversion =>
+  conversion.hasRawHtml ? conversion : { ...conversion, blocks: blockTable(conversion.html) };
 
 /** A worker double: requests wait until the test answers them; answers travel as messages do. */
 class FakeWorker implements RenderWorkerPort {
@@ -96,7 +101,7 @@ describe('BackgroundRenderer', () => {
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert(text, options);
     await worker.answer(1);
-    expect(await converted).toEqual(convertMarkdown(text, options));
+    expect(await converted).toEqual(withBlocks(convertMarkdown(text, options)));
   });
 
   test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
@@ -123,8 +128,8 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const converted = renderer.convert(text, plain, (part) => parts.push(part));
     await worker.answer(1);
-    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
-    expect(await converted).toEqual(convertMarkdown(text, plain));
+    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
+    expect(await converted).toEqual(withBlocks(convertMarkdown(text, plain)));
   });
 
   test('one request is converted at a time; a waiting request is dropped for a newer one', async () => {
@@ -220,9 +225,9 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const running = renderer.convert(text, plain, (part) => parts.push(part));
     breakIt(worker);
-    expect(await running).toEqual(convertMarkdown(text, plain));
-    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
-    expect(await renderer.convert('later', plain)).toEqual(convertMarkdown('later', plain));
+    expect(await running).toEqual(withBlocks(convertMarkdown(text, plain)));
+    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
+    expect(await renderer.convert('later', plain)).toEqual(withBlocks(convertMarkdown('later', plain)));
     expect(created()).toBe(1);
     if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
   });
@@ -231,7 +236,7 @@ describe('BackgroundRenderer', () => {
     const worker = new FakeWorker();
     worker.refusePosts = true;
     const { renderer } = rendererWith(worker);
-    expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
+    expect(await renderer.convert('x', plain)).toEqual(withBlocks(convertMarkdown('x', plain)));
     expect(worker.terminated).toBe(true);
   });
 
@@ -301,8 +306,8 @@ describe('the worker entry', () => {
     const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { part: 'first' | 'whole' }>);
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
     expect(pieces.map(receivedPart)).toEqual([
-      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
-      { part: 'whole', conversion: convertMarkdown(text, plain) },
+      { part: 'first', conversion: withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain)) },
+      { part: 'whole', conversion: withBlocks(convertMarkdown(text, plain)) },
     ]);
     expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });
