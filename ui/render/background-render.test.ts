@@ -4,9 +4,9 @@ import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
-import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
-import { answerRenderRequest } from './render-protocol';
+import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import { blockTable } from './block-table';
+import { answerRenderRequest } from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
@@ -52,6 +52,7 @@ class FakeWorker implements RenderWorkerPort {
 /** A renderer over `workers`, handed out in turn; its idle ends wait until the test calls `idle`. */
 function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = () => Promise.resolve()) {
   let created = 0;
+  let clock = 0;
   let idleEnds: (() => void)[] = [];
   const renderer = new BackgroundRenderer({
     createWorker: () => {
@@ -61,6 +62,8 @@ function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = (
     },
     typeset: () => typeset,
     pause,
+    // Every reading of the clock finds the slice used up, so each piece is a slice of its own.
+    now: () => (clock += 1000),
     whenIdle: (end) => {
       idleEnds.push(end);
       return () => (idleEnds = idleEnds.filter((other) => other !== end));
@@ -164,6 +167,22 @@ describe('BackgroundRenderer', () => {
     await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
     expect(receivedText(worker.requests[0].text)).toBe(text);
     expect(pauses).toBe(2);
+  });
+
+  test('a long answer is decoded a piece at a time, with a paint between pieces', async () => {
+    const worker = new FakeWorker();
+    let pauses = 0;
+    const { renderer } = rendererOver([worker], false, () => {
+      pauses++;
+      return Promise.resolve();
+    });
+    const text = 'word '.repeat(250_000);
+    const converted = renderer.convert(text, plain);
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    const beforeAnswer = pauses;
+    await worker.answer(1);
+    expect((await converted)?.html).toBe(convertMarkdown(text, plain).html);
+    expect(pauses - beforeAnswer).toBe(2);
   });
 
   test('a long text superseded while on its way to the worker is not sent', async () => {
@@ -305,7 +324,8 @@ describe('the worker entry', () => {
     await vi.waitFor(() => expect(posted).toHaveLength(2));
     const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { part: 'first' | 'whole' }>);
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
-    expect(pieces.map(receivedPart)).toEqual([
+    const received = ({ part, conversion, html }: PostedPart) => ({ part, conversion: { ...conversion, html: receivedText(html) } });
+    expect(pieces.map(received)).toEqual([
       { part: 'first', conversion: withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain)) },
       { part: 'whole', conversion: withBlocks(convertMarkdown(text, plain)) },
     ]);
