@@ -194,9 +194,10 @@ export class ArticleBlocks {
   update(html: string, lineShift: number, table: BlockTable | null = null): Placement {
     const shown = this.#blocks;
     let cutByTable: [number, number] | null = null;
+    const blockAt = (offset: number) => (!table ? -1 : offset === html.length ? table.starts.length : blockStartingAt(table, offset));
     const cut = (from: number, to: number): Block[] => {
-      const first = table ? blockStartingAt(table, from) : -1;
-      const end = table && to === html.length ? table.starts.length : table ? blockStartingAt(table, to) : -1;
+      const first = blockAt(from);
+      const end = blockAt(to);
       if (table && first >= 0 && end >= 0) {
         cutByTable = [first, end];
         return tableBlocks(html, table, first, end);
