@@ -37,7 +37,7 @@ const firstLinePattern = /\sdata-line="(\d+)"/;
 const idPattern = /\sid="([^"]*)"/g;
 
 /** The kind of a block by its first tag. */
-export function blockKind(html: string): BlockKind {
+function blockKind(html: string): BlockKind {
   const tag = firstTagPattern.exec(html);
   const name = tag?.[1].toLowerCase() ?? '';
   if (/^h[1-6]$/.test(name)) return 'heading';
