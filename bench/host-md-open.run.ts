@@ -19,6 +19,7 @@ const rounds = 3;
 let app: RunningApp;
 let folder: string;
 let path: string;
+let lastHeading: string;
 
 /** The engine's converter as one script that leaves it on the page's window. */
 async function converterScript(): Promise<string> {
@@ -38,7 +39,9 @@ async function converterScript(): Promise<string> {
 beforeAll(async () => {
   folder = fixtureFolder({});
   path = join(folder, 'large.md');
-  writeFileSync(path, mixedCorpus(size));
+  const text = mixedCorpus(size);
+  writeFileSync(path, text);
+  lastHeading = [...text.matchAll(/^#{1,6} (.+)$/gm)].at(-1)![1];
   app = await launchApp();
   await app.session.setTimeouts(280000);
   await app.session.execute(await converterScript());
@@ -57,6 +60,9 @@ interface Figures {
   firstPainted: number;
   whole: number;
   wholePainted: number;
+  outlined: number;
+  navigable: number;
+  navigablePainted: number;
   longest: number;
   longestAt: number;
   longTaskEntries: boolean;
@@ -65,7 +71,7 @@ interface Figures {
 
 it('opens a 5 MB Markdown file', async () => {
   await app.session.run(`
-    const b = (window.__mdBench = { start: performance.now(), read: 0, posted: 0, firstAnswer: 0, wholeAnswer: 0, first: 0, firstPainted: 0, whole: 0, wholePainted: 0, longest: 0, longestAt: 0, longTaskEntries: false, tasks: [] });
+    const b = (window.__mdBench = { start: performance.now(), read: 0, posted: 0, firstAnswer: 0, wholeAnswer: 0, first: 0, firstPainted: 0, whole: 0, wholePainted: 0, outlined: 0, navigable: 0, navigablePainted: 0, longest: 0, longestAt: 0, longTaskEntries: false, tasks: [] });
     const painted = (key) => requestAnimationFrame(() => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => (b[key] = performance.now());
@@ -84,7 +90,7 @@ it('opens a 5 MB Markdown file', async () => {
         if (now - last > b.longest) { b.longest = now - last; b.longestAt = last - b.start; }
         if (now - last > 100) b.tasks.push([Math.round(last - b.start), Math.round(now - last)]);
         last = now;
-        if (!b.wholePainted) setTimeout(beat, 0);
+        if (!b.navigablePainted) setTimeout(beat, 0);
       };
       setTimeout(beat, 0);
     }
@@ -110,6 +116,12 @@ it('opens a 5 MB Markdown file', async () => {
       }
       return postToWorker.apply(this, args);
     };
+    // Navigable: the whole render is in the reader's list of blocks (the reader no longer busy),
+    // so End, jumps and find reach every block, and the outline's last row is the last heading.
+    const outlined = () => {
+      const rows = document.querySelectorAll('main .outline [role=treeitem] .text');
+      return !document.querySelector('main .outline') || rows[rows.length - 1]?.textContent === ${JSON.stringify(lastHeading)};
+    };
     const observer = new MutationObserver(() => {
       const article = document.querySelector('.markdown-body');
       const scroll = document.querySelector('.reader-scroll');
@@ -119,6 +131,11 @@ it('opens a 5 MB Markdown file', async () => {
       if (!b.whole && scroll.getAttribute('aria-busy') === 'false') {
         b.whole = now;
         painted('wholePainted');
+      }
+      if (!b.outlined && outlined()) b.outlined = now;
+      if (b.whole && b.outlined) {
+        b.navigable = now;
+        painted('navigablePainted');
         observer.disconnect();
       }
     });
@@ -127,7 +144,7 @@ it('opens a 5 MB Markdown file', async () => {
   await secondLaunch([path], folder);
   const figures = await app.session.run<Figures>(`
     const deadline = performance.now() + 270000;
-    while (!window.__mdBench.wholePainted && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    while (!window.__mdBench.navigablePainted && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__mdBench;
   `);
   const conversion = await app.session.run<{ length: number; htmlLength: number; firstLength: number; wholeCold: number; wholeMs: number; firstMs: number; postMs: number }>(`
@@ -157,6 +174,7 @@ it('opens a 5 MB Markdown file', async () => {
   const read = since(figures.read);
   const firstScreen = since(figures.firstPainted);
   const whole = since(figures.wholePainted);
+  const navigable = since(figures.navigablePainted);
   console.log(`Markdown file of ${(conversion.length / 1048576).toFixed(1)} M characters (mixed corpus), opened by a second launch:`);
   console.log(`  file read (read_file answered)           ${ms(read)}`);
   console.log(`  text posted to the render worker         ${ms(since(figures.posted))}`);
@@ -166,11 +184,14 @@ it('opens a 5 MB Markdown file', async () => {
   console.log(`  whole document's answer received         ${ms(since(figures.wholeAnswer))}`);
   console.log(`  whole document placed in the reader      ${ms(since(figures.whole))}`);
   console.log(`  whole document rendered and painted      ${ms(whole)}`);
+  console.log(`  outline complete (last heading listed)   ${ms(since(figures.outlined))}`);
+  console.log(`  whole document navigable, painted        ${ms(navigable)}  (every block listed and the outline complete)`);
   console.log(`  engine conversion of the whole, in page  ${ms(conversion.wholeMs)}  (first, cold run ${conversion.wholeCold.toFixed(0)} ms)`);
   console.log(`  engine conversion of the first part      ${ms(conversion.firstMs)}`);
   console.log(`  the whole HTML through a message        ${ms(conversion.postMs)}  (${(conversion.htmlLength / 1048576).toFixed(1)} M characters, posted and received in the page)`);
   console.log(`  longest main-thread task on the way      ${ms(figures.longest)}  (from ${figures.longestAt.toFixed(0)} ms; ${figures.longTaskEntries ? 'long-task entries' : 'timer gap probe'}; goal ≤ 100 ms)`);
   console.log(`  main-thread tasks over 100 ms (from, ms)  ${figures.tasks.map(([from, length]) => `${from}+${length}`).join(' ')}`);
   console.log(`  first screen / (read + first part)       ${(firstScreen / (read + conversion.firstMs)).toFixed(2).padStart(7)}    (goal ≤ 1.5)`);
-  console.log(`  whole / whole conversion (warm, cold)    ${(whole / conversion.wholeMs).toFixed(2).padStart(7)}, ${(whole / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`);
+  console.log(`  whole / whole conversion (warm, cold)    ${(whole / conversion.wholeMs).toFixed(2).padStart(7)}, ${(whole / conversion.wholeCold).toFixed(2)}`);
+  console.log(`  navigable / whole conversion (warm, cold) ${(navigable / conversion.wholeMs).toFixed(2).padStart(6)}, ${(navigable / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`);
 });

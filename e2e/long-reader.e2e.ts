@@ -50,8 +50,9 @@ describe('a long document in the reader', () => {
 
   it('reaches the last heading from the outline', async () => {
     const shown = await app.session.run<boolean>(`
-      ${waitFor(`document.querySelector('main .outline [role=treeitem]')`)};
-      [...document.querySelectorAll('main .outline [role=treeitem]')].find((row) => row.querySelector('.text').textContent === 'Part ${SECTIONS}').click();
+      // A long outline's rows join the tree a slice at a time.
+      const row = ${waitFor(`[...document.querySelectorAll('main .outline [role=treeitem]')].find((row) => row.querySelector('.text').textContent === 'Part ${SECTIONS}')`)};
+      row.click();
       return ${waitFor(inView(`#h-part-${SECTIONS}`), 60000)};
     `);
     expect(shown).toBe(true);

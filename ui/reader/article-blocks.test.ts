@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { underArgumentLimit } from '../render/argument-limit';
 import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
+import { blockTable } from '../render/block-table';
 import { renderMarkdown } from '../render/engine';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -23,76 +24,83 @@ function fullRender(text: string): string {
   return element.innerHTML;
 }
 
-function apply(before: string, after: string) {
+/** Shows `before`, then `after`; `cut` says whether each render comes with the worker's block table. */
+function apply(before: string, after: string, cut = false) {
   const root = document.createElement('article');
   const blocks = new ArticleBlocks(root);
-  placeAtOnce(blocks.replace(render(before).html));
+  const table = (html: string) => (cut ? blockTable(html) : null);
+  placeAtOnce(blocks.replace(render(before).html, table(render(before).html)));
   const earlier = new Set(root.children);
-  const placed = placeAtOnce(blocks.update(render(after).html, render(after).lineCount - render(before).lineCount));
+  const placed = placeAtOnce(blocks.update(render(after).html, render(after).lineCount - render(before).lineCount, table(render(after).html)));
   const kept = [...root.children].filter((element) => earlier.has(element));
   return { root, placed, kept };
 }
 
 describe('a new render replaces only the blocks that changed', () => {
-  test.each([
-    { name: 'the same text again', before: lines(intro, '', outro), after: lines(intro, '', outro), placed: 0 },
-    { name: 'a paragraph inserted', before: lines(intro, '', outro), after: lines(intro, '', 'New one.', '', outro), placed: 1 },
-    { name: 'a paragraph deleted', before: lines(intro, '', 'Gone soon.', '', outro), after: lines(intro, '', outro), placed: 0 },
-    { name: 'a word typed into a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First', 'The first'), '', outro), placed: 1 },
-    { name: 'a line added inside a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First paragraph.', 'First\nparagraph.'), '', outro), placed: 1 },
-    { name: 'text typed at the very end', before: lines(intro, '', outro), after: lines(intro, '', outro, '', 'More.'), placed: 1 },
-    { name: 'text typed at the very start', before: lines(intro, '', outro), after: lines('Preface.', '', intro, '', outro), placed: 1 },
-    {
-      name: 'an opened fence swallowing what follows',
-      before: lines(intro, '', outro),
-      after: lines(intro.replace('Second paragraph.', '```\nSecond paragraph.'), '', outro),
-      placed: 1,
-    },
-    {
-      name: 'a blank line making a list loose',
-      before: lines(intro, '', '- a', '- b', '', 'After.'),
-      after: lines(intro, '', '- a', '', '- b', '', 'After.'),
-      placed: 1,
-    },
-    {
-      name: 'a line that joins two lists',
-      before: lines(intro, '', '- a', '', 'Between.', '', '- b'),
-      after: lines(intro, '', '- a', '', '- between', '', '- b'),
-      placed: 1,
-    },
-    {
-      name: 'a setext underline turning a paragraph into a heading',
-      before: lines(intro, '', outro),
-      after: lines(intro.replace('Second paragraph.', 'Second paragraph.\n---'), '', outro),
-      placed: 1,
-    },
-    {
-      // Everything from the first change to the last is placed again, the blocks between included.
-      name: 'a footnote reference added earlier renumbers a later one and the notes',
-      before: lines('Alpha.', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
-      after: lines('Alpha[^a].', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
-      placed: 8,
-    },
-    {
-      name: 'a footnote definition edited far from its reference',
-      before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
-      after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
-      placed: 1,
-    },
-    {
-      name: 'a reference link definition edited elsewhere',
-      before: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/a'),
-      after: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/b'),
-      placed: 1,
-    },
-    {
-      name: 'a heading repeated earlier renames the later one',
-      before: lines('Intro.', '', outro),
-      after: lines('## Later', '', 'Intro.', '', outro),
-      placed: 3,
-    },
-  ])('$name', ({ before, after, placed }) => {
-    const result = apply(before, after);
+  test.each(
+    [
+      { name: 'the same text again', before: lines(intro, '', outro), after: lines(intro, '', outro), placed: 0 },
+      { name: 'a paragraph inserted', before: lines(intro, '', outro), after: lines(intro, '', 'New one.', '', outro), placed: 1 },
+      { name: 'a paragraph deleted', before: lines(intro, '', 'Gone soon.', '', outro), after: lines(intro, '', outro), placed: 0 },
+      { name: 'a word typed into a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First', 'The first'), '', outro), placed: 1 },
+      { name: 'a line added inside a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First paragraph.', 'First\nparagraph.'), '', outro), placed: 1 },
+      { name: 'text typed at the very end', before: lines(intro, '', outro), after: lines(intro, '', outro, '', 'More.'), placed: 1 },
+      { name: 'text typed at the very start', before: lines(intro, '', outro), after: lines('Preface.', '', intro, '', outro), placed: 1 },
+      {
+        name: 'an opened fence swallowing what follows',
+        before: lines(intro, '', outro),
+        after: lines(intro.replace('Second paragraph.', '```\nSecond paragraph.'), '', outro),
+        placed: 1,
+      },
+      {
+        name: 'a blank line making a list loose',
+        before: lines(intro, '', '- a', '- b', '', 'After.'),
+        after: lines(intro, '', '- a', '', '- b', '', 'After.'),
+        placed: 1,
+      },
+      {
+        name: 'a line that joins two lists',
+        before: lines(intro, '', '- a', '', 'Between.', '', '- b'),
+        after: lines(intro, '', '- a', '', '- between', '', '- b'),
+        placed: 1,
+      },
+      {
+        name: 'a setext underline turning a paragraph into a heading',
+        before: lines(intro, '', outro),
+        after: lines(intro.replace('Second paragraph.', 'Second paragraph.\n---'), '', outro),
+        placed: 1,
+      },
+      {
+        // Everything from the first change to the last is placed again, the blocks between included.
+        name: 'a footnote reference added earlier renumbers a later one and the notes',
+        before: lines('Alpha.', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+        after: lines('Alpha[^a].', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+        placed: 8,
+      },
+      {
+        name: 'a footnote definition edited far from its reference',
+        before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
+        after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
+        placed: 1,
+      },
+      {
+        name: 'a reference link definition edited elsewhere',
+        before: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/a'),
+        after: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/b'),
+        placed: 1,
+      },
+      {
+        name: 'a heading repeated earlier renames the later one',
+        before: lines('Intro.', '', outro),
+        after: lines('## Later', '', 'Intro.', '', outro),
+        placed: 3,
+      },
+    ].flatMap((change) => [
+      { ...change, cut: false, by: 'the page' },
+      { ...change, cut: true, by: 'the worker' },
+    ]),
+  )('$name, cut by $by', ({ before, after, placed, cut }) => {
+    const result = apply(before, after, cut);
     expect(result.root.innerHTML).toBe(fullRender(after));
     expect(result.placed).toHaveLength(placed);
     expect(result.kept.length + result.placed.length).toBe(result.root.children.length);
@@ -289,6 +297,18 @@ describe('the virtual article', () => {
     expect(spacer('next')).toBeCloseTo(blocks.offsetOf(blocks.count) - blocks.offsetOf(root.children.length));
     expect(blocks.nodesOf(999)).toBeNull();
     expect(blocks.textOf(999)).toBe(new DOMParser().parseFromString(paragraph(999, 40 + (999 % 7) * 10), 'text/html').body.textContent);
+  });
+
+  test('the worker’s block table gives the heights, lines and ids the HTML gives', () => {
+    const html = `${longHtml()}<pre><code>a\nb\n</code></pre><table><tr><td>a</td></tr></table><ul><li>x</li></ul><hr><h2 id="end">End</h2>`;
+    const cut = virtualArticle().blocks;
+    cut.replace(html, blockTable(html)).step();
+    const read = virtualArticle().blocks;
+    read.replace(html).step();
+    expect(cut.count).toBe(read.count);
+    expect(cut.offsetOf(cut.count)).toBeCloseTo(read.offsetOf(read.count));
+    for (const line of [0, 500, 999]) expect(cut.blockOfLine(line)).toBe(read.blockOfLine(line));
+    for (const id of ['p0', 'p999', 'end', 'none']) expect(cut.blockOfId(id)).toBe(read.blockOfId(id));
   });
 
   test('scrolling far places the blocks there and takes away those left behind', () => {

@@ -1,4 +1,5 @@
 import { diffBlocks } from './block-diff';
+import { blockShape, firstLineMark, tableShape, type BlockShape, type BlockTable } from '../render/block-table';
 import { splitBlocks } from '../render/html-blocks';
 import { htmlText } from './html-text';
 import { lastPassing } from './line-map';
@@ -13,14 +14,12 @@ interface Block {
   height: number | null;
   /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
   holds?: Map<string, boolean>;
-  /** What its estimate is made from, read from `html` once it is first needed. */
-  shape: BlockShape | null;
+  /** Read from the HTML when first needed, unless the render's block table has it. */
+  shape?: BlockShape;
+  line?: number;
   /** The estimate at the column the offsets were last worked out for. */
   estimate?: number;
 }
-
-/** What a block's height is estimated from before it has been placed and measured. */
-export type BlockKind = 'heading' | 'code' | 'table' | 'rule' | 'list' | 'text';
 
 /** The reading column as far as estimates need it, in px. */
 export interface ColumnMetrics {
@@ -77,9 +76,6 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
   }
 }
 
-const tagPattern = /<[^>]*>/g;
-const firstLinePattern = /\sdata-line="(\d+)"/;
-
 // The values of the id attributes in HTML as the converter and the sanitizer write it; a
 // plain search, since a long document's whole HTML is read on the first jump to an id.
 function* idsIn(html: string): Generator<string> {
@@ -90,49 +86,12 @@ function* idsIn(html: string): Generator<string> {
   }
 }
 
-/** The kind of a block by its first tag. */
-export function blockKind(html: string): BlockKind {
-  const tag = /^\s*<([a-z0-9]+)[^>]*>/i.exec(html);
-  const name = tag?.[1].toLowerCase() ?? '';
-  if (/^h[1-6]$/.test(name)) return 'heading';
-  if (name === 'hr') return 'rule';
-  if (name === 'ul' || name === 'ol' || name === 'dl') return 'list';
-  if (name === 'pre' || /^<div[^>]*class="[^"]*(?:code-block|mermaid-block|katex-block)/.test(tag?.[0] ?? '')) return 'code';
-  if (name === 'table' || /^<div[^>]*class="[^"]*table-wrap/.test(tag?.[0] ?? '')) return 'table';
-  return 'text';
-}
-
-/**
- * What a block's estimate is made from, whatever the column: its kind, the length of its
- * text and its rows (lines of code, table rows, list items). Reading it takes a pass over
- * the block's HTML, so a block keeps it across renders that keep the block.
- */
-export interface BlockShape {
-  kind: BlockKind;
-  textLength: number;
-  rows: number;
-}
-
-export function blockShape(html: string): BlockShape {
-  const kind = blockKind(html);
-  const text = html.replace(tagPattern, '');
-  const rows =
-    kind === 'code'
-      ? text.split('\n').length
-      : kind === 'table'
-        ? (html.match(/<tr[\s>]/g)?.length ?? 1)
-        : kind === 'list'
-          ? (html.match(/<li[\s>]/g)?.length ?? 1)
-          : 0;
-  return { kind, textLength: text.length, rows };
-}
-
 /**
  * About how tall a block will be in the column: its text wrapped at an average character
  * width, code and tables by their rows. Only the scroll bar and the distance to unplaced
  * blocks rest on it; a placed block is measured.
  */
-export function estimateShape({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
+function shapeHeight({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
   const { width, fontSize, lineHeight } = metrics;
   const perLine = Math.max(16, width / (fontSize * 0.5));
   const gap = fontSize;
@@ -152,8 +111,25 @@ export function estimateShape({ kind, textLength, rows }: BlockShape, metrics: C
   }
 }
 
+/** The estimated height of a block of `html`. */
 export function estimateHeight(html: string, metrics: ColumnMetrics): number {
-  return estimateShape(blockShape(html), metrics);
+  return shapeHeight(blockShape(html), metrics);
+}
+
+/** Blocks `from`..`to` of a table, with their shapes and first lines. */
+function tableBlocks(html: string, table: BlockTable, from: number, to: number): Block[] {
+  const blocks: Block[] = [];
+  for (let index = from; index < to; index++) {
+    const end = index + 1 < table.starts.length ? table.starts[index + 1] : html.length;
+    blocks.push({ html: html.slice(table.starts[index], end), nodes: null, height: null, shape: tableShape(table, index), line: table.lines[index] });
+  }
+  return blocks;
+}
+
+/** The table's block starting at `offset`, or -1 when none does. */
+function blockStartingAt(table: BlockTable, offset: number): number {
+  const index = lastPassing(table.starts.length, (at) => table.starts[at] <= offset, -1);
+  return index >= 0 && table.starts[index] === offset ? index : -1;
 }
 
 /** A render on its way into the article, placed a slice at a time. */
@@ -184,6 +160,8 @@ export class ArticleBlocks {
   #chars = 0;
   #offsets: number[] | null = null;
   #ids: Map<string, number> | null = null;
+  /** The render's block table while the blocks are the ones it describes, in its order. */
+  #table: BlockTable | null = null;
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
@@ -215,20 +193,33 @@ export class ArticleBlocks {
     node.replaceWith(...nodes);
   }
 
-  /** Replaces everything with `html`. */
-  replace(html: string): Placement {
+  /** Replaces everything with `html`, cut by `table` when the render brought one. */
+  replace(html: string, table: BlockTable | null = null): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null, shape: null })));
+    if (table) this.#setBlocks(tableBlocks(html, table, 0, table.starts.length), table);
+    else this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
     return this.#placement(() => html);
   }
 
   /**
    * Shows `html`, keeping the blocks it shares with what is shown; `lineShift` is how many
-   * lines the source gained since.
+   * lines the source gained since. The new blocks are taken from `table` when the render
+   * brought one and its cut agrees with the kept blocks.
    */
-  update(html: string, lineShift: number): Placement {
+  update(html: string, lineShift: number, table: BlockTable | null = null): Placement {
     const shown = this.#blocks;
-    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
+    let cutByTable: [number, number] | null = null;
+    const blockAt = (offset: number) => (!table ? -1 : offset === html.length ? table.starts.length : blockStartingAt(table, offset));
+    const cut = (from: number, to: number): Block[] => {
+      const first = blockAt(from);
+      const end = blockAt(to);
+      if (table && first >= 0 && end >= 0) {
+        cutByTable = [first, end];
+        return tableBlocks(html, table, first, end);
+      }
+      return splitBlocks(html.slice(from, to)).map((piece) => ({ html: piece, nodes: null, height: null }));
+    };
+    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift, cut);
     const tailStart = shown.length - diff.tail.length;
     if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
@@ -237,14 +228,16 @@ export class ArticleBlocks {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
-    // Moved line marks change neither a block's text nor its rows: its shape still holds.
-    const tail = diff.tail.map(({ html: moved, shift }, index) => {
+    const tail = diff.tail.map(({ html: moved, shift }, index): Block => {
       const block = shown[tailStart + index];
       if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
       return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape, estimate: block.estimate };
     });
-    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null, shape: null }));
-    this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
+    for (const block of diff.middle) block.height = heights.get(block.html) ?? null;
+    // The table speaks for every block only when its cut met the kept ones where they end.
+    const [first, end] = cutByTable ?? [-1, -1];
+    const aligned = table !== null && first === diff.head && end === table.starts.length - tail.length;
+    this.#setBlocks([...shown.slice(0, diff.head), ...diff.middle, ...tail], aligned ? table : null);
     return this.#placement(() => html);
   }
 
@@ -306,9 +299,13 @@ export class ArticleBlocks {
   blockOfId(id: string): number {
     if (!this.#ids) {
       const ids = new Map<string, number>();
-      this.#blocks.forEach((block, index) => {
-        for (const found of idsIn(block.html)) if (!ids.has(found)) ids.set(found, index);
-      });
+      const table = this.#table;
+      if (table) table.ids.forEach((found, index) => ids.set(found, table.idBlocks[index]));
+      else {
+        this.#blocks.forEach((block, index) => {
+          for (const found of idsIn(block.html)) if (!ids.has(found)) ids.set(found, index);
+        });
+      }
       this.#ids = ids;
     }
     return this.#ids.get(id) ?? -1;
@@ -358,8 +355,9 @@ export class ArticleBlocks {
     return found;
   }
 
-  #setBlocks(blocks: Block[]): void {
+  #setBlocks(blocks: Block[], table: BlockTable | null = null): void {
     this.#blocks = blocks;
+    this.#table = table;
     this.#chars = blocks.reduce((sum, block) => sum + block.html.length, 0);
     this.#offsets = null;
     this.#ids = null;
@@ -372,8 +370,9 @@ export class ArticleBlocks {
   // A block without a line mark takes the line of the nearest marked block before it.
   #firstLine(index: number): number {
     for (let at = index; at >= 0; at--) {
-      const found = firstLinePattern.exec(this.#blocks[at].html);
-      if (found) return Number(found[1]);
+      const block = this.#blocks[at];
+      block.line ??= firstLineMark(block.html);
+      if (block.line >= 0) return block.line;
     }
     return 0;
   }
@@ -390,7 +389,7 @@ export class ArticleBlocks {
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
     if (!metrics) return 0;
-    return (block.estimate ??= estimateShape((block.shape ??= blockShape(block.html)), metrics));
+    return (block.estimate ??= shapeHeight((block.shape ??= blockShape(block.html)), metrics));
   }
 
   #offsetTable(): number[] {
@@ -532,10 +531,10 @@ export class ArticleBlocks {
     const groups = groupNodes(nodes);
     const blocks: Block[] =
       pieces.length === groups.length
-        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null, shape: null }))
+        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null }))
         : html === ''
           ? []
-          : [{ html, nodes, height: null, shape: null }];
+          : [{ html, nodes, height: null }];
     this.#setBlocks(blocks);
     if (this.#above && this.#below) {
       this.#above.style.height = '0px';

@@ -1,4 +1,4 @@
-import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
+import { shiftLineMarks } from '../render/html-blocks';
 
 /** A block kept on screen whose line marks may have moved. */
 export interface KeptBlock {
@@ -7,13 +7,13 @@ export interface KeptBlock {
 }
 
 /** How a new HTML text differs from the blocks on screen. */
-export interface BlockDiff {
+export interface BlockDiff<Piece> {
   /** Blocks kept unchanged at the start. */
   head: number;
   /** The blocks kept at the end, in order: their HTML in the new text and how far their line marks moved. */
   tail: KeptBlock[];
   /** The new blocks between the kept ones. */
-  middle: string[];
+  middle: Piece[];
 }
 
 function endsAt(html: string, piece: string, end: number, floor: number): boolean {
@@ -27,9 +27,14 @@ function endsAt(html: string, piece: string, end: number, floor: number): boolea
  * that adds lines keeps the blocks after it. Whatever lies between is cut into new blocks.
  * Kept blocks are compared as whole HTML texts, so anything whose output depends on another
  * part of the document (footnote numbers, reference links, ids made unique) is replaced
- * whenever its HTML changes.
+ * whenever its HTML changes. `cut` makes the new blocks of the text between two offsets.
  */
-export function diffBlocks(shown: readonly string[], html: string, lineShift: number): BlockDiff {
+export function diffBlocks<Piece>(
+  shown: readonly string[],
+  html: string,
+  lineShift: number,
+  cut: (from: number, to: number) => Piece[],
+): BlockDiff<Piece> {
   let start = 0;
   let head = 0;
   while (head < shown.length && html.startsWith(shown[head], start)) {
@@ -56,5 +61,5 @@ export function diffBlocks(shown: readonly string[], html: string, lineShift: nu
     tail.push({ html: kept, shift });
   }
   tail.reverse();
-  return { head, tail, middle: splitBlocks(html.slice(start, end)) };
+  return { head, tail, middle: cut(start, end) };
 }

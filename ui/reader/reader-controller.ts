@@ -209,7 +209,11 @@ export class ReaderController implements ReaderPane {
       this.#scroller.scrollTop = 0;
     }
     if (this.#placing) this.#unfinished = [...(this.#unfinished ?? []), ...this.#placing.placement.placed];
-    const placement = this.#placed && !fromScratch ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount) : this.#blocks.replace(result.html);
+    const table = result.blocks ?? null;
+    const placement =
+      this.#placed && !fromScratch
+        ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount, table)
+        : this.#blocks.replace(result.html, table);
     if (fromScratch) this.#unfinished = null;
     this.#placed = result;
     this.#shownDoc = doc;

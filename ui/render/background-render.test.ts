@@ -4,11 +4,16 @@ import { BackgroundRenderer, type RenderWorkerPort } from './background-render';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
-import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
+import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
+import { blockTable } from './block-table';
 import { answerRenderRequest } from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
+
+/** A conversion as the worker answers it: HTML shown as it is comes with its blocks cut. */
+const withBlocks = (conversion: Conversion): Conversion =>
+  conversion.hasRawHtml ? conversion : { ...conversion, blocks: blockTable(conversion.html) };
 
 /** A worker double: requests wait until the test answers them; answers travel as messages do. */
 class FakeWorker implements RenderWorkerPort {
@@ -47,6 +52,7 @@ class FakeWorker implements RenderWorkerPort {
 /** A renderer over `workers`, handed out in turn; its idle ends wait until the test calls `idle`. */
 function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = () => Promise.resolve()) {
   let created = 0;
+  let clock = 0;
   let idleEnds: (() => void)[] = [];
   const idleAfter: number[] = [];
   const renderer = new BackgroundRenderer({
@@ -57,6 +63,8 @@ function rendererOver(workers: (FakeWorker | null)[], typeset = false, pause = (
     },
     typeset: () => typeset,
     pause,
+    // Every reading of the clock finds the slice used up, so each piece is a slice of its own.
+    now: () => (clock += 1000),
     whenIdle: (end, characters) => {
       idleEnds.push(end);
       idleAfter.push(characters);
@@ -98,7 +106,7 @@ describe('BackgroundRenderer', () => {
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert(text, options);
     await worker.answer(1);
-    expect(await converted).toEqual(convertMarkdown(text, options));
+    expect(await converted).toEqual(withBlocks(convertMarkdown(text, options)));
   });
 
   test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
@@ -125,8 +133,8 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const converted = renderer.convert(text, plain, (part) => parts.push(part));
     await worker.answer(1);
-    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
-    expect(await converted).toEqual(convertMarkdown(text, plain));
+    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
+    expect(await converted).toEqual(withBlocks(convertMarkdown(text, plain)));
   });
 
   test('one request is converted at a time; a waiting request is dropped for a newer one', async () => {
@@ -161,6 +169,22 @@ describe('BackgroundRenderer', () => {
     await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
     expect(receivedText(worker.requests[0].text)).toBe(text);
     expect(pauses).toBe(2);
+  });
+
+  test('a long answer is decoded a piece at a time, with a paint between pieces', async () => {
+    const worker = new FakeWorker();
+    let pauses = 0;
+    const { renderer } = rendererOver([worker], false, () => {
+      pauses++;
+      return Promise.resolve();
+    });
+    const text = 'word '.repeat(250_000);
+    const converted = renderer.convert(text, plain);
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    const beforeAnswer = pauses;
+    await worker.answer(1);
+    expect((await converted)?.html).toBe(convertMarkdown(text, plain).html);
+    expect(pauses - beforeAnswer).toBe(2);
   });
 
   test('a long text superseded while on its way to the worker is not sent', async () => {
@@ -222,9 +246,9 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const running = renderer.convert(text, plain, (part) => parts.push(part));
     breakIt(worker);
-    expect(await running).toEqual(convertMarkdown(text, plain));
-    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
-    expect(await renderer.convert('later', plain)).toEqual(convertMarkdown('later', plain));
+    expect(await running).toEqual(withBlocks(convertMarkdown(text, plain)));
+    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
+    expect(await renderer.convert('later', plain)).toEqual(withBlocks(convertMarkdown('later', plain)));
     expect(created()).toBe(1);
     if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
   });
@@ -233,7 +257,7 @@ describe('BackgroundRenderer', () => {
     const worker = new FakeWorker();
     worker.refusePosts = true;
     const { renderer } = rendererWith(worker);
-    expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
+    expect(await renderer.convert('x', plain)).toEqual(withBlocks(convertMarkdown('x', plain)));
     expect(worker.terminated).toBe(true);
   });
 
@@ -312,9 +336,10 @@ describe('the worker entry', () => {
     await vi.waitFor(() => expect(posted).toHaveLength(2));
     const pieces = posted.map(({ answer }) => answer as Extract<RenderWorkerAnswer, { part: 'first' | 'whole' }>);
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
-    expect(pieces.map(receivedPart)).toEqual([
-      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
-      { part: 'whole', conversion: convertMarkdown(text, plain) },
+    const received = ({ part, conversion, html }: PostedPart) => ({ part, conversion: { ...conversion, html: receivedText(html) } });
+    expect(pieces.map(received)).toEqual([
+      { part: 'first', conversion: withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain)) },
+      { part: 'whole', conversion: withBlocks(convertMarkdown(text, plain)) },
     ]);
     expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });

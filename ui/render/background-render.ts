@@ -1,5 +1,5 @@
-import { sentBuffers, TextPieceEncoder } from '../text/sent-text';
-import { receivedPart, type RenderWorkerAnswer, type RenderWorkerRequest } from './render-messages';
+import { sentBuffers, TextPieceDecoder, TextPieceEncoder } from '../text/sent-text';
+import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { Conversion, RenderOptions } from './render-result';
 
 /** The part of a `Worker` the background renderer uses. */
@@ -25,7 +25,12 @@ export interface BackgroundRenderEnvironment {
    * first; `characters` is the length of the last text it converted.
    */
   whenIdle(end: () => void, characters: number): () => void;
+  /** The page's clock, in ms. */
+  now(): number;
 }
+
+/** Texts are encoded and decoded for about this long before the page gets a chance to paint. */
+const SLICE_MS = 12;
 
 interface Job {
   id: number;
@@ -55,6 +60,8 @@ export class BackgroundRenderer {
   #waiting: Job | null = null;
   #cancelIdleEnd: (() => void) | null = null;
   #lastCharacters = 0;
+  /** The answers received, handled in order: a long one is decoded over several tasks. */
+  #answers: Promise<void> = Promise.resolve();
 
   constructor(env: BackgroundRenderEnvironment) {
     this.#env = env;
@@ -98,16 +105,22 @@ export class BackgroundRenderer {
     else void this.#convertHere(job);
   }
 
-  // The text is encoded a piece at a time with a paint between pieces, so that encoding a
+  /** Whether the slice begun now still has time left; asked after each piece. */
+  #slice(): () => boolean {
+    const start = this.#env.now();
+    return () => this.#env.now() - start < SLICE_MS;
+  }
+
+  // The text is encoded a slice at a time with a paint between slices, so that encoding a
   // long text does not hold back the frame of a key typed meanwhile. A request superseded
   // by then is not sent at all.
   async #send(job: Job, worker: RenderWorkerPort): Promise<void> {
     const encoder = new TextPieceEncoder(job.text);
-    encoder.advance(() => false);
+    encoder.advance(this.#slice());
     while (!encoder.done) {
       await this.#env.pause();
       if (this.#running !== job || this.#worker !== worker) return;
-      encoder.advance(() => false);
+      encoder.advance(this.#slice());
     }
     if (!this.#isLatest(job)) {
       this.#finish(job, () => job.resolve(null));
@@ -152,22 +165,44 @@ export class BackgroundRenderer {
   }
 
   #receive(answer: RenderWorkerAnswer): void {
+    // A failure in one answer's handling must not stop the answers after it.
+    this.#answers = this.#answers.then(() => this.#handle(answer)).catch((error: unknown) => console.error(error));
+  }
+
+  async #handle(answer: RenderWorkerAnswer): Promise<void> {
     const job = this.#running;
     if (!job || answer.id !== job.id) return;
     switch (answer.part) {
       case 'unavailable':
         this.#abandonWorker();
         return;
-      case 'first':
-        if (this.#isLatest(job)) job.onFirstPart?.(receivedPart(answer).conversion);
+      case 'first': {
+        const conversion = await this.#decoded(job, answer);
+        if (conversion && this.#isLatest(job)) job.onFirstPart?.(conversion);
         return;
-      case 'whole':
-        this.#finish(job, () => job.resolve(receivedPart(answer).conversion));
+      }
+      case 'whole': {
+        const conversion = await this.#decoded(job, answer);
+        if (conversion) this.#finish(job, () => job.resolve(conversion));
         return;
+      }
       case 'failed':
         this.#finish(job, () => job.reject(new Error(answer.message)));
         return;
     }
+  }
+
+  // The HTML of a long document is decoded a slice at a time with a paint between slices;
+  // null when the job stopped running meanwhile.
+  async #decoded(job: Job, { conversion, html }: PostedPart): Promise<Conversion | null> {
+    const decoder = new TextPieceDecoder(html);
+    decoder.advance(this.#slice());
+    while (!decoder.done) {
+      await this.#env.pause();
+      if (this.#running !== job) return null;
+      decoder.advance(this.#slice());
+    }
+    return { ...conversion, html: decoder.result() };
   }
 
   #finish(job: Job, settle: () => void): void {

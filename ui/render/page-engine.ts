@@ -34,6 +34,7 @@ const renderer = new BackgroundRenderer({
   typeset: isMathLoaded,
   pause: afterPaint,
   whenIdle,
+  now: () => performance.now(),
 });
 
 /** The engine over the render worker, started now so that its code is loaded by the first render. */

@@ -1,4 +1,4 @@
-import { receivedText, type SentText } from '../text/sent-text';
+import type { SentText } from '../text/sent-text';
 import type { Conversion, RenderOptions } from './render-result';
 
 // What the page and the render worker tell each other, without the converter, which only the
@@ -41,8 +41,3 @@ export type RenderWorkerAnswer =
   | PostedPart
   | { id: number; part: 'failed'; message: string }
   | { id: number; part: 'unavailable' };
-
-/** The converted piece a posted one carries. */
-export function receivedPart({ part, conversion, html }: PostedPart): ConvertedPart {
-  return { part, conversion: { ...conversion, html: receivedText(html) } };
-}

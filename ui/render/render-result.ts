@@ -1,4 +1,5 @@
 import type { Env } from 'markdown-it';
+import type { BlockTable } from './block-table';
 
 /** Per-call choices of the Markdown engine. */
 export interface RenderOptions {
@@ -39,6 +40,8 @@ export interface RenderResult {
   needsMath: boolean;
   needsSanitizer: boolean;
   lineCount: number;
+  /** The HTML's blocks, when they were cut beside the converter. */
+  blocks?: BlockTable;
 }
 
 /** What the converter returns: a render result whose raw HTML, if any, is not filtered yet. */

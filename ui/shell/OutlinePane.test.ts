@@ -1,6 +1,6 @@
 import { fireEvent, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { emptyStats, type DocumentStats, type OutlineEntry } from '../render/render-result';
@@ -134,6 +134,23 @@ describe('rows', () => {
     expect(items.map((row) => row.getAttribute('tabindex'))).toEqual(['-1', '-1', '-1', '-1', '0']);
     await fireEvent.keyDown(items[4], { key: 'Enter' });
     expect(calls).toEqual(['id usage']);
+  });
+
+  const long = Array.from({ length: 3_000 }, (_, index) => ({ id: `s${index}`, text: `Section ${index}`, level: 2, line: index * 4, pseudo: false }));
+
+  test('a long outline starts with its first rows and gets the rest in later tasks', async () => {
+    const { rows } = setup({ entries: long });
+    expect(rows().length).toBeGreaterThan(0);
+    expect(rows().length).toBeLessThan(long.length);
+    await vi.waitFor(() => expect(rows()).toHaveLength(long.length), { timeout: 60_000, interval: 50 });
+    expect(rows().at(-1)).toBe('Section 2999');
+  });
+
+  test('End in a long outline reaches its last row before the rest has joined', async () => {
+    setup({ entries: long });
+    const first = document.querySelector<HTMLElement>('[role=treeitem]')!;
+    await fireEvent.keyDown(first, { key: 'End' });
+    expect(document.activeElement?.querySelector('.text')?.textContent).toBe('Section 2999');
   });
 });
 

@@ -69,9 +69,39 @@ export function sentBuffers(sent: SentText): ArrayBuffer[] {
   return 'pieces' in sent ? sent.pieces : [];
 }
 
+/** Decodes a received text piece by piece, so a huge one can be decoded between other work on the page's thread. */
+export class TextPieceDecoder {
+  readonly #sent: SentText;
+  readonly #decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  readonly #texts: string[] = [];
+
+  constructor(sent: SentText) {
+    this.#sent = sent;
+  }
+
+  get done(): boolean {
+    return 'text' in this.#sent || this.#texts.length >= this.#sent.pieces.length;
+  }
+
+  /** Decodes pieces until the text ends or `goOn` answers false; it is asked after each piece. */
+  advance(goOn: () => boolean): void {
+    const sent = this.#sent;
+    if ('text' in sent) return;
+    while (!this.done) {
+      this.#texts.push(this.#decoder.decode(sent.pieces[this.#texts.length]));
+      if (!goOn()) return;
+    }
+  }
+
+  /** The text as the page had it, once `done`; a leading byte order mark is kept, since offsets count it. */
+  result(): string {
+    return 'text' in this.#sent ? this.#sent.text : this.#texts.join('');
+  }
+}
+
 /** The text as the page had it; a leading byte order mark is kept, since offsets count it. */
 export function receivedText(sent: SentText): string {
-  if ('text' in sent) return sent.text;
-  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-  return sent.pieces.map((piece) => decoder.decode(piece)).join('');
+  const decoder = new TextPieceDecoder(sent);
+  decoder.advance(() => true);
+  return decoder.result();
 }
