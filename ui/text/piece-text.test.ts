@@ -38,7 +38,7 @@ describe('PieceText', () => {
   });
 
   test('a long appended piece is not joined with the next', () => {
-    const long = 'y'.repeat(300 * 1024);
+    const long = 'y'.repeat(20 * 1024);
     const grown = text('first').append(long).append('z');
     expect(grown.pieceCount).toBe(3);
     expect(grown.slice(grown.length - 2, grown.length)).toBe('yz');

@@ -13,7 +13,7 @@ export interface TextSlices {
  * Pieces shorter than this are joined with the piece appended after them: the pieces stay few,
  * and each join copies only a short piece, never the text read first.
  */
-const SHORT_PIECE = 256 * 1024;
+const SHORT_PIECE = 16 * 1024;
 
 /**
  * A text held as the pieces it was read in: the text read first and what a growing file added.
