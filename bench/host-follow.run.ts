@@ -1,7 +1,8 @@
 // Following the end of a 50 MB Markdown transcript that another program appends 1 KB to ten
 // times a second for a minute: the longest main-thread task meanwhile (timer gap probe), how
 // the page took the changes in (reads of the gained bytes against whole reads), and the
-// process tree's Pss growth against the text appended.
+// process tree's Pss growth against the text appended. IN_BACKGROUND=1 shows a second
+// document while the file grows, and the transcript again once it stopped.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-follow
@@ -18,6 +19,7 @@ const MB = 1024 * 1024;
 // SIZE_MB and SECONDS change the file's size and how long it grows.
 const size = Number(process.env.SIZE_MB ?? 50) * MB;
 const seconds = Number(process.env.SECONDS_GROWING ?? 60);
+const inBackground = process.env.IN_BACKGROUND === '1';
 const APPEND_BYTES = 1024;
 const APPEND_EVERY_MS = 100;
 const appends = (seconds * 1000) / APPEND_EVERY_MS;
@@ -29,6 +31,7 @@ const atEnd = `(() => { const pane = document.querySelector('${scroller}'); retu
 
 let app: RunningApp;
 let path: string;
+let notesPath: string;
 
 /** Transcript lines of about 90 bytes, numbered, up to `bytes`. */
 function transcript(bytes: number): string {
@@ -104,19 +107,30 @@ beforeAll(async () => {
   const folder = fixtureFolder({});
   path = join(folder, 'transcript.md');
   writeFileSync(path, transcript(size));
-  app = await launchApp({ files: [path] });
+  notesPath = join(folder, 'notes.md');
+  writeFileSync(notesPath, '# Notes\n\nShown while the transcript grows behind it.\n');
+  app = await launchApp({ files: inBackground ? [path, notesPath] : [path] });
   await app.session.setTimeouts(280000);
 });
 afterAll(async () => {
   await app?.close();
 });
 
+const tabOf = (file: string) => `document.querySelector('[role="tab"][title="${file}"]')`;
+
 it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   await app.session.run(`
+    ${inBackground ? `${waitFor(tabOf(path))}.click();` : ''}
     ${waitFor(`document.querySelector('${scroller}')?.getAttribute('aria-busy') === 'false'`, 240000)};
     document.querySelector('${toggle}').click();
     ${waitFor(`document.querySelector('${toggle}').getAttribute('aria-pressed') === 'true' && ${atEnd}`, 60000)};
   `);
+  if (inBackground) {
+    await app.session.run(`
+      ${waitFor(tabOf(notesPath))}.click();
+      ${waitFor(`[...document.querySelectorAll('.reader-pane h1')].some((h) => h.textContent === 'Notes')`)};
+    `);
+  }
   const before = await settledPssMb(app.pid());
   await app.session.run(`
     const b = (window.__followBench = { start: performance.now(), longest: 0, longestAt: 0, tasks: [], reads: 0, readsFrom: 0, stop: false });
@@ -143,6 +157,7 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   const figures = await app.session.run<{ longest: number; longestAt: number; tasks: [number, number][]; reads: number; readsFrom: number; following: string; caughtUpMs: number }>(`
     const b = window.__followBench;
     const ended = performance.now();
+    ${inBackground ? `${tabOf(path)}.click();` : ''}
     ${waitFor(`[...document.querySelectorAll('${scroller} .row')].some((row) => row.textContent.includes('appended line ${appends} ')) && ${atEnd}`, 120000)};
     b.stop = true;
     return { ...b, following: document.querySelector('${toggle}').getAttribute('aria-pressed'), caughtUpMs: performance.now() - ended };
@@ -151,7 +166,7 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   const after = await settledPssMb(app.pid());
   const appendedMb = (appends * APPEND_BYTES) / MB;
   const growth = after - before;
-  console.log(`Following a ${(size / MB).toFixed(0)} MB Markdown transcript (shown as plain text) while another program appends ${APPEND_BYTES} bytes every ${APPEND_EVERY_MS} ms for ${seconds} s:`);
+  console.log(`Following a ${(size / MB).toFixed(0)} MB Markdown transcript (shown as plain text${inBackground ? ', in a background tab' : ''}) while another program appends ${APPEND_BYTES} bytes every ${APPEND_EVERY_MS} ms for ${seconds} s:`);
   console.log(`  longest main-thread task                 ${figures.longest.toFixed(0).padStart(7)} ms  (from ${(figures.longestAt / 1000).toFixed(1)} s; timer gap probe; goal ≤ 100 ms)`);
   console.log(`  tasks over 100 ms (from s, ms)           ${figures.tasks.map(([from, length]) => `${(from / 1000).toFixed(1)}+${length}`).join(' ') || 'none'}`);
   console.log(`  reads of the gained bytes, whole reads   ${figures.readsFrom}, ${figures.reads}`);

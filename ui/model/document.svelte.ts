@@ -3,6 +3,7 @@ import type { FileRef, OpenedFile } from '../platform/types';
 import type { AppendedText } from '../text/append-decode';
 import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
 import type { LineEnding } from '../text/line-endings';
+import { PieceText, type TextSlices } from '../text/piece-text';
 import { findTaskToggle } from './task-toggle';
 import { nextRevision, textEdits, type TextChange } from './text-change';
 
@@ -18,6 +19,12 @@ export const MARKDOWN_RENDER_LIMIT = 24 * 1024 * 1024;
 /** Files larger than this are decoded a slice at a time: one call would hold the page for about a second per 100 MB. */
 const SLICED_DECODE_BYTES = 4 * 1024 * 1024;
 
+/**
+ * A text at least this long that a growing file adds to is held as pieces (see `PieceText`);
+ * a shorter one is copied whole at each addition, which costs little.
+ */
+const PIECES_FROM_CHARS = 1024 * 1024;
+
 let documentCounter = 0;
 
 /**
@@ -32,6 +39,11 @@ export class Document {
   #name = $state('Untitled.md');
   #text = $state.raw('');
   #savedText = $state.raw('');
+  /**
+   * The text, when a growing file's additions are held as pieces; then it is also the saved
+   * text, and `#text` and `#savedText` are unused. Any other change of the text joins them.
+   */
+  #pieces = $state.raw<PieceText | null>(null);
   #ref = $state.raw<FileRef | null>(null);
   #eol = $state<LineEnding>('lf');
   #bom = $state(false);
@@ -64,10 +76,10 @@ export class Document {
   /** Owned by the render scheduler. */
   renderCache: unknown = null;
 
-  readonly dirty = $derived(this.#text !== this.#savedText);
+  readonly dirty = $derived(this.#pieces === null && this.#text !== this.#savedText);
   readonly kind: FileKind = $derived(kindOf(this.#name));
   /** Shown as plain text and never edited; see `MARKDOWN_RENDER_LIMIT`. */
-  readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.#text.length > MARKDOWN_RENDER_LIMIT);
+  readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.textLength > MARKDOWN_RENDER_LIMIT);
 
   private constructor(isOpen: boolean) {
     documentCounter += 1;
@@ -109,11 +121,19 @@ export class Document {
   get name(): string {
     return this.#name;
   }
+  /** The whole text; a text held as pieces is joined for it, once per change. */
   get text(): string {
-    return this.#text;
+    return this.#pieces?.toString() ?? this.#text;
+  }
+  /** The text as far as slicing it goes, without joining a text held as pieces. */
+  get textSlices(): TextSlices {
+    return this.#pieces ?? this.#text;
+  }
+  get textLength(): number {
+    return this.textSlices.length;
   }
   get savedText(): string {
-    return this.#savedText;
+    return this.#pieces?.toString() ?? this.#savedText;
   }
   get ref(): FileRef | null {
     return this.#ref;
@@ -160,10 +180,11 @@ export class Document {
     // A reload in place is told to the views as the ranges that changed, so the editor keeps
     // its cursor and scroll wherever the text around them stayed the same.
     const change: TextChange = options.preserveScroll
-      ? { kind: 'patch', edits: textEdits(this.#text, decoded.text) }
+      ? { kind: 'patch', edits: textEdits(this.text, decoded.text) }
       : { kind: 'reset', preserveScroll: false };
     this.#ref = opened.ref;
     this.#name = opened.ref.name;
+    this.#pieces = null;
     this.#text = decoded.text;
     this.#savedText = decoded.text;
     this.#eol = decoded.eol;
@@ -185,9 +206,16 @@ export class Document {
    * are told only of the text added.
    */
   appendFromFile(appended: AppendedText, fileBytes: number, lastModified: number | null): void {
-    const end = this.#text.length;
-    this.#text += appended.text;
-    this.#savedText = this.#text;
+    const end = this.textLength;
+    if (this.#pieces) this.#pieces = this.#pieces.append(appended.text);
+    else if (end >= PIECES_FROM_CHARS) {
+      this.#pieces = new PieceText([this.#text, appended.text]);
+      this.#text = '';
+      this.#savedText = '';
+    } else {
+      this.#text += appended.text;
+      this.#savedText = this.#text;
+    }
     this.#fileBytes = fileBytes;
     this.#lastModified = lastModified;
     if (appended.otherEol) this.#mixedEol = true;
@@ -197,12 +225,14 @@ export class Document {
 
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
   replaceText(text: string): void {
+    this.#joinPieces();
     this.#text = text;
     this.bump({ kind: 'reset', preserveScroll: true });
   }
 
   /** Takes typing the editor already shows, so no revision is spent. */
   setTextFromEditor(text: string): void {
+    this.#joinPieces();
     this.#text = text;
   }
 
@@ -211,6 +241,7 @@ export class Document {
    * one: typing during the save must leave the document dirty.
    */
   markSaved(text: string, ref: FileRef, lastModified: number | null, encoding = 'utf-8'): void {
+    this.#joinPieces();
     this.#savedText = text;
     this.#ref = ref;
     this.#name = ref.name;
@@ -237,12 +268,21 @@ export class Document {
 
   /** Ticks or unticks the task item on a zero-based line; false when the line holds none. */
   toggleTask(line: number): boolean {
-    const toggle = findTaskToggle(this.#text, line);
+    const toggle = findTaskToggle(this.text, line);
     if (!toggle) return false;
+    this.#joinPieces();
     const { offset, next } = toggle;
     this.#text = this.#text.slice(0, offset) + next + this.#text.slice(offset + 1);
     this.bump({ kind: 'patch', edits: [{ from: offset, to: offset + 1, insert: next }] });
     return true;
+  }
+
+  /** Makes a text held as pieces one string again, as text and saved text, before it is changed. */
+  #joinPieces(): void {
+    if (!this.#pieces) return;
+    this.#text = this.#pieces.toString();
+    this.#savedText = this.#text;
+    this.#pieces = null;
   }
 
   /** Announces an outside change of the text to the views. */

@@ -236,3 +236,39 @@ describe('documents too large to render', () => {
     expect(doc.mode).toBe('split');
   });
 });
+
+describe('text a growing file added at its end', () => {
+  const added = (text: string) => ({ text, used: text.length, otherEol: false });
+  const long = 'x'.repeat(1024 * 1024);
+
+  test.each([
+    { name: 'a short text', first: 'one\n', heldAsString: true },
+    { name: 'a long text', first: long, heldAsString: false },
+  ])('$name takes it clean, as a patch at the old end', ({ first, heldAsString }) => {
+    const doc = Document.fromText('log.md', first);
+    doc.appendFromFile(added('two\n'), first.length + 4, 200);
+    doc.appendFromFile(added('three'), first.length + 9, 300);
+    expect(typeof doc.textSlices === 'string').toBe(heldAsString);
+    expect([doc.dirty, doc.textLength, doc.textSlices.slice(first.length, first.length + 9)]).toEqual([false, first.length + 9, 'two\nthree']);
+    expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits: [{ from: first.length + 4, to: first.length + 4, insert: 'three' }] });
+    expect(doc.text).toBe(`${first}two\nthree`);
+    expect(doc.savedText).toBe(doc.text);
+  });
+
+  test.each([
+    { name: 'replacing the text', change: (doc: Document) => doc.replaceText('other') },
+    { name: 'typing', change: (doc: Document) => doc.setTextFromEditor('other') },
+  ])('a long one held in pieces is dirty again after $name', ({ change }) => {
+    const doc = Document.fromText('log.md', long);
+    doc.appendFromFile(added('end'), long.length + 3, 200);
+    change(doc);
+    expect([doc.dirty, doc.text, doc.savedText === `${long}end`]).toEqual([true, 'other', true]);
+  });
+
+  test('a long one held in pieces is one string again once saved', () => {
+    const doc = Document.fromText('log.md', long);
+    doc.appendFromFile(added('end'), long.length + 3, 200);
+    doc.markSaved(doc.text, ref('log.md'), 300);
+    expect([typeof doc.textSlices, doc.dirty, doc.text.length]).toEqual(['string', false, long.length + 3]);
+  });
+});

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { buildTextRows, firstRowOfLine, TextRowBuilder, markedParts, needsLargeTextView, rowEnd, ROW_CHARS } from './text-rows';
+import { PieceText } from '../../text/piece-text';
 
 function rowTexts(text: string): string[] {
   const rows = buildTextRows(text);
@@ -54,14 +55,19 @@ describe('buildTextRows', () => {
     ['in the middle of the last line', 'one\ntw', 'o\nthree'],
     ['to a last line longer than a row', 'one\n' + 'x'.repeat(100), 'y'.repeat(200) + '\nz'],
     ['to an empty text', '', 'one\n'],
-  ])('a text that goes on %s is cut as if built whole', (_, before, added) => {
-    const first = new TextRowBuilder(before);
-    first.advance(() => true);
-    const next = new TextRowBuilder(before + added, first);
-    next.advance(() => true);
-    const whole = buildTextRows(before + added);
-    const rows = next.rows();
-    expect([[...rows.starts], [...rows.lines]]).toEqual([[...whole.starts], [...whole.lines]]);
+  ])('a text that goes on %s is cut as if built whole, held as one string or as pieces', (_, before, added) => {
+    const joined = before + added;
+    const whole = buildTextRows(joined);
+    const wholeTexts = rowTexts(joined);
+    for (const grown of [joined, new PieceText([before, added])]) {
+      const first = new TextRowBuilder(before);
+      first.advance(() => true);
+      const next = new TextRowBuilder(grown, first);
+      next.advance(() => true);
+      const rows = next.rows();
+      expect([[...rows.starts], [...rows.lines]]).toEqual([[...whole.starts], [...whole.lines]]);
+      expect(Array.from({ length: rows.count }, (_, row) => grown.slice(rows.starts[row], rowEnd(grown, rows, row)))).toEqual(wholeTexts);
+    }
   });
 
   test('the first row of a line, also for a line split over several rows', () => {

@@ -1,3 +1,5 @@
+import type { TextSlices } from '../../text/piece-text';
+
 /** Code units per display row; longer lines continue on further rows. */
 export const ROW_CHARS = 120;
 
@@ -16,7 +18,7 @@ const LINES_PER_CHECK = 512;
  * time, so a huge text can be cut between other work on the page's thread.
  */
 export class TextRowBuilder {
-  readonly #text: string;
+  readonly #text: TextSlices;
   #starts: Uint32Array;
   #lines: Uint32Array;
   #count = 0;
@@ -28,7 +30,7 @@ export class TextRowBuilder {
    * `from`: a finished builder of a text that `text` begins with in whole. Its rows and arrays
    * are taken over, so only the added end is cut; `from` must not be used again.
    */
-  constructor(text: string, from?: TextRowBuilder) {
+  constructor(text: TextSlices, from?: TextRowBuilder) {
     this.#text = text;
     if (from && from.#done) {
       // Only the old last line is cut again: the text may have gone on with it.
@@ -109,7 +111,7 @@ export function buildTextRows(text: string): TextRows {
 }
 
 /** Where a row's text ends: the next row of its line, or the line's end. */
-export function rowEnd(text: string, rows: TextRows, row: number): number {
+export function rowEnd(text: TextSlices, rows: TextRows, row: number): number {
   if (row + 1 < rows.count && rows.lines[row + 1] === rows.lines[row]) return rows.starts[row + 1];
   const lf = text.indexOf('\n', rows.starts[row]);
   return lf < 0 ? text.length : lf;
@@ -128,10 +130,11 @@ export function firstRowOfLine(rows: TextRows, line: number): number {
 }
 
 /** A row cut around the marked offset, or null when the mark isn't on this row. */
-export function markedParts(text: string, start: number, end: number, mark: number): [string, string, string] | null {
+export function markedParts(text: TextSlices, start: number, end: number, mark: number): [string, string, string] | null {
   const onRow = start === end ? mark === start : mark >= start && mark < end;
   if (mark < 0 || !onRow) return null;
-  const marked = mark < text.length && text[mark] !== '\n' ? text[mark] : ' ';
+  const character = text.slice(mark, mark + 1);
+  const marked = character !== '' && character !== '\n' ? character : ' ';
   return [text.slice(start, mark), marked, text.slice(Math.min(end, mark + 1), end)];
 }
 
