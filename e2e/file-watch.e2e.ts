@@ -131,12 +131,18 @@ describe('files changed by another program while they are open', () => {
       const scroller = ${waitFor(`document.querySelector('.editor-pane .cm-scroller')`)};
       const heading = () => [...document.querySelectorAll('.editor-pane .cm-line')].find((line) => line.textContent === '## Section 20');
       ${waitFor(`heading() || (scroller.scrollTop += 300, false)`)};
-      heading().scrollIntoView({ block: 'start' });
-      document.querySelector('.editor-pane .cm-content').focus();
-      const walker = document.createTreeWalker(heading(), NodeFilter.SHOW_TEXT);
-      const text = [...(function* () { for (let node = walker.nextNode(); node; node = walker.nextNode()) yield node; })()].find((node) => node.data.includes('Section'));
-      getSelection().collapse(text, text.data.indexOf('Section'));
-      ${waitFor(`${caret} === '## Section 20 @3'`)};
+      const place = () => {
+        heading().scrollIntoView({ block: 'start' });
+        document.querySelector('.editor-pane .cm-content').focus();
+        const walker = document.createTreeWalker(heading(), NodeFilter.SHOW_TEXT);
+        const text = [...(function* () { for (let node = walker.nextNode(); node; node = walker.nextNode()) yield node; })()].find((node) => node.data.includes('Section'));
+        getSelection().collapse(text, text.data.indexOf('Section'));
+      };
+      // The editor may still be settling its first state and put the caret back at the start:
+      // the caret counts as placed once it has stayed for a few polls.
+      let held = 0;
+      place();
+      ${waitFor(`${caret} === '## Section 20 @3' ? ++held >= 4 : ((held = 0), heading() && place(), false)`)};
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       return { top: ${waitFor(lineAtTop)}, caret: ${caret} };
     `);
