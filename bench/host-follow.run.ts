@@ -14,6 +14,7 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { processTree, pssKb } from './process-tree';
+import { taskGapProbe } from './task-gaps';
 
 const MB = 1024 * 1024;
 // SIZE_MB and SECONDS change the file's size and how long it grows.
@@ -134,16 +135,7 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   const before = await settledPssMb(app.pid());
   await app.session.run(`
     const b = (window.__followBench = { start: performance.now(), longest: 0, longestAt: 0, tasks: [], reads: 0, readsFrom: 0, stop: false });
-    // WebKitGTK has no long-task entries: the widest gap between zero-delay timer ticks stands in.
-    let last = performance.now();
-    const beat = () => {
-      const now = performance.now();
-      if (now - last > b.longest) { b.longest = now - last; b.longestAt = last - b.start; }
-      if (now - last > 100) b.tasks.push([Math.round(last - b.start), Math.round(now - last)]);
-      last = now;
-      if (!b.stop) setTimeout(beat, 0);
-    };
-    setTimeout(beat, 0);
+    ${taskGapProbe('b.stop')}
     const fetchFromHost = window.fetch;
     window.fetch = (...args) => {
       const url = String(args[0]);

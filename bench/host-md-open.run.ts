@@ -11,6 +11,7 @@ import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
 import { mixedCorpus } from './corpus.mjs';
+import { taskGapProbe } from './task-gaps';
 
 // SIZE_MB=n opens a document of about n MB instead.
 const size = Number(process.env.SIZE_MB ?? 5) * 1024 * 1024;
@@ -83,17 +84,7 @@ it('opens a 5 MB Markdown file', async () => {
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) if (entry.duration > b.longest) { b.longest = entry.duration; b.longestAt = entry.startTime - b.start; }
       }).observe({ type: 'longtask' });
-    } else {
-      let last = performance.now();
-      const beat = () => {
-        const now = performance.now();
-        if (now - last > b.longest) { b.longest = now - last; b.longestAt = last - b.start; }
-        if (now - last > 100) b.tasks.push([Math.round(last - b.start), Math.round(now - last)]);
-        last = now;
-        if (!b.navigablePainted) setTimeout(beat, 0);
-      };
-      setTimeout(beat, 0);
-    }
+    } else ${taskGapProbe('b.navigablePainted')}
     // The bridge reads the answer's body through the page's fetch; the read ends when the
     // last chunk has been taken.
     const fetchFromHost = window.fetch;
