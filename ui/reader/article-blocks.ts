@@ -1,5 +1,5 @@
 import { diffBlocks } from './block-diff';
-import { splitBlocks } from '../render/html-blocks';
+import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
 import { htmlText } from './html-text';
 import { lastPassing } from './line-map';
 
@@ -8,7 +8,12 @@ import { lastPassing } from './line-map';
  * while it is placed, and its height once measured at the current layout.
  */
 interface Block {
+  /** What is parsed to show it. */
   html: string;
+  /** Its text in the render when that differs from `html` (a part of a long list). */
+  source?: string;
+  /** Whether it carries on a long list that an earlier block starts. */
+  continues?: boolean;
   nodes: ChildNode[] | null;
   height: number | null;
   /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
@@ -49,6 +54,82 @@ export interface BlockLayout {
  */
 export const PLACE_ALL_CHARS = 200_000;
 
+/**
+ * A top-level list with more HTML than this (a long document's footnotes are one list) is
+ * cut into parts of about this size between its items, each placed on its own, so that
+ * reaching its end lays out a few screens of it rather than all of it.
+ */
+export const LIST_PART_CHARS = 16_000;
+
+/** One part of a long list: its text in the render, and the HTML that shows it on its own. */
+export interface ListPart {
+  source: string;
+  html: string;
+}
+
+// A tag or a comment; quoted attribute values may hold ">".
+const tagMarkup = /<!--[\s\S]*?-->|<(\/?)([A-Za-z][^\s/>]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
+const listHead = /^(<section\b[^>]*>\s*)?<(ol|ul)\b([^>]*)>/i;
+const openTag = /<([a-z]+)\b([^>]*)>/gi;
+
+/**
+ * Cuts a long top-level list (or the footnotes section holding one) between its items into
+ * parts of about `size` characters; null for anything else. Each part's HTML opens the list
+ * again, with `start` carrying the numbers on and without the list's id and line mark, which
+ * stay with the first part; its items are the render's own text, so they parse as in the
+ * whole. The parts' sources joined give `piece` back.
+ */
+export function listParts(piece: string, size = LIST_PART_CHARS): ListPart[] | null {
+  if (piece.length <= size || /<(?:script|style|textarea|xmp|template)\b/i.test(piece)) return null;
+  const head = listHead.exec(piece);
+  if (!head || /\sreversed\b/i.test(head[3])) return null;
+  const [opening, section, name] = head;
+  const items: number[] = [];
+  let depth = 1;
+  let close = -1;
+  tagMarkup.lastIndex = opening.length;
+  for (let match = tagMarkup.exec(piece); match && close < 0; match = tagMarkup.exec(piece)) {
+    const [, closing, tagName, attributes] = match;
+    const tag = tagName?.toLowerCase();
+    if (tag === 'ol' || tag === 'ul') {
+      depth += closing ? -1 : 1;
+      if (depth === 0) close = match.index;
+    } else if (tag === 'li' && !closing && depth === 1) {
+      // An item that sets its own number would renumber the items after it in its part only.
+      if (/\svalue\s*=/i.test(attributes)) return null;
+      items.push(match.index);
+    }
+  }
+  if (close < 0 || items.length < 2) return null;
+  const first = Number(/\sstart="(\d+)"/.exec(head[3])?.[1] ?? 1);
+  const cuts = [0];
+  const itemsBefore = [0];
+  items.forEach((at, index) => {
+    if (index > 0 && at - cuts[cuts.length - 1] >= size) {
+      cuts.push(at);
+      itemsBefore.push(index);
+    }
+  });
+  if (cuts.length === 1) return null;
+  cuts.push(piece.length);
+  const closing = `</${name}>${section ? '</section>' : ''}\n`;
+  return cuts.slice(0, -1).map((from, index) => {
+    const to = cuts[index + 1];
+    const last = index === cuts.length - 2;
+    const role = index === 0 ? 'first' : last ? 'last' : 'middle';
+    const tags = opening.replace(openTag, (_, tag: string, attributes: string) => {
+      let kept = attributes;
+      if (index > 0) {
+        kept = kept.replace(/\s(?:id|data-line|start)="[^"]*"/g, '');
+        if (tag.toLowerCase() === 'ol') kept += ` start="${first + itemsBefore[index]}"`;
+      }
+      return `<${tag}${kept} data-list-part="${role}">`;
+    });
+    const body = piece.slice(Math.max(from, opening.length), to);
+    return { source: piece.slice(from, to), html: tags + body + (last ? '' : closing) };
+  });
+}
+
 const markedSelector = '[data-line], [data-task-line]';
 
 // Parsed nodes grouped the way `splitBlocks` cuts HTML: each element starts a block,
@@ -75,6 +156,28 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
       moveMark(element, 'data-task-line', delta);
     }
   }
+}
+
+// The blocks showing one top-level piece of a render: one, or the parts of a long list.
+function blocksOf(piece: string, heights?: ReadonlyMap<string, number>): Block[] {
+  const parts = listParts(piece);
+  if (!parts) return [{ html: piece, nodes: null, height: heights?.get(piece) ?? null, shape: null }];
+  return parts.map(({ source, html }, index) => ({ html, source, continues: index > 0, nodes: null, height: heights?.get(html) ?? null, shape: null }));
+}
+
+function sourceOf(block: Block): string {
+  return block.source ?? block.html;
+}
+
+// The blocks grouped by the top-level piece of the render they show.
+function piecesOf(blocks: readonly Block[]): { source: string; start: number }[] {
+  const pieces: { source: string; start: number }[] = [];
+  blocks.forEach((block, index) => {
+    const last = pieces[pieces.length - 1];
+    if (block.continues && last) last.source += sourceOf(block);
+    else pieces.push({ source: sourceOf(block), start: index });
+  });
+  return pieces;
 }
 
 const tagPattern = /<[^>]*>/g;
@@ -218,7 +321,7 @@ export class ArticleBlocks {
   /** Replaces everything with `html`. */
   replace(html: string): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null, shape: null })));
+    this.#setBlocks(splitBlocks(html).flatMap((piece) => blocksOf(piece)));
     return this.#placement(() => html);
   }
 
@@ -228,23 +331,32 @@ export class ArticleBlocks {
    */
   update(html: string, lineShift: number): Placement {
     const shown = this.#blocks;
-    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift);
-    const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
+    // Compared piece by piece: a long list's parts are kept or replaced together.
+    const pieces = piecesOf(shown);
+    const diff = diffBlocks(pieces.map((piece) => piece.source), html, lineShift);
+    const tailPiece = pieces.length - diff.tail.length;
+    if (diff.head === tailPiece && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
+    const head = pieces[diff.head]?.start ?? shown.length;
+    const tailStart = pieces[tailPiece]?.start ?? shown.length;
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
-    for (const block of shown.slice(diff.head, tailStart)) {
+    for (const block of shown.slice(head, tailStart)) {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
     // Moved line marks change neither a block's text nor its rows: its shape still holds.
-    const tail = diff.tail.map(({ html: moved, shift }, index) => {
-      const block = shown[tailStart + index];
-      if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape, estimate: block.estimate };
+    const tail: Block[] = [];
+    diff.tail.forEach(({ html: moved, shift }, index) => {
+      const start = pieces[tailPiece + index].start;
+      const end = pieces[tailPiece + index + 1]?.start ?? shown.length;
+      for (const block of shown.slice(start, end)) {
+        if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
+        if (shift === 0 || block.source === undefined) tail.push({ ...block, html: block.source === undefined ? moved : block.html });
+        else tail.push({ ...block, html: shiftLineMarks(block.html, shift), source: shiftLineMarks(block.source, shift) });
+      }
     });
-    const middle = diff.middle.map((piece) => ({ html: piece, nodes: null, height: heights.get(piece) ?? null, shape: null }));
-    this.#setBlocks([...shown.slice(0, diff.head), ...middle, ...tail]);
+    const middle = diff.middle.flatMap((piece) => blocksOf(piece, heights));
+    this.#setBlocks([...shown.slice(0, head), ...middle, ...tail]);
     return this.#placement(() => html);
   }
 
@@ -366,7 +478,7 @@ export class ArticleBlocks {
   }
 
   #joined(): string {
-    return this.#blocks.map((block) => block.html).join('');
+    return this.#blocks.map(sourceOf).join('');
   }
 
   // A block without a line mark takes the line of the nearest marked block before it.
