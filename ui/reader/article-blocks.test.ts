@@ -467,11 +467,18 @@ describe('a long list placed in parts', () => {
     expect(listParts(html)).toBeNull();
   });
 
+  test('a render short enough to be placed whole keeps its list whole', () => {
+    const root = document.createElement('article');
+    placeAtOnce(new ArticleBlocks(root).replace(render(notes(400)).html));
+    expect(root.querySelectorAll('.footnotes-list')).toHaveLength(1);
+  });
+
   test.each([
     ['typed at the start, keeps every part', (text: string) => `Typed. ${text}`, 1],
     ['inside a note, places its list again', (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
   ])('an edit %s, and the article matches a full render', (_name, edit, placed) => {
-    const text = notes(400);
+    const text = notes(1_500);
+    expect(render(text).html.length).toBeGreaterThan(PLACE_ALL_CHARS);
     const { root, placed: replaced } = apply(text, edit(text));
     if (placed !== null) expect(replaced).toHaveLength(placed);
     else expect(replaced.length).toBeGreaterThan(2);

@@ -158,9 +158,10 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
   }
 }
 
-// The blocks showing one top-level piece of a render: one, or the parts of a long list.
-function blocksOf(piece: string, heights?: ReadonlyMap<string, number>): Block[] {
-  const parts = listParts(piece);
+// The blocks showing one top-level piece of a render: one, or the parts of a long list in
+// a render long enough to be placed in part (a shorter one keeps each list whole).
+function blocksOf(piece: string, cut: boolean, heights?: ReadonlyMap<string, number>): Block[] {
+  const parts = cut ? listParts(piece) : null;
   if (!parts) return [{ html: piece, nodes: null, height: heights?.get(piece) ?? null, shape: null }];
   return parts.map(({ source, html }, index) => ({ html, source, continues: index > 0, nodes: null, height: heights?.get(html) ?? null, shape: null }));
 }
@@ -277,6 +278,8 @@ export interface Placement {
  * stand for the others, at their measured heights or, for blocks never placed at this
  * layout, estimated ones. A new render replaces only the blocks whose HTML changed; blocks
  * after an edit that only moved their source lines are kept and get their line marks moved.
+ * In a document over `PLACE_ALL_CHARS` of HTML a long list is kept as the blocks of its
+ * parts (see `listParts`), which a new render keeps or replaces together.
  * A document under `PLACE_ALL_CHARS` of HTML, or one shown where nothing is laid out, is
  * placed whole by the same path.
  */
@@ -321,7 +324,8 @@ export class ArticleBlocks {
   /** Replaces everything with `html`. */
   replace(html: string): Placement {
     this.#root.replaceChildren();
-    this.#setBlocks(splitBlocks(html).flatMap((piece) => blocksOf(piece)));
+    const cut = html.length >= PLACE_ALL_CHARS;
+    this.#setBlocks(splitBlocks(html).flatMap((piece) => blocksOf(piece, cut)));
     return this.#placement(() => html);
   }
 
@@ -355,7 +359,7 @@ export class ArticleBlocks {
         else tail.push({ ...block, html: shiftLineMarks(block.html, shift), source: shiftLineMarks(block.source, shift) });
       }
     });
-    const middle = diff.middle.flatMap((piece) => blocksOf(piece, heights));
+    const middle = diff.middle.flatMap((piece) => blocksOf(piece, html.length >= PLACE_ALL_CHARS, heights));
     this.#setBlocks([...shown.slice(0, head), ...middle, ...tail]);
     return this.#placement(() => html);
   }
