@@ -1,7 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import { underArgumentLimit } from '../render/argument-limit';
-import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
+import { ArticleBlocks, estimateHeight, LIST_PART_CHARS, listParts, PLACE_ALL_CHARS, type Placement } from './article-blocks';
 import { blockTable } from '../render/block-table';
+import { splitBlocks } from '../render/html-blocks';
 import { renderMarkdown } from '../render/engine';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -412,5 +413,99 @@ describe('the virtual article', () => {
     blocks.placeAll();
     expect(root.children).toHaveLength(1_000);
     expect(spacer('previous') + spacer('next')).toBe(0);
+  });
+
+  test.each([false, true])('a footnote far down is placed by its id in its part of the notes, numbered as in the whole, its back-link found (block table: %s)', (cut) => {
+    const { root, blocks } = virtualArticle();
+    const html = render(notes(3_000)).html;
+    blocks.replace(html, cut ? blockTable(html) : null).step();
+    const index = blocks.blockOfId('fn2900');
+    expect(blocks.nodesOf(index)).toBeNull();
+    blocks.reveal(index);
+    const note = root.querySelector('#fn2900');
+    const list = note?.parentElement ?? null;
+    expect(numbersOf(list)[[...(list?.children ?? [])].indexOf(note as Element)]).toBe(2900);
+    expect(root.querySelectorAll('.footnote-item').length).toBeLessThan(600);
+    expect(blocks.blockOfId('fnref2900')).toBeLessThan(index);
+    blocks.placeAll();
+    expect([...root.querySelectorAll('.footnotes-list')].flatMap(numbersOf)).toEqual(Array.from({ length: 3_000 }, (_, i) => i + 1));
+  });
+});
+
+/** Each part's HTML parsed on its own. */
+function parse(html: string): HTMLTemplateElement {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  return template;
+}
+
+/** The numbers the items of an ordered list show, by its start; none for another list. */
+function numbersOf(list: Element | null): (number | null)[] {
+  const start = Number(list?.getAttribute('start') ?? 1);
+  return [...(list?.children ?? [])].map((_, index) => (list?.tagName === 'OL' ? start + index : null));
+}
+
+const notes = (count: number) =>
+  lines(
+    Array.from({ length: count }, (_, i) => `Text with a note[^${i + 1}].`).join('\n\n'),
+    '',
+    ...Array.from({ length: count }, (_, i) => `[^${i + 1}]: Note ${i + 1}: ${'word '.repeat(20).trim()}`),
+  );
+
+describe('a long list placed in parts', () => {
+  const longest = (text: string) => splitBlocks(render(text).html).reduce((a, b) => (b.length > a.length ? b : a));
+  test.each([
+    ['the footnotes', notes(400)],
+    ['an ordered list starting at 3', lines(...Array.from({ length: 600 }, (_, i) => `${i + 3}. item ${i}: ${'word '.repeat(10)}`))],
+    ['a bullet list with nested lists', lines(...Array.from({ length: 400 }, (_, i) => `- item ${i}: ${'word '.repeat(10)}\n  - nested ${i}\n    1. deeper`))],
+  ])('%s: the parts give the render back, and parsed apart hold its items as the whole does, numbers and ids', (_name, text) => {
+    const piece = longest(text);
+    const parts = listParts(piece) ?? [];
+    expect(parts.length).toBeGreaterThan(2);
+    expect(parts.map((part) => part.source).join('')).toBe(piece);
+    const whole = parse(piece).content;
+    const itemsOf = (list: Element | null) => {
+      const numbers = numbersOf(list);
+      return [...(list?.children ?? [])].map((item, index) => ({ html: item.outerHTML, number: numbers[index] }));
+    };
+    const apart = parts.map((part) => parse(part.html).content);
+    for (const content of apart) expect(content.children).toHaveLength(1);
+    expect(apart.flatMap((content) => itemsOf(content.querySelector('ol, ul')))).toEqual(itemsOf(whole.querySelector('ol, ul')));
+    const ids = (content: DocumentFragment) => [...content.querySelectorAll('[id]')].map((element) => element.id);
+    expect(apart.flatMap(ids)).toEqual(ids(whole));
+    const estimated = parts.reduce((sum, part) => sum + estimateHeight(part.html, { width: 640, fontSize: 16, lineHeight: 27 }), 0);
+    const wholeEstimate = estimateHeight(piece, { width: 640, fontSize: 16, lineHeight: 27 });
+    expect(Math.abs(estimated - wholeEstimate) / wholeEstimate).toBeLessThan(0.1);
+  });
+
+  test.each([
+    ['a list shorter than a part', `<ol>${'<li>item</li>'.repeat(100)}</ol>`],
+    ['a reversed list', `<ol reversed>${'<li>item</li>'.repeat(LIST_PART_CHARS / 4)}</ol>`],
+    ['a list whose item sets its number', `<ol>${'<li>item</li>'.repeat(LIST_PART_CHARS / 8)}<li value="3">x</li>${'<li>item</li>'.repeat(LIST_PART_CHARS / 8)}</ol>`],
+    ['one long item', `<ul><li>${'word '.repeat(LIST_PART_CHARS)}</li></ul>`],
+    ['a long paragraph', `<p>${'word '.repeat(LIST_PART_CHARS)}</p>`],
+  ])('not cut: %s', (_name, html) => {
+    expect(listParts(html)).toBeNull();
+  });
+
+  test('a render short enough to be placed whole keeps its list whole', () => {
+    const root = document.createElement('article');
+    placeAtOnce(new ArticleBlocks(root).replace(render(notes(400)).html));
+    expect(root.querySelectorAll('.footnotes-list')).toHaveLength(1);
+  });
+
+  test.each([
+    ['typed at the start, keeps every part', false, (text: string) => `Typed. ${text}`, 1],
+    ['typed at the start, keeps every part', true, (text: string) => `Typed. ${text}`, 1],
+    ['inside a note, places its list again', false, (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
+    ['inside a note, places its list again', true, (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
+  ])('an edit %s, and the article matches a full render (block table: %s)', (_name, cut, edit, placed) => {
+    const text = notes(1_500);
+    expect(render(text).html.length).toBeGreaterThan(PLACE_ALL_CHARS);
+    const { root, placed: replaced } = apply(text, edit(text), cut);
+    if (placed !== null) expect(replaced).toHaveLength(placed);
+    else expect(replaced.length).toBeGreaterThan(2);
+    const items = (content: ParentNode) => [...content.querySelectorAll('li')].map((item) => item.outerHTML);
+    expect(items(root)).toEqual(items(parse(render(edit(text)).html).content));
   });
 });

@@ -1,6 +1,6 @@
 import { diffBlocks } from './block-diff';
 import { blockShape, firstLineMark, tableShape, type BlockShape, type BlockTable } from '../render/block-table';
-import { splitBlocks } from '../render/html-blocks';
+import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
 import { htmlText } from './html-text';
 import { lastPassing } from './line-map';
 
@@ -9,7 +9,12 @@ import { lastPassing } from './line-map';
  * while it is placed, and its height once measured at the current layout.
  */
 interface Block {
+  /** What is parsed to show it. */
   html: string;
+  /** Its text in the render when that differs from `html` (a part of a long list). */
+  source?: string;
+  /** Whether it carries on a long list that an earlier block starts. */
+  continues?: boolean;
   nodes: ChildNode[] | null;
   height: number | null;
   /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
@@ -48,6 +53,82 @@ export interface BlockLayout {
  */
 export const PLACE_ALL_CHARS = 200_000;
 
+/**
+ * A top-level list with more HTML than this (a long document's footnotes are one list) is
+ * cut into parts of about this size between its items, each placed on its own, so that
+ * reaching its end lays out a few screens of it rather than all of it.
+ */
+export const LIST_PART_CHARS = 16_000;
+
+/** One part of a long list: its text in the render, and the HTML that shows it on its own. */
+export interface ListPart {
+  source: string;
+  html: string;
+}
+
+// A tag or a comment; quoted attribute values may hold ">".
+const tagMarkup = /<!--[\s\S]*?-->|<(\/?)([A-Za-z][^\s/>]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
+const listHead = /^(<section\b[^>]*>\s*)?<(ol|ul)\b([^>]*)>/i;
+const openTag = /<([a-z]+)\b([^>]*)>/gi;
+
+/**
+ * Cuts a long top-level list (or the footnotes section holding one) between its items into
+ * parts of about `size` characters; null for anything else. Each part's HTML opens the list
+ * again, with `start` carrying the numbers on and without the list's id and line mark, which
+ * stay with the first part; its items are the render's own text, so they parse as in the
+ * whole. The parts' sources joined give `piece` back.
+ */
+export function listParts(piece: string, size = LIST_PART_CHARS): ListPart[] | null {
+  if (piece.length <= size || /<(?:script|style|textarea|xmp|template)\b/i.test(piece)) return null;
+  const head = listHead.exec(piece);
+  if (!head || /\sreversed\b/i.test(head[3])) return null;
+  const [opening, section, name] = head;
+  const items: number[] = [];
+  let depth = 1;
+  let close = -1;
+  tagMarkup.lastIndex = opening.length;
+  for (let match = tagMarkup.exec(piece); match && close < 0; match = tagMarkup.exec(piece)) {
+    const [, closing, tagName, attributes] = match;
+    const tag = tagName?.toLowerCase();
+    if (tag === 'ol' || tag === 'ul') {
+      depth += closing ? -1 : 1;
+      if (depth === 0) close = match.index;
+    } else if (tag === 'li' && !closing && depth === 1) {
+      // An item that sets its own number would renumber the items after it in its part only.
+      if (/\svalue\s*=/i.test(attributes)) return null;
+      items.push(match.index);
+    }
+  }
+  if (close < 0 || items.length < 2) return null;
+  const first = Number(/\sstart="(\d+)"/.exec(head[3])?.[1] ?? 1);
+  const cuts = [0];
+  const itemsBefore = [0];
+  items.forEach((at, index) => {
+    if (index > 0 && at - cuts[cuts.length - 1] >= size) {
+      cuts.push(at);
+      itemsBefore.push(index);
+    }
+  });
+  if (cuts.length === 1) return null;
+  cuts.push(piece.length);
+  const closing = `</${name}>${section ? '</section>' : ''}\n`;
+  return cuts.slice(0, -1).map((from, index) => {
+    const to = cuts[index + 1];
+    const last = index === cuts.length - 2;
+    const role = index === 0 ? 'first' : last ? 'last' : 'middle';
+    const tags = opening.replace(openTag, (_, tag: string, attributes: string) => {
+      let kept = attributes;
+      if (index > 0) {
+        kept = kept.replace(/\s(?:id|data-line|start)="[^"]*"/g, '');
+        if (tag.toLowerCase() === 'ol') kept += ` start="${first + itemsBefore[index]}"`;
+      }
+      return `<${tag}${kept} data-list-part="${role}">`;
+    });
+    const body = piece.slice(Math.max(from, opening.length), to);
+    return { source: piece.slice(from, to), html: tags + body + (last ? '' : closing) };
+  });
+}
+
 const markedSelector = '[data-line], [data-task-line]';
 
 // Parsed nodes grouped the way `splitBlocks` cuts HTML: each element starts a block,
@@ -74,6 +155,29 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
       moveMark(element, 'data-task-line', delta);
     }
   }
+}
+
+// A block of a render long enough to be placed in part, as the blocks that show it: itself,
+// or the parts of a long list (a shorter render keeps each list whole).
+function partsOf(block: Block, heights?: ReadonlyMap<string, number>): Block[] {
+  const parts = listParts(block.html);
+  if (!parts) return [block];
+  return parts.map(({ source, html }, index) => ({ html, source, continues: index > 0, nodes: null, height: heights?.get(html) ?? null }));
+}
+
+function sourceOf(block: Block): string {
+  return block.source ?? block.html;
+}
+
+// The blocks grouped by the top-level piece of the render they show.
+function piecesOf(blocks: readonly Block[]): { source: string; start: number }[] {
+  const pieces: { source: string; start: number }[] = [];
+  blocks.forEach((block, index) => {
+    const last = pieces[pieces.length - 1];
+    if (block.continues && last) last.source += sourceOf(block);
+    else pieces.push({ source: sourceOf(block), start: index });
+  });
+  return pieces;
 }
 
 // The values of the id attributes in HTML as the converter and the sanitizer write it; a
@@ -150,6 +254,8 @@ export interface Placement {
  * stand for the others, at their measured heights or, for blocks never placed at this
  * layout, estimated ones. A new render replaces only the blocks whose HTML changed; blocks
  * after an edit that only moved their source lines are kept and get their line marks moved.
+ * In a document over `PLACE_ALL_CHARS` of HTML a long list is kept as the blocks of its
+ * parts (see `listParts`), which a new render keeps or replaces together.
  * A document under `PLACE_ALL_CHARS` of HTML, or one shown where nothing is laid out, is
  * placed whole by the same path.
  */
@@ -196,8 +302,12 @@ export class ArticleBlocks {
   /** Replaces everything with `html`, cut by `table` when the render brought one. */
   replace(html: string, table: BlockTable | null = null): Placement {
     this.#root.replaceChildren();
-    if (table) this.#setBlocks(tableBlocks(html, table, 0, table.starts.length), table);
-    else this.#setBlocks(splitBlocks(html).map((piece) => ({ html: piece, nodes: null, height: null })));
+    const blocks = table
+      ? tableBlocks(html, table, 0, table.starts.length)
+      : splitBlocks(html).map((piece): Block => ({ html: piece, nodes: null, height: null }));
+    const shown = html.length >= PLACE_ALL_CHARS ? blocks.flatMap((block) => partsOf(block)) : blocks;
+    // The table counts blocks by the render's pieces, so it speaks for them only while no list is cut.
+    this.#setBlocks(shown, shown.length === blocks.length ? table : null);
     return this.#placement(() => html);
   }
 
@@ -208,6 +318,8 @@ export class ArticleBlocks {
    */
   update(html: string, lineShift: number, table: BlockTable | null = null): Placement {
     const shown = this.#blocks;
+    // Compared piece by piece: a long list's parts are kept or replaced together.
+    const pieces = piecesOf(shown);
     let cutByTable: [number, number] | null = null;
     const blockAt = (offset: number) => (!table ? -1 : offset === html.length ? table.starts.length : blockStartingAt(table, offset));
     const cut = (from: number, to: number): Block[] => {
@@ -219,25 +331,40 @@ export class ArticleBlocks {
       }
       return splitBlocks(html.slice(from, to)).map((piece) => ({ html: piece, nodes: null, height: null }));
     };
-    const diff = diffBlocks(shown.map((block) => block.html), html, lineShift, cut);
-    const tailStart = shown.length - diff.tail.length;
-    if (diff.head === tailStart && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
+    const diff = diffBlocks(pieces.map((piece) => piece.source), html, lineShift, cut);
+    const tailPiece = pieces.length - diff.tail.length;
+    if (diff.head === tailPiece && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
+    const head = pieces[diff.head]?.start ?? shown.length;
+    const tailStart = pieces[tailPiece]?.start ?? shown.length;
     // A block the diff could not keep may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
-    for (const block of shown.slice(diff.head, tailStart)) {
+    for (const block of shown.slice(head, tailStart)) {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
-    const tail = diff.tail.map(({ html: moved, shift }, index): Block => {
-      const block = shown[tailStart + index];
-      if (shift !== 0 && block.nodes) shiftMarks(block.nodes, shift);
-      return { html: moved, nodes: block.nodes, height: block.height, holds: block.holds, shape: block.shape, estimate: block.estimate };
+    // Moved line marks change neither a block's text nor its rows: its shape still holds.
+    const tail: Block[] = [];
+    diff.tail.forEach(({ html: moved, shift }, index) => {
+      const start = pieces[tailPiece + index].start;
+      const end = pieces[tailPiece + index + 1]?.start ?? shown.length;
+      for (const block of shown.slice(start, end)) {
+        if (shift === 0) tail.push(block);
+        else {
+          // Its first line moved with its marks and is read again when next needed.
+          if (block.nodes) shiftMarks(block.nodes, shift);
+          if (block.source === undefined) tail.push({ ...block, html: moved, line: undefined });
+          else tail.push({ ...block, html: shiftLineMarks(block.html, shift), source: shiftLineMarks(block.source, shift), line: undefined });
+        }
+      }
     });
     for (const block of diff.middle) block.height = heights.get(block.html) ?? null;
-    // The table speaks for every block only when its cut met the kept ones where they end.
+    const middle = html.length >= PLACE_ALL_CHARS ? diff.middle.flatMap((block) => partsOf(block, heights)) : diff.middle;
+    const blocks = [...shown.slice(0, head), ...middle, ...tail];
+    // The table speaks for every block only when its cut met the kept ones where they end and
+    // no list is cut into parts, so that its pieces are the blocks.
     const [first, end] = cutByTable ?? [-1, -1];
-    const aligned = table !== null && first === diff.head && end === table.starts.length - tail.length;
-    this.#setBlocks([...shown.slice(0, diff.head), ...diff.middle, ...tail], aligned ? table : null);
+    const aligned = table !== null && first === diff.head && end === table.starts.length - diff.tail.length && blocks.length === table.starts.length;
+    this.#setBlocks(blocks, aligned ? table : null);
     return this.#placement(() => html);
   }
 
@@ -364,7 +491,7 @@ export class ArticleBlocks {
   }
 
   #joined(): string {
-    return this.#blocks.map((block) => block.html).join('');
+    return this.#blocks.map(sourceOf).join('');
   }
 
   // A block without a line mark takes the line of the nearest marked block before it.

@@ -70,22 +70,24 @@ describe('offsetOfLine', () => {
 // `data-top`, and an element without one has no layout box.
 const SCROLLER_TOP = 30;
 
-function layOut(html: string, scrollTop = 0): { scroller: HTMLElement; article: HTMLElement; reads: () => number } {
+function layOut(html: string, scrollTop = 0): { scroller: HTMLElement; article: HTMLElement; reads: () => number; scrollTo: (top: number) => void } {
   const scroller = document.createElement('div');
   const article = document.createElement('article');
   article.innerHTML = html;
   scroller.append(article);
-  Object.defineProperty(scroller, 'scrollTop', { value: scrollTop });
+  let scrolled = scrollTop;
+  Object.defineProperty(scroller, 'scrollTop', { get: () => scrolled });
   let reads = 0;
   vi.spyOn(Element.prototype, 'getClientRects').mockImplementation(function (this: Element) {
     return (this === scroller || this.hasAttribute('data-top') ? [{}] : []) as unknown as DOMRectList;
   });
   vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
     reads += 1;
-    const top = this === scroller ? SCROLLER_TOP : SCROLLER_TOP - scrollTop + Number(this.getAttribute('data-top') ?? 0);
-    return { top, bottom: top, left: 0, right: 0, width: 0, height: 0, x: 0, y: top } as DOMRect;
+    const top = this === scroller ? SCROLLER_TOP : SCROLLER_TOP - scrolled + Number(this.getAttribute('data-top') ?? 0);
+    const height = Number(this.getAttribute('data-height') ?? 0);
+    return { top, bottom: top + height, left: 0, right: 0, width: 0, height, x: 0, y: top } as DOMRect;
   });
-  return { scroller, article, reads: () => reads };
+  return { scroller, article, reads: () => reads, scrollTo: (top) => (scrolled = top) };
 }
 
 afterEach(() => {
@@ -165,6 +167,32 @@ describe('LineMapReader', () => {
     underArgumentLimit(WEBKIT_ARGUMENT_LIMIT, () => {
       expect(reader.lineAt(48 + 50_000 * 20 + 10)).toBeCloseTo(50_000.5);
       expect(reader.offsetOf(69_998.5)).toBeCloseTo(48 + 69_998 * 20 + 10);
+    });
+  });
+
+  describe('a list of 1,000 items, one block, looked up again', () => {
+    const list = () => {
+      const items = Array.from({ length: 1_000 }, (_, i) => `<li data-line="${i}" data-top="${48 + i * 20}">i</li>`);
+      return layOut(`<ul data-line="0" data-top="48" data-height="${1_000 * 20}">${items.join('')}</ul>`);
+    };
+    // Doubles the list's height, each item twice as far down.
+    const grow = (article: HTMLElement) => {
+      const list = article.firstElementChild as HTMLElement;
+      list.setAttribute('data-height', String(1_000 * 40));
+      for (const item of list.children) item.setAttribute('data-top', String(48 + Number(item.getAttribute('data-line')) * 40));
+    };
+    test.each([
+      ['after a scroll, reads the boxes of a few blocks only', () => {}, 20, 10],
+      ['after its height changed, measures its marks again', grow, 40, 1_000],
+    ])('%s', (_name, change, step, atMost) => {
+      const { scroller, article, reads, scrollTo } = list();
+      const reader = new LineMapReader(scroller, article);
+      reader.lineAt(48 + 100 * 20);
+      change(article);
+      scrollTo(800 * step);
+      const before = reads();
+      expect(reader.lineAt(48 + 800 * step + step / 2)).toBeCloseTo(800.5);
+      expect(reads() - before).toBeLessThanOrEqual(atMost + 10);
     });
   });
 });

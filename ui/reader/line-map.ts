@@ -80,10 +80,15 @@ const marked = '[data-line]';
  * the whole map would have accepted them) and the mark after it, or the window reaches the
  * document's first or last block; so for marks laid out in document order its answers equal
  * those of the map built whole.
+ *
+ * A block's marks are measured once for its box: while the block keeps its width and
+ * height, they keep their distances from its top, so a scroll (one lookup per frame) reads
+ * only the boxes of a few blocks, not thousands of marks.
  */
 export class LineMapReader {
   readonly #scroller: HTMLElement;
   readonly #article: HTMLElement;
+  readonly #measured = new WeakMap<Element, { width: number; height: number; marks: MeasuredMark[] }>();
 
   constructor(scroller: HTMLElement, article: HTMLElement) {
     this.#scroller = scroller;
@@ -133,7 +138,7 @@ export class LineMapReader {
     const marksOf = (index: number) => {
       let marks = measured.get(index);
       if (!marks) {
-        marks = measureBlock(blocks[index], origin);
+        marks = this.#marksOf(blocks[index], origin);
         measured.set(index, marks);
       }
       return marks;
@@ -153,6 +158,18 @@ export class LineMapReader {
       if (widenBack) start = Math.max(0, start - width);
       if (widenForward) end = Math.min(last, end + width);
     }
+  }
+
+  // The block's marks relative to the scrolled content, from the ones measured for its box.
+  #marksOf(block: Element, origin: number): MeasuredMark[] {
+    const box = block.getBoundingClientRect();
+    let known = this.#measured.get(block);
+    if (!known || known.width !== box.width || known.height !== box.height) {
+      known = { width: box.width, height: box.height, marks: measureBlock(block, box.top) };
+      this.#measured.set(block, known);
+    }
+    const top = box.top - origin;
+    return known.marks.map(({ line, offset }) => ({ line, offset: offset === null ? null : offset + top }));
   }
 }
 
