@@ -120,6 +120,8 @@ describe('find in a reader showing diagrams and code', () => {
       const input = document.querySelector(${JSON.stringify(findInput)});
       input.value = ${JSON.stringify(query)};
       input.dispatchEvent(new Event('input', { bubbles: true }));
+      // The search waits for typing to pause, saying so, before it counts anew.
+      ${waitFor(`${counter} === '…'`)};
       const counterText = ${waitFor(`/^(\\d+ of|No matches)/.test(${counter}) && ${counter}`)};
       const current = ${waitFor(`CSS.highlights.get('reader-find-current')`)};
       return {
