@@ -4,6 +4,7 @@ import { ArticleBlocks, estimateHeight, LIST_PART_CHARS, listParts, PLACE_ALL_CH
 import { blockTable } from '../render/block-table';
 import { splitBlocks } from '../render/html-blocks';
 import { renderMarkdown } from '../render/engine';
+import { unsearched } from './searched-text';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
 
@@ -297,7 +298,7 @@ describe('the virtual article', () => {
     expect(spacer('previous')).toBe(0);
     expect(spacer('next')).toBeCloseTo(blocks.offsetOf(blocks.count) - blocks.offsetOf(root.children.length));
     expect(blocks.nodesOf(999)).toBeNull();
-    expect(blocks.textOf(999)).toBe(new DOMParser().parseFromString(paragraph(999, 40 + (999 % 7) * 10), 'text/html').body.textContent);
+    expect(blocks.textOf(999, unsearched(true))).toBe(new DOMParser().parseFromString(paragraph(999, 40 + (999 % 7) * 10), 'text/html').body.textContent);
   });
 
   test('the worker’s block table gives the heights, lines and ids the HTML gives', () => {
@@ -347,7 +348,7 @@ describe('the virtual article', () => {
     state.scrollTop = blocks.offsetOf(blocks.count) - 400;
     blocks.fill();
     expect(onScreen(999)).toBeLessThan(800);
-    expect(onScreen(999)! + 60 + blocks.textOf(999).length / 2).toBeCloseTo(400);
+    expect(onScreen(999)! + 60 + blocks.textOf(999, unsearched(true)).length / 2).toBeCloseTo(400);
   });
 
   test('going to a block places it where the estimates put it, and it stays there once measured', () => {
@@ -390,7 +391,7 @@ describe('the virtual article', () => {
     blocks.update(html.replace(paragraph(600, 40 + (600 % 7) * 10), paragraph(600, 120)), 0).step();
     expect(blocks.offsetOf(600)).toBeCloseTo(above);
     expect(blocks.offsetOf(blocks.count) - blocks.offsetOf(601)).toBeCloseTo(below);
-    expect(blocks.offsetOf(601) - blocks.offsetOf(600)).toBeCloseTo(30 + blocks.textOf(600).length / 4);
+    expect(blocks.offsetOf(601) - blocks.offsetOf(600)).toBeCloseTo(30 + blocks.textOf(600, unsearched(true)).length / 4);
   });
 
   test('the elements of blocks not placed are found in their HTML, those placed are not, before and after scrolling', () => {

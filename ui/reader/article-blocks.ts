@@ -1,7 +1,7 @@
 import { diffBlocks } from './block-diff';
 import { blockShape, firstLineMark, tableShape, type BlockShape, type BlockTable } from '../render/block-table';
 import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
-import { htmlText } from './html-text';
+import { htmlSearchedText, searchedText, type Unsearched } from './searched-text';
 import { lastPassing } from './line-map';
 
 /**
@@ -448,16 +448,11 @@ export class ArticleBlocks {
     return this.#blocks[index]?.nodes ?? null;
   }
 
-  /** A block's rendered text, placed or not. */
-  textOf(index: number): string {
+  /** The text find searches in a block, placed or not, leaving out what `skip` names. */
+  textOf(index: number, skip: Unsearched): string {
     const block = this.#blocks[index];
     if (!block) return '';
-    if (block.nodes) return block.nodes.map((node) => node.textContent ?? '').join('');
-    const text = htmlText(block.html);
-    if (text !== null) return text;
-    const template = this.#root.ownerDocument.createElement('template');
-    template.innerHTML = block.html;
-    return template.content.textContent ?? '';
+    return block.nodes ? searchedText(block.nodes, skip) : htmlSearchedText(block.html, skip, this.#root.ownerDocument);
   }
 
   /**

@@ -1,23 +1,35 @@
+import { searchedText, searchedTextNodes, unsearched } from './searched-text';
+
 /** The article's top-level blocks as find sees them, whether or not they are in the page. */
 export interface FindSource {
   readonly blockCount: number;
-  /** The block's rendered text (its textContent), placed or not. */
+  /** The text find searches in the block, placed or not: what it shows once placed and finished. */
   blockText(index: number): string;
-  /** Places the block (if needed) and answers its element. */
-  placeBlock(index: number): Promise<HTMLElement>;
-  /** The block's element when it is in the page, without placing it. */
-  placedElement?(index: number): HTMLElement | null;
+  /** Places the block (if needed) and answers the nodes that show it. */
+  placeBlock(index: number): Promise<readonly Node[]>;
+  /** The nodes showing the block while it is in the page, without placing it; null while it is not. */
+  placedNodes(index: number): readonly Node[] | null;
+  /** The text nodes under a block's nodes whose text, joined, is its `blockText`. */
+  textNodes(nodes: readonly Node[]): Text[];
 }
 
-/** An article whose blocks are all in the page: its top-level children. */
+/**
+ * An article whose blocks are all in the page: its top-level children. Without the reader's
+ * word on it, its diagrams count as drawn, as the reader draws them unless told not to.
+ */
 export function articleFindSource(article: HTMLElement): FindSource {
-  const block = (index: number) => article.children[index] as HTMLElement;
+  const skip = unsearched(true);
+  const block = (index: number): readonly Node[] | null => {
+    const child = article.children[index];
+    return child ? [child] : null;
+  };
   return {
     get blockCount() {
       return article.children.length;
     },
-    blockText: (index) => block(index)?.textContent ?? '',
-    placeBlock: (index) => Promise.resolve(block(index)),
-    placedElement: (index) => block(index) ?? null,
+    blockText: (index) => searchedText(block(index) ?? [], skip),
+    placeBlock: (index) => Promise.resolve(block(index) ?? []),
+    placedNodes: block,
+    textNodes: (nodes) => searchedTextNodes(nodes, skip),
   };
 }

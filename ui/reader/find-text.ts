@@ -88,22 +88,20 @@ export async function readBlocks(blockCount: number, blocks: FoldedBlocks, env: 
 }
 
 /**
- * Ranges for spans of an element's text (offsets into its textContent, ascending and not
- * overlapping), walking its text nodes once. A span may run across inline elements.
+ * Ranges for spans of the text that `texts` hold joined (offsets ascending and not
+ * overlapping), walking the nodes once. A span may run across inline elements.
  */
-export function textRanges(element: HTMLElement, spans: readonly { start: number; end: number }[]): Range[] {
+export function textRanges(texts: readonly Text[], spans: readonly { start: number; end: number }[]): Range[] {
   const ranges: Range[] = [];
-  const doc = element.ownerDocument;
-  const walker = doc.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-  let node = walker.nextNode() as Text | null;
+  let at = 0;
   let nodeStart = 0;
   const seek = (offset: number, isEnd: boolean): [Text, number] | null => {
     // An end falls in the node it closes, not at the start of the next one.
-    while (node && (isEnd ? nodeStart + node.data.length < offset : nodeStart + node.data.length <= offset)) {
-      nodeStart += node.data.length;
-      node = walker.nextNode() as Text | null;
+    while (at < texts.length && (isEnd ? nodeStart + texts[at].data.length < offset : nodeStart + texts[at].data.length <= offset)) {
+      nodeStart += texts[at].data.length;
+      at++;
     }
-    return node ? [node, offset - nodeStart] : null;
+    return at < texts.length ? [texts[at], offset - nodeStart] : null;
   };
   for (const span of spans) {
     const start = seek(span.start, false);
@@ -111,7 +109,7 @@ export function textRanges(element: HTMLElement, spans: readonly { start: number
     const [startNode, startOffset] = start;
     const end = seek(span.end, true);
     if (!end) break;
-    const range = doc.createRange();
+    const range = startNode.ownerDocument.createRange();
     range.setStart(startNode, startOffset);
     range.setEnd(end[0], end[1]);
     ranges.push(range);

@@ -1,11 +1,21 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import fc from 'fast-check';
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import type { ToastTone } from '../model/notices';
 import type { ReaderPane } from '../model/panes';
+import { checkAsyncProperty } from '../platform/property-check';
 import type { FileRef } from '../platform/types';
 import { ReaderController, type ReaderContent, type ReaderEnvironment } from './reader-controller';
 import type { ReaderScreen } from './reader-screen';
 import { emptyRenderResult } from '../render/render-result';
+import { diagramCache } from '../render/diagram-display';
+import { renderMarkdown } from '../render/engine';
+import { FifoCache } from '../render/fifo-cache';
+import { splitBlocks } from '../render/html-blocks';
+import { loadSanitizer } from '../render/sanitizer';
+import type { MatchPainter } from './match-painter';
+import { ReaderFind } from './reader-find.svelte';
+import { htmlSearchedText, unsearched } from './searched-text';
 
 /** The screen around the reader, recorded; the reader is its primary pane. */
 class RecordingScreen implements ReaderScreen {
@@ -636,5 +646,163 @@ describe('blocks another program changed', () => {
     expect(toastTexts()).toEqual(toasts);
     vi.advanceTimersByTime(4000);
     expect(marked()).toEqual([]);
+  });
+});
+
+describe('find over the blocks, placed or not', () => {
+  const markdown = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
+  // Enough paragraphs that the last block stays unplaced until find asks for it.
+  const filler = Array.from({ length: 400 }, (_, line) => `Words of line ${line}, ${'enough of them to make the document longer than one placement. '.repeat(10)}`).join('\n\n');
+  // What drawing adds to the page: a style sheet and labels.
+  const drawnSvg = (label: string) => `<svg><style>.${label} { fill: red; }</style><g><text>${label}</text></g></svg>`;
+
+  class Painter implements MatchPainter {
+    all: string[] = [];
+    current: string | null = null;
+    paint(all: readonly Range[], current: Range | null): void {
+      this.all = all.map(String);
+      this.current = current ? String(current) : null;
+    }
+    clear(): void {
+      this.all = [];
+      this.current = null;
+    }
+  }
+
+  async function placeSlices(): Promise<void> {
+    for (let next = slices.shift(); next; next = slices.shift()) {
+      next();
+      await Promise.resolve();
+    }
+  }
+
+  // Code coloured, diagrams drawn and pictures resolved or stood in for.
+  async function finished(): Promise<void> {
+    await placeSlices();
+    await vi.waitFor(() => expect(article.querySelector('.code-block pre > code[class*="language-"]:not([data-hl]), img[data-rel-src]:not([src])')).toBeNull());
+  }
+
+  function showRendered(html: string, diagrams: ReaderContent['diagrams']) {
+    const doc = Document.fromText('a.md', '');
+    present({ doc, source: doc.text, result: { ...markdown(''), html, hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') }, remoteImages: false, diagrams });
+  }
+
+  beforeAll(() => loadSanitizer());
+  beforeEach(() => {
+    Object.defineProperty(scroller, 'clientHeight', { configurable: true, value: 600 });
+    diagramCache.clear();
+  });
+
+  const picture = (url: string) => `![a picture](${url}) the quetzal is here.`;
+  const code = '```python\nquetzal = 1\n```';
+  const diagram = '```mermaid\ngraph TD\n  quetzal --> nest\n```';
+
+  // Without layout the reader cannot reveal a block far down; placing the whole document
+  // stands in for it, after find has read the block's text from its HTML.
+  describe.each([
+    ['placed from the start', '', false],
+    ['placed after find read it', `${filler}\n\n`, true],
+  ])('a block %s', (_name, before, placeLater) => {
+    test.each([
+      { name: 'after a picture held back from the internet', text: picture('https://example.com/p.png'), query: 'quetzal', counter: '1 of 1', current: 'quetzal' },
+      { name: 'after a picture not found beside the document', text: picture('missing.png'), query: 'quetzal', counter: '1 of 1', current: 'quetzal' },
+      { name: 'in a code block', text: code, query: 'quetzal', counter: '1 of 1', current: 'quetzal' },
+      { name: 'in a code block’s language label', text: code, query: 'python', counter: 'No matches', current: null },
+      { name: 'in a code block’s Copy button', text: code, query: 'copy', counter: 'No matches', current: null },
+      { name: 'in a drawn diagram', text: diagram, query: 'quetzal', counter: 'No matches', current: null },
+      { name: 'in a diagram shown as its source', text: diagram, query: 'quetzal', counter: '1 of 1', current: 'quetzal', diagramsOff: true },
+    ])('is found $name as it is shown', async ({ text, query, counter, current, diagramsOff }) => {
+      const theme = diagramsOff ? null : 'light';
+      diagramCache.set(FifoCache.key('light', 'graph TD\n  quetzal --> nest\n'), drawnSvg('quetzal'));
+      const html = markdown(before + text).html;
+      showRendered(html, theme);
+      await placeSlices();
+      const painter = new Painter();
+      const find = new ReaderFind({
+        now: () => 0,
+        pause: () => Promise.resolve(),
+        painter,
+        reveal: () => {},
+        later: (_ms, run) => (queueMicrotask(run), () => {}),
+        locale: 'en',
+      });
+      find.setSource(reader.blocks());
+      find.show();
+      find.search(query, true);
+      await vi.waitFor(() => expect(find.running).toBe(false));
+      expect(find.counter).toBe(counter);
+      if (placeLater) {
+        expect(article.innerHTML).not.toContain('quetzal');
+        reader.placeAll();
+      }
+      // What finishing does once the block is placed changes nothing find shows.
+      await finished();
+      find.show();
+      expect(painter.current).toBe(current);
+      expect(painter.all).toEqual(current === null ? [] : [current]);
+    });
+  });
+});
+
+describe('the text find reads from a block’s HTML', () => {
+  const words = fc.constantFrom('alpha', 'Beta', 'gamma', 'déjà', 'a&b', '1 < 2', '"quoted"');
+  const phrase = fc.array(words, { minLength: 1, maxLength: 4 }).map((chosen) => chosen.join(' '));
+  const inline = fc.oneof(
+    phrase,
+    phrase.map((text) => `**${text}**`),
+    phrase.map((text) => `\`${text}\``),
+    phrase.map((text) => `[${text}](other.md)`),
+    phrase.map((text) => `![${text}](https://example.com/p.png)`),
+    phrase.map((text) => `![${text}](missing.png)`),
+    fc.constant('<span hidden>unseen</span>'),
+    fc.constant('<video src="https://example.com/v.mp4">unseen</video>'),
+    fc.constant('<audio src="clip.mp3">unseen</audio>'),
+  );
+  const paragraph = fc.array(inline, { minLength: 1, maxLength: 5 }).map((parts) => parts.join(' '));
+  const lines = fc.array(phrase, { minLength: 1, maxLength: 3 }).map((chosen) => chosen.join('\n'));
+  const block = fc.oneof(
+    paragraph,
+    paragraph.map((text) => `## ${text}`),
+    fc.array(paragraph, { minLength: 1, maxLength: 3 }).map((items) => items.map((item) => `- ${item}`).join('\n')),
+    paragraph.map((text) => `> ${text}`),
+    fc.tuple(phrase, phrase).map(([head, cell]) => `| ${head} | x |\n|---|---|\n| ${cell} | y |`),
+    fc.tuple(fc.constantFrom('python', 'js', 'brainfuck', ''), lines).map(([language, code]) => `\`\`\`${language}\n${code}\n\`\`\``),
+    lines.map((source) => `\`\`\`mermaid\ngraph TD\n  zeta --> ${source.split('\n')[0].replace(/\W+/g, '_')}\n\`\`\``),
+    fc.constant('<p hidden>unseen</p>'),
+  );
+  const documents = fc.array(block, { minLength: 1, maxLength: 8 }).map((blocks) => blocks.join('\n\n'));
+
+  beforeAll(() => loadSanitizer());
+
+  test('is the text of the block placed and finished, leaving out what the reader adds or hides', async () => {
+    await checkAsyncProperty(
+      fc.asyncProperty(documents, fc.boolean(), async (text, drawn) => {
+        const html = renderMarkdown(text, { boldAsHeadings: false, math: false }).html;
+        const skip = unsearched(drawn);
+        const fromHtml = splitBlocks(html).map((piece) => htmlSearchedText(piece, skip, document));
+        const template = document.createElement('template');
+        template.innerHTML = html;
+        for (const source of template.content.querySelectorAll('.mermaid-source')) {
+          diagramCache.set(FifoCache.key('light', source.textContent ?? ''), '<svg><style>.drawn { fill: red; }</style><text>drawn</text></svg>');
+        }
+        const doc = Document.fromText('a.md', '');
+        const result = { ...emptyRenderResult(), html, hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') };
+        present({ doc, source: text, result, remoteImages: false, diagrams: drawn ? 'light' : null });
+        for (let next = slices.shift(); next; next = slices.shift()) next();
+        await vi.waitFor(() => expect(article.querySelector('.code-block pre > code[class*="language-"]:not([data-hl]), img[data-rel-src]:not([src])')).toBeNull());
+        if (drawn) expect(article.querySelectorAll('.mermaid-diagram')).toHaveLength(template.content.querySelectorAll('.mermaid-block').length);
+        const source = reader.blocks();
+        const placed = Array.from({ length: source.blockCount }, (_, index) => source.blockText(index));
+        const highlighted = Array.from({ length: source.blockCount }, (_, index) =>
+          source.textNodes(source.placedNodes(index) ?? []).reduce((joined, node) => joined + node.data, ''),
+        );
+        expect(placed).toEqual(fromHtml);
+        expect(highlighted).toEqual(fromHtml);
+        const all = fromHtml.join('\n');
+        for (const shownNowhere of ['unseen', 'drawn', 'Copy', 'Image', 'python', 'brainfuck']) expect(all).not.toContain(shownNowhere);
+        expect(all.includes('zeta')).toBe(!drawn && text.includes('zeta'));
+      }),
+      60,
+    );
   });
 });

@@ -4,6 +4,7 @@ import type { MenuAction, PlatformAdapter } from '../platform/types';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { ArticleBlocks, measureBlocks, type BlockLayout, type ColumnMetrics, type Placement } from './article-blocks';
 import type { FindSource } from './find-source';
+import { searchedTextNodes, unsearched } from './searched-text';
 import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
@@ -330,17 +331,19 @@ export class ReaderController implements ReaderPane {
   /** The document's blocks for a search through the whole text. */
   blocks(): FindSource {
     const blocks = this.#blocks;
-    const elementOf = (index: number) => blocks.nodesOf(index)?.find((node): node is HTMLElement => node instanceof HTMLElement) ?? null;
+    // Diagram blocks show their source only while diagrams are off; a change of the setting is a new render for find.
+    const skip = () => unsearched(this.#content?.diagrams != null);
     return {
       get blockCount() {
         return blocks.count;
       },
-      blockText: (index) => blocks.textOf(index),
+      blockText: (index) => blocks.textOf(index, skip()),
       placeBlock: async (index) => {
         this.#reveal(index);
-        return elementOf(index) ?? this.#article;
+        return blocks.nodesOf(index) ?? [];
       },
-      placedElement: elementOf,
+      placedNodes: (index) => blocks.nodesOf(index),
+      textNodes: (nodes) => searchedTextNodes(nodes, skip()),
     };
   }
 

@@ -4,6 +4,17 @@ import { findInBlocks, FoldedBlocks, readBlocks, type FindMatch, type FindResult
 import { textRanges } from './find-text';
 import type { MatchPainter } from './match-painter';
 
+function sameNodes(a: readonly Node[], b: readonly Node[]): boolean {
+  return a.length === b.length && a.every((node, index) => node === b[index]);
+}
+
+// A redrawn block (colours, diagrams) has new text nodes; a range whose nodes left the page
+// falls back onto the element that held them, so it no longer spans the match.
+function inTextNodes(range: Range): boolean {
+  const holds = (node: Node) => node.nodeType === Node.TEXT_NODE && node.isConnected;
+  return holds(range.startContainer) && holds(range.endContainer);
+}
+
 /** Typing waits this long for the next key before searching. */
 export const FIND_DELAY_MS = 200;
 
@@ -31,8 +42,8 @@ export class ReaderFind {
   #folded: FoldedBlocks | null = null;
   #run = 0;
   #cancelStart: (() => void) | null = null;
-  /** Ranges of the painted matches, by block, with the element they were made in. */
-  #ranges = new Map<number, { element: HTMLElement; ranges: Range[] }>();
+  /** Ranges of the painted matches, by block, with the nodes they were made in. */
+  #ranges = new Map<number, { nodes: readonly Node[]; ranges: Range[] }>();
   #currentRange: Range | null = null;
   #shown = false;
   /** Counts the readings ahead started; a search or closing the bar stops the one under way. */
@@ -156,9 +167,9 @@ export class ReaderFind {
     const source = this.#source;
     if (!match || !source) return;
     const run = this.#run;
-    const element = await source.placeBlock(match.block);
+    const nodes = await source.placeBlock(match.block);
     if (run !== this.#run || this.result?.matches[this.current] !== match) return;
-    this.#paint(element, match.block);
+    this.#paint(nodes, match.block);
     const range = this.#currentRange;
     if (range) this.env.reveal(range);
   }
@@ -168,16 +179,15 @@ export class ReaderFind {
     this.#currentRange = null;
   }
 
-  #blockRanges(block: number, element: HTMLElement, matches: readonly FindMatch[]): Range[] {
+  #blockRanges(source: FindSource, block: number, nodes: readonly Node[], matches: readonly FindMatch[]): Range[] {
     const kept = this.#ranges.get(block);
-    // A redrawn block (colours, diagrams) has new text nodes: its ranges are made again.
-    if (kept && kept.element === element && (kept.ranges[0]?.startContainer.isConnected ?? true)) return kept.ranges;
-    const ranges = textRanges(element, matches);
-    this.#ranges.set(block, { element, ranges });
+    if (kept && sameNodes(kept.nodes, nodes) && kept.ranges.every(inTextNodes)) return kept.ranges;
+    const ranges = textRanges(source.textNodes(nodes), matches);
+    this.#ranges.set(block, { nodes, ranges });
     return ranges;
   }
 
-  #paint(placed?: HTMLElement, placedBlock?: number): void {
+  #paint(placed?: readonly Node[], placedBlock?: number): void {
     if (!this.#shown) return;
     const matches = this.result?.matches ?? [];
     const source = this.#source;
@@ -188,9 +198,9 @@ export class ReaderFind {
       const block = matches[i].block;
       let end = i;
       while (end < matches.length && matches[end].block === block) end++;
-      const element = block === placedBlock ? placed! : (source.placedElement?.(block) ?? null);
-      if (element) {
-        const ranges = this.#blockRanges(block, element, matches.slice(i, end));
+      const nodes = block === placedBlock ? placed! : source.placedNodes(block);
+      if (nodes) {
+        const ranges = this.#blockRanges(source, block, nodes, matches.slice(i, end));
         all.push(...ranges);
         if (currentMatch?.block === block) currentRange = ranges[this.current - i] ?? null;
       }

@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import type { FindSource } from './find-source';
 import { articleFindSource } from './find-source';
 import type { MatchPainter } from './match-painter';
+import { searchedTextNodes, unsearched } from './searched-text';
 import { ReaderFind, type ReaderFindEnvironment } from './reader-find.svelte';
 
 /** A painter that keeps what it was last asked to show. */
@@ -38,10 +39,13 @@ class PartlyPlaced implements FindSource {
   }
   placeBlock(index: number) {
     this.placedNow.add(index);
-    return Promise.resolve(this.elements[index]);
+    return Promise.resolve([this.elements[index]]);
   }
-  placedElement(index: number) {
-    return this.placedNow.has(index) ? this.elements[index] : null;
+  placedNodes(index: number) {
+    return this.placedNow.has(index) ? [this.elements[index]] : null;
+  }
+  textNodes(nodes: readonly Node[]) {
+    return searchedTextNodes(nodes, unsearched(true));
   }
 }
 
