@@ -275,6 +275,10 @@ int run_headless_export(const ExportRequest& request, const std::string& working
     std::cerr << "nivra: cannot export: " << allowed.error().message << "\n";
     return 1;
   }
+  // Nothing is shown to assistive technology, and GTK's bridge to it complains on standard
+  // error wherever no accessibility bus runs: on the servers this command is made for.
+  // The web engine's process inherits the setting.
+  g_setenv("NO_AT_BRIDGE", "1", TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "nivra: cannot export without a display: the web engine needs one (try xvfb-run)\n";
     return 1;
