@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, runProgram, type RunningApp } from './app';
+import { binary, eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, runProgram, type RunningApp } from './app';
 import { clickButton, toastTexts, waitFor } from './page';
 
 // A 40 × 20 red picture, so a shown image can be told from a missing one.
@@ -229,5 +230,54 @@ describe('exporting a document with media from the internet, from the command li
     expect(code).toBe(0);
     expect(await requestsMade()).toEqual([]);
     expect(execFileSync('pdftotext', ['remote.pdf', '-'], { cwd: folder, encoding: 'utf8' })).toContain(`far (${address}/far.png)`);
+  }, 240000);
+});
+
+describe('exporting from the command line where no accessibility bus runs', () => {
+  let folder: string;
+
+  beforeAll(() => {
+    folder = fixtureFolder({ 'sample.md': sample });
+    mkdirSync(join(folder, 'pics'));
+    mkdirSync(join(folder, 'no-services'));
+    writeFileSync(join(folder, 'pics/red.png'), redPicture);
+    // A session bus that starts no services, as on a server without the accessibility packages.
+    writeFileSync(
+      join(folder, 'bus.conf'),
+      [
+        '<busconfig>',
+        '  <type>session</type>',
+        '  <listen>unix:tmpdir=/tmp</listen>',
+        '  <auth>EXTERNAL</auth>',
+        `  <servicedir>${join(folder, 'no-services')}</servicedir>`,
+        '  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>',
+        '</busconfig>',
+      ].join('\n'),
+    );
+  });
+
+  // On a display of its own, where no accessibility bus has announced itself, and with the
+  // program's standard error (its web engine's included) kept apart from the display's and
+  // the bus's own words. Rejects when the program fails.
+  async function runWithoutAccessibility(args: string[]): Promise<string> {
+    const stderr = join(folder, 'stderr.txt');
+    const env = { ...process.env, ...freshFolders() };
+    delete env.AT_SPI_BUS_ADDRESS;
+    const redirected = 'out="$1"; shift; exec "$@" 2>"$out"';
+    const session = ['dbus-run-session', '--config-file', join(folder, 'bus.conf'), '--'];
+    await promisify(execFile)('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', ...session, 'sh', '-c', redirected, 'sh', stderr, binary, ...args], {
+      cwd: folder,
+      env,
+      timeout: 240000,
+    });
+    return readFileSync(stderr, 'utf8');
+  }
+
+  it.each([
+    ['--export-html', 'quiet.html'],
+    ['--print-pdf', 'quiet.pdf'],
+  ])('%s leaves standard error empty: neither GTK nor the web engine speaks there', async (format, output) => {
+    expect(await runWithoutAccessibility([format, output, 'sample.md'])).toBe('');
+    expect(readFileSync(join(folder, output)).length).toBeGreaterThan(0);
   }, 240000);
 });

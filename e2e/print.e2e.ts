@@ -1,4 +1,5 @@
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, runProgram, type RunningApp } from './app';
@@ -65,4 +66,99 @@ describe('printing', () => {
       .filter((line) => line !== '');
     expect(lines.slice(-3).join(' ')).toContain(lastParagraph.slice(-30));
   }, 240000);
+});
+
+// A 40 × 20 red picture and a 60 × 40 blue drawing, so a shown one can be told from a blank box.
+const redPicture = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
+  'base64',
+);
+const blueDrawing = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><rect width="60" height="40" fill="#0000ff"/></svg>';
+
+interface Word {
+  text: string;
+  height: number;
+  /** The bottom of the box, which follows the baseline: smaller is higher on the page. */
+  bottom: number;
+}
+
+function wordsOf(pdf: string, cwd: string): Word[] {
+  const boxes = execFileSync('pdftotext', ['-bbox', pdf, '-'], { cwd, encoding: 'utf8' });
+  return [...boxes.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
+    ([, top, bottom, text]) => ({ text, height: Number(bottom) - Number(top), bottom: Number(bottom) }),
+  );
+}
+
+/** The pixels of every page, as [red, green, blue] triples. */
+function pagePixels(pdf: string, cwd: string): number[][] {
+  execFileSync('pdftoppm', ['-r', '30', pdf, 'page'], { cwd });
+  return readdirSync(cwd)
+    .filter((name) => /^page-\d+\.ppm$/.test(name))
+    .flatMap((name) => {
+      const image = readFileSync(join(cwd, name));
+      // "P6", width, height and the largest value, each followed by one white-space byte.
+      let offset = 0;
+      for (let fields = 0; fields < 4; fields += 1) {
+        while (/\s/.test(String.fromCharCode(image[offset]))) offset += 1;
+        while (!/\s/.test(String.fromCharCode(image[offset]))) offset += 1;
+      }
+      const data = image.subarray(offset + 1);
+      return Array.from({ length: data.length / 3 }, (_, index) => [...data.subarray(index * 3, index * 3 + 3)]);
+    });
+}
+
+describe('printing math and pictures from the command line', () => {
+  let folder: string;
+  let words: Word[];
+
+  beforeAll(async () => {
+    // The pictures come long after the first screen of the page the program prints from.
+    const filler = Array.from({ length: 80 }, (_, index) => `Filler paragraph ${index + 1}.`).join('\n\n');
+    const text = [
+      '# Formulas',
+      '',
+      'Euler wrote $e^{i\\pi} + 1 = 0$, and the square is $\\alpha^2$.',
+      '',
+      '$$',
+      '\\int_0^1 x^2 \\, dx = \\frac{1}{3}',
+      '$$',
+      '',
+      filler,
+      '',
+      '![red picture](img.png)',
+      '',
+      '![blue drawing](folder.svg)',
+      '',
+      '![gone picture](missing.png)',
+      '',
+    ].join('\n');
+    folder = fixtureFolder({ 'math.md': text, 'img.png': redPicture, 'folder.svg': blueDrawing });
+    const { code, stderr } = await runProgram(['--print-pdf', 'math.pdf', 'math.md'], { cwd: folder, limitMs: 240000 });
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    words = wordsOf('math.pdf', folder);
+  }, 240000);
+
+  it.each([
+    ['e', 'iπ'],
+    ['α', '2'],
+  ])('sets the exponent of %s higher than its base', (base, exponent) => {
+    const at = words.findIndex((word, index) => word.text === base && words[index + 1]?.text === exponent);
+    expect(at).toBeGreaterThanOrEqual(0);
+    expect(words[at + 1].bottom).toBeLessThan(words[at].bottom - 2);
+  });
+
+  it('draws the integral sign of a formula on its own line larger than the text', () => {
+    const integral = words.find((word) => word.text === '∫');
+    const text = words.find((word) => word.text === 'Filler')!;
+    expect(integral?.height).toBeGreaterThan(text.height * 1.5);
+  });
+
+  it('shows the pictures beside the document, and the placeholder of a missing one', () => {
+    const images = execFileSync('pdfimages', ['-list', 'math.pdf'], { cwd: folder, encoding: 'utf8' });
+    expect(images).toMatch(/^\s*\d+\s+\d+\s+image\s+40\s+20\s/m);
+    const blue = pagePixels('math.pdf', folder).filter(([red, green, blueness]) => blueness > 200 && red < 60 && green < 60);
+    expect(blue.length).toBeGreaterThan(50);
+    expect(execFileSync('pdftotext', ['math.pdf', '-'], { cwd: folder, encoding: 'utf8' })).toContain('Image: gone picture');
+  });
 });

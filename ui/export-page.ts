@@ -1,23 +1,35 @@
 // The page the host loads, never shown, to export a document from the command line: the
 // same converter, highlighter, diagrams and styles as an export from the window.
+import { hostInvoke } from './platform/host-commands';
+import { shellBridge } from './platform/bridge';
 import { exportDocumentPage } from './render/export/export-document';
+import { showPageForPrinting } from './render/export/print-page';
 import { DEFAULT_SETTINGS } from './settings/settings-record';
 import { decodeText } from './text/decode';
 
 declare global {
   interface Window {
-    /** The exported page of a file's bytes, given in base64, named `name`; `printing` when it is to be printed here. */
-    nivraExportPage?: (name: string, base64: string, printing: boolean) => Promise<string>;
+    /** The exported page of a file's bytes, given in base64, named `name`. */
+    nivraExportPage?: (name: string, base64: string) => Promise<string>;
+    /** Shows the document at `path`, its bytes given in base64, in this page, ready to be printed. */
+    nivraPrintPage?: (name: string, base64: string, path: string) => Promise<void>;
   }
 }
 
-function bytesOf(base64: string): Uint8Array {
+function textOf(base64: string): string {
   const binary = atob(base64);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
+  return decodeText(bytes).text;
 }
 
-window.nivraExportPage = (name, base64, printing) =>
-  exportDocumentPage(name, decodeText(bytesOf(base64)).text, { ...DEFAULT_SETTINGS }, printing);
+window.nivraExportPage = (name, base64) => exportDocumentPage(name, textOf(base64), { ...DEFAULT_SETTINGS });
+
+window.nivraPrintPage = async (name, base64, path) => {
+  const bridge = shellBridge();
+  if (!bridge) throw new Error('The host’s bridge is missing, so the pictures beside the document cannot be read.');
+  const invoke = hostInvoke(bridge);
+  const page = await exportDocumentPage(name, textOf(base64), { ...DEFAULT_SETTINGS }, true);
+  await showPageForPrinting(page, path, (docPath, relative) => invoke('read_asset', { docPath, relative }));
+};
 window.dispatchEvent(new Event('nivra-export-ready'));

@@ -10,9 +10,12 @@
 #include <optional>
 
 #include "atomic_save.h"
+#include "bridge_script.h"
+#include "commands.h"
 #include "dispatcher.h"
 #include "export_files.h"
 #include "file_access.h"
+#include "host_state.h"
 #include "paths.h"
 #include "scheme.h"
 #include "worker_pool.h"
@@ -25,10 +28,13 @@ constexpr const char* kExportPage = "nivra://app/export.html";
 // Diagrams and math load large code on first use; a page that is still not built after
 // this long will not be.
 // The page's module may still be starting when the load has finished; it announces itself.
+// To print, the page shows the document itself, with the application's math fonts and the
+// pictures beside the document, which it reads through the host as the window does.
 constexpr const char* kBuildCall =
     "if (!window.nivraExportPage) await new Promise((ready) => "
     "window.addEventListener('nivra-export-ready', ready, { once: true }));"
-    "return await window.nivraExportPage(name, bytes, purpose === 'print');";
+    "if (purpose === 'print') { await window.nivraPrintPage(name, bytes, path); return ''; }"
+    "return await window.nivraExportPage(name, bytes);";
 constexpr guint kTimeLimitSeconds = 180;
 constexpr double kPageMarginTopBottomMm = 18;
 constexpr double kPageMarginSidesMm = 16;
@@ -41,7 +47,14 @@ class HeadlessExport {
       : request_(request),
         input_(std::move(input)),
         output_(std::move(output)),
-        dispatcher_(std::make_shared<WorkerPool>(1), std::make_shared<WorkerPool>(1)) {}
+        dispatcher_(std::make_shared<WorkerPool>(1), std::make_shared<WorkerPool>(1)),
+        host_(ProcessStart::now(), {}) {
+    // Only the document itself may have its pictures read, and nothing is persisted.
+    host_.known_files.remember({input_.path});
+    register_linked_commands(dispatcher_, host_);
+    dispatcher_.add("shell_ready",
+                    [](const CommandRequest&) -> CommandAnswer { return nlohmann::ordered_json(nullptr); });
+  }
 
   ~HeadlessExport() {
     if (window_ != nullptr) gtk_widget_destroy(window_);
@@ -64,8 +77,15 @@ class HeadlessExport {
     gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("NIVRA_CONSOLE") != nullptr);
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings, nullptr));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
+                                         "user-content-manager", content, nullptr));
     g_object_unref(settings);
+    g_object_unref(content);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -80,7 +100,7 @@ class HeadlessExport {
   }
 
  private:
-  enum class Stage { kLoadingRenderer, kBuilding, kLoadingPage, kFindingPrinter, kPrinting, kDone };
+  enum class Stage { kLoadingRenderer, kBuilding, kFindingPrinter, kPrinting, kDone };
 
   void finish(int status, const std::string& error = {}) {
     if (stage_ == Stage::kDone) return;
@@ -105,15 +125,12 @@ class HeadlessExport {
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<HeadlessExport*>(data);
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    if (self->stage_ == Stage::kLoadingRenderer) self->build();
-    else if (self->stage_ == Stage::kLoadingPage) self->find_file_printer();
+    if (event == WEBKIT_LOAD_FINISHED && self->stage_ == Stage::kLoadingRenderer) self->build();
   }
 
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* self = static_cast<HeadlessExport*>(data);
-    self->fail(std::string("could not load ") + (self->stage_ == Stage::kLoadingPage ? "the exported page" : uri) +
-               ": " + error->message);
+    self->fail(std::string("could not load ") + uri + ": " + error->message);
     return TRUE;
   }
 
@@ -133,6 +150,7 @@ class HeadlessExport {
     g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(path_text(input_.name).c_str()));
     g_variant_builder_add(&arguments, "{sv}", "bytes", g_variant_new_take_string(encoded));
+    g_variant_builder_add(&arguments, "{sv}", "path", g_variant_new_string(path_text(input_.path).c_str()));
     // The web view takes no boolean arguments.
     g_variant_builder_add(&arguments, "{sv}", "purpose",
                           g_variant_new_string(request_.format == ExportFormat::kHtml ? "html" : "print"));
@@ -162,16 +180,8 @@ class HeadlessExport {
     if (self->request_.format == ExportFormat::kHtml) {
       self->write(page);
     } else {
-      self->load_for_printing(page);
+      self->find_file_printer();
     }
-  }
-
-  // The page is shown from the document's folder, so its relative pictures print.
-  void load_for_printing(const std::string& page) {
-    stage_ = Stage::kLoadingPage;
-    gchar* base = g_filename_to_uri((parent_of(input_.path) + "/").c_str(), nullptr, nullptr);
-    webkit_web_view_load_html(view_, page.c_str(), base);
-    g_free(base);
   }
 
   void find_file_printer() {
@@ -251,6 +261,7 @@ class HeadlessExport {
   ExportInput input_;
   std::string output_;
   Dispatcher dispatcher_;
+  HostState host_;
   std::unique_ptr<AppScheme> scheme_;
   WebKitWebContext* context_ = nullptr;  // owned
   GtkWidget* window_ = nullptr;          // owned; holds the view
@@ -275,6 +286,10 @@ int run_headless_export(const ExportRequest& request, const std::string& working
     std::cerr << "nivra: cannot export: " << allowed.error().message << "\n";
     return 1;
   }
+  // Nothing is shown to assistive technology, and GTK's bridge to it complains on standard
+  // error wherever no accessibility bus runs: on the servers this command is made for.
+  // The web engine's process inherits the setting.
+  g_setenv("NO_AT_BRIDGE", "1", TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "nivra: cannot export without a display: the web engine needs one (try xvfb-run)\n";
     return 1;

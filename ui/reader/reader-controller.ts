@@ -9,6 +9,7 @@ import { applyCachedBlocks, finishBlocks } from '../render/block-finishing';
 import type { DiagramTheme } from '../render/diagram-options';
 import { lastPassing, LineMapReader } from './line-map';
 import { documentAddress, menuTarget, type MenuTarget } from './menu-target';
+import { imagePlaceholder } from '../render/image-placeholder';
 import { gateRemoteMedia, remoteKey, remoteMediaAllowed, remoteMediaSelector } from '../render/remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
 import type { RenderResult } from '../render/render-result';
@@ -446,7 +447,7 @@ export class ReaderController implements ReaderPane {
         image.src = url;
         continue;
       }
-      if (image.isConnected) this.#blocks.swap(image, [this.#imagePlaceholder(path, image.alt)]);
+      if (image.isConnected) this.#blocks.swap(image, [imagePlaceholder(this.#article.ownerDocument, path, image.alt)]);
     }
     // The images of blocks not placed yet are asked for as placing them would, once per
     // source, so that the count covers the whole document.
@@ -463,16 +464,6 @@ export class ReaderController implements ReaderPane {
     }
     // Placeholders in blocks kept from an earlier render still stand for missing images.
     screen.imagesUnresolved(this.#article.querySelectorAll('.img-placeholder:not(.remote-placeholder)').length + missing);
-  }
-
-  #imagePlaceholder(path: string, alt: string): HTMLSpanElement {
-    const placeholder = this.#article.ownerDocument.createElement('span');
-    placeholder.className = 'img-placeholder';
-    placeholder.dataset.relSrc = path;
-    placeholder.dataset.alt = alt;
-    placeholder.title = path;
-    placeholder.textContent = `Image: ${alt || path}`;
-    return placeholder;
   }
 
   #stale(): boolean {
