@@ -199,7 +199,7 @@ describe('the place in a document rewritten by another program', () => {
     ['twenty paragraphs written into section 2', 'inside', inside],
     ['a paragraph written at the top', 'above', above],
   ];
-  const names = rewrites.flatMap(([, name]) => [`${name}.md`, `split-${name}.md`]);
+  const names = [...rewrites.flatMap(([, name]) => [`${name}.md`, `split-${name}.md`]), 'repeated.md'];
   const folder = fixtureFolder(Object.fromEntries([...names.map((name) => [name, sections(40)]), ['other.md', '# Other\n']]));
   const path = (name: string) => join(folder, name);
   let app: RunningApp;
@@ -288,6 +288,28 @@ describe('the place in a document rewritten by another program', () => {
     expect(Math.abs(after.kept - before)).toBeLessThan(2);
     expect(after.status).toBe('Section 22');
     expect(Math.abs(after.back - before)).toBeLessThan(2);
+  });
+
+  it('keeps the same text at the top through one rewrite after another, each adding a paragraph above', async () => {
+    const before = await app.session.run<number>(`
+      ${helpers}
+      ${activate('repeated.md')}
+      return await placeHeading(20);
+    `);
+    const seen: number[] = [];
+    for (let count = 1; count <= 4; count++) {
+      writeFileSync(path('repeated.md'), `${'A new paragraph at the top.\n\n'.repeat(count)}${sections(40)}`);
+      seen.push(
+        await app.session.run<number>(`
+          ${helpers}
+          const added = () => [...document.querySelectorAll('.markdown-body > p')].filter((p) => p.textContent === 'A new paragraph at the top.').length;
+          ${waitFor(`added() === ${count}`)};
+          return await settled(() => below(20));
+        `),
+      );
+    }
+    // The view scrolls by whole pixels: each rewrite rounds to one, but none adds to the last one's rounding.
+    for (const at of seen) expect(Math.abs(at - before)).toBeLessThan(1);
   });
 
   it.each(rewrites)('after %s, the editor of the split view follows the reader to the same lines', async (_, name, rewritten) => {
