@@ -191,3 +191,149 @@ describe('files changed by another program while they are open', () => {
     });
   });
 });
+
+describe('the place in a document rewritten by another program', () => {
+  const inside = sections(40, (n) => (n === 2 ? 'Inserted paragraph.\n\n'.repeat(20) : ''));
+  const above = `A new paragraph at the top.\n\n${sections(40)}`;
+  const rewrites: [string, string, string][] = [
+    ['twenty paragraphs written into section 2', 'inside', inside],
+    ['a paragraph written at the top', 'above', above],
+  ];
+  const names = [...rewrites.flatMap(([, name]) => [`${name}.md`, `split-${name}.md`]), 'repeated.md'];
+  const folder = fixtureFolder(Object.fromEntries([...names.map((name) => [name, sections(40)]), ['other.md', '# Other\n']]));
+  const path = (name: string) => join(folder, name);
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [...names, 'other.md'].map(path) });
+    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === ${names.length + 1}`));
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  // Page-side helpers: where the heading of a section sits below the reader's top edge, the
+  // line at the top of the editor, the section the status bar names, and the value of an
+  // expression once it has held for a few frames in a row.
+  const helpers = `
+    const scroller = () => document.querySelector('.reader-scroll');
+    const heading = (n) => [...document.querySelectorAll('.markdown-body h2')].find((h) => h.textContent === 'Section ' + n);
+    const below = (n) => heading(n) ? heading(n).getBoundingClientRect().top - scroller().getBoundingClientRect().top : null;
+    const editorTop = () => {
+      const editor = document.querySelector('.editor-pane .cm-scroller');
+      const box = document.querySelector('.editor-pane .cm-content')?.getBoundingClientRect();
+      return box ? document.elementFromPoint(box.left + 20, editor.getBoundingClientRect().top + 8)?.closest('.cm-line')?.textContent ?? null : null;
+    };
+    const status = () => document.querySelector('.status .section')?.textContent ?? null;
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const within = (deadline) => {
+      if (performance.now() > deadline) throw new Error('timed out waiting for the page to hold still where wanted');
+    };
+    const settled = async (read, deadline = performance.now() + 45000) => {
+      let last = read();
+      for (let held = 0; held < 5; ) {
+        within(deadline);
+        await frame();
+        const now = read();
+        held = now !== null && now === last ? held + 1 : 0;
+        last = now;
+      }
+      return last;
+    };
+    // Acts, then waits for what read gives to hold, until that passes ok; gives it.
+    const settleOn = async (act, read, ok) => {
+      const deadline = performance.now() + 45000;
+      for (;;) {
+        act();
+        const value = await settled(read, deadline);
+        if (ok(value)) return value;
+        within(deadline);
+      }
+    };
+    // Scrolls by hand until the heading of section n holds 10 px below the top edge, so the
+    // reading mark, 24 px down, falls inside it; a document just shown may still move once.
+    const placeHeading = (n) => settleOn(() => (scroller().scrollTop += below(n) - 10), () => below(n), (at) => Math.abs(at - 10) < 1);
+  `;
+
+  const activate = (name: string) => `
+    [...document.querySelectorAll('[role=tab]')].find((tab) => tab.getAttribute('aria-label').startsWith(${JSON.stringify(name)})).click();
+    ${waitFor(`document.title.includes(${JSON.stringify(name)}) && document.querySelector('.reader-scroll[aria-busy="false"]') && heading(1)`)};
+  `;
+
+  const rewrittenShown = waitFor(`document.querySelector('.markdown-body > .changed-on-disk')`);
+
+  it.each(rewrites)('after %s, the reader keeps the same text at its top and reads its lines right', async (_, name, rewritten) => {
+    const file = `${name}.md`;
+    const before = await app.session.run<number>(`
+      ${helpers}
+      ${activate(file)}
+      // Read on a little and come back, so the lines further down were looked up before the change too.
+      await placeHeading(22);
+      const at = await placeHeading(20);
+      ${waitFor(`status() === 'Section 20'`)};
+      return at;
+    `);
+    writeFileSync(path(file), rewritten);
+    const after = await app.session.run<{ kept: number; status: string; back: number }>(`
+      ${helpers}
+      ${rewrittenShown};
+      const kept = await settled(() => below(20));
+      // The position stored for the document: what the status bar names, and where coming back to the tab lands.
+      await placeHeading(22);
+      const named = await settled(status);
+      ${activate('other.md')}
+      ${activate(file)}
+      return { kept, status: named, back: await settled(() => below(22)) };
+    `);
+    expect(Math.abs(after.kept - before)).toBeLessThan(2);
+    expect(after.status).toBe('Section 22');
+    expect(Math.abs(after.back - before)).toBeLessThan(2);
+  });
+
+  it('keeps the same text at the top through one rewrite after another, each adding a paragraph above', async () => {
+    const before = await app.session.run<number>(`
+      ${helpers}
+      ${activate('repeated.md')}
+      return await placeHeading(20);
+    `);
+    const seen: number[] = [];
+    for (let count = 1; count <= 4; count++) {
+      writeFileSync(path('repeated.md'), `${'A new paragraph at the top.\n\n'.repeat(count)}${sections(40)}`);
+      seen.push(
+        await app.session.run<number>(`
+          ${helpers}
+          const added = () => [...document.querySelectorAll('.markdown-body > p')].filter((p) => p.textContent === 'A new paragraph at the top.').length;
+          ${waitFor(`added() === ${count}`)};
+          return await settled(() => below(20));
+        `),
+      );
+    }
+    // The view scrolls by whole pixels: each rewrite rounds to one, but none adds to the last one's rounding.
+    for (const at of seen) expect(Math.abs(at - before)).toBeLessThan(1);
+  });
+
+  it.each(rewrites)('after %s, the editor of the split view follows the reader to the same lines', async (_, name, rewritten) => {
+    const file = `split-${name}.md`;
+    const before = await app.session.run<number>(`
+      ${helpers}
+      ${activate(file)}
+      document.querySelector('#mode-split').click();
+      ${waitFor(`document.querySelector('.editor-pane .cm-line')`)};
+      await placeHeading(22);
+      const at = await placeHeading(20);
+      await settleOn(() => {}, editorTop, (top) => top === '## Section 20');
+      return at;
+    `);
+    writeFileSync(path(file), rewritten);
+    const after = await app.session.run<{ kept: number; editor: string; followed: string }>(`
+      ${helpers}
+      ${rewrittenShown};
+      const kept = await settled(() => below(20));
+      const editor = await settled(editorTop);
+      await placeHeading(22);
+      return { kept, editor, followed: await settled(editorTop) };
+    `);
+    expect(Math.abs(after.kept - before)).toBeLessThan(2);
+    expect([after.editor, after.followed]).toEqual(['## Section 20', '## Section 22']);
+  });
+});

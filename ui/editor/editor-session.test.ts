@@ -253,7 +253,10 @@ describe('changes from outside', () => {
     ['lines removed above and added below', 'a\nb\nc\nd [e]\nf', 'a\nd [e]\nf\ng'],
     ['a cursor without a selection', 'head\n[]middle\ntail', 'new head\n[]middle\ntail'],
     ['a selection backwards', 'x\n]sel[ected\ny', 'x\nx\n]sel[ected\ny'],
-  ])('a reload of the file with %s keeps the selection on the same text', (_name, before, after) => {
+    ['a line written over a leading blank line', '\nab[c]\n', 'X\nab[c]\n'],
+    ['a leading blank line removed', '\n\n[a]bc\n', '\n[a]bc\n'],
+    ['blank lines added at both ends', 'one\n[two]', '\n\none\n[two]\n\n'],
+  ])('a reload of the file with %s keeps the selection on the same text, and the history', (_name, before, after) => {
     const marks = (marked: string) => {
       const anchor = marked.search(/[[\]]/);
       const head = marked.replace(marked[anchor], '').search(/[[\]]/);
@@ -273,11 +276,16 @@ describe('changes from outside', () => {
     const session = start(a);
     session.editor.view.dispatch({ selection: { anchor: first.anchor, head: first.head } });
     const scroll = vi.spyOn(session.editor, 'scrollToLine');
+    const reset = vi.spyOn(session.editor, 'reset');
     a.load(file(second.text, 2), { preserveScroll: true });
     session.follow(a);
     const { main } = session.editor.view.state.selection;
     expect([shown(session), main.anchor, main.head]).toEqual([second.text, second.anchor, second.head]);
     expect(scroll).not.toHaveBeenCalled();
+    expect(reset).not.toHaveBeenCalled();
+    // The reload is one step of the history, which Ctrl+Z takes back.
+    undo(session.editor.view);
+    expect(shown(session)).toBe(first.text);
   });
 
   test('typing not yet written loses to the outside change', () => {

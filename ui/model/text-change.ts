@@ -101,8 +101,9 @@ function walkBack(trace: readonly Int32Array[], offset: number, n: number, m: nu
 export function textEdits(before: string, after: string): TextEdit[] {
   const whole = changedRange(before, after);
   if (whole.from === whole.to && whole.insert === '') return [];
-  // Whole lines, from the start of the first changed one to the end of the last.
-  const start = before.lastIndexOf('\n', whole.from - 1) + 1;
+  // Whole lines, from the start of the first changed one to the end of the last. A search
+  // back from before the text's start would find a line break at its first character.
+  const start = whole.from === 0 ? 0 : before.lastIndexOf('\n', whole.from - 1) + 1;
   const lineEnd = before.indexOf('\n', whole.to);
   const end = lineEnd < 0 ? before.length : lineEnd + 1;
   const grown = after.length - before.length;

@@ -170,6 +170,24 @@ describe('LineMapReader', () => {
     });
   });
 
+  test.each([
+    ['the block marked itself', (line: number, top: number) => `<p data-line="${line}" data-top="${top}" data-height="20">p</p>`],
+    ['a list marked inside', (line: number, top: number) => `<ul data-top="${top}" data-height="20"><li data-line="${line}" data-top="${top}">i</li></ul>`],
+    ['code marked inside', (line: number, top: number) => `<div class="code-block" data-top="${top}" data-height="20"><pre data-line="${line}" data-top="${top}">x</pre></div>`],
+  ])('blocks whose line marks moved in place, boxes unchanged, answer by their new lines: %s', (_name, block) => {
+    // Twenty blocks two lines apart, 30 px apart; a reload then puts 40 lines before the last ten.
+    const { scroller, article } = layOut(Array.from({ length: 20 }, (_, i) => block(i * 2, 48 + i * 30)).join(''));
+    const reader = new LineMapReader(scroller, article);
+    const lookups = (lateLine: number) => [reader.lineAt(48 + 15 * 30), reader.offsetOf(lateLine), reader.lineAt(48 + 5 * 30), reader.offsetOf(10)];
+    expect(lookups(30)).toEqual([30, 48 + 15 * 30, 10, 48 + 5 * 30]);
+    for (const element of [...article.querySelectorAll('[data-line]')].slice(10)) {
+      element.setAttribute('data-line', String(Number(element.getAttribute('data-line')) + 40));
+    }
+    expect(lookups(70)).toEqual([70, 48 + 15 * 30, 10, 48 + 5 * 30]);
+    // A line that is gone now falls between the last block before the change and the first after it.
+    expect(reader.offsetOf(30)).toBeCloseTo(48 + 9 * 30 + ((30 - 18) / (60 - 18)) * 30);
+  });
+
   describe('a list of 1,000 items, one block, looked up again', () => {
     const list = () => {
       const items = Array.from({ length: 1_000 }, (_, i) => `<li data-line="${i}" data-top="${48 + i * 20}">i</li>`);

@@ -81,14 +81,16 @@ const marked = '[data-line]';
  * document's first or last block; so for marks laid out in document order its answers equal
  * those of the map built whole.
  *
- * A block's marks are measured once for its box: while the block keeps its width and
- * height, they keep their distances from its top, so a scroll (one lookup per frame) reads
- * only the boxes of a few blocks, not thousands of marks.
+ * A block's marks are measured once for its box and its lines: while the block keeps its
+ * width and height, they keep their distances from its top, so a scroll (one lookup per
+ * frame) reads only the boxes of a few blocks, not thousands of marks. A block kept by a new
+ * render that only moved its source lines keeps its box but has its marks renumbered, all
+ * by the same amount, so its first mark's line tells a measurement that still holds.
  */
 export class LineMapReader {
   readonly #scroller: HTMLElement;
   readonly #article: HTMLElement;
-  readonly #measured = new WeakMap<Element, { width: number; height: number; marks: MeasuredMark[] }>();
+  readonly #measured = new WeakMap<Element, { width: number; height: number; line: string | null; marks: MeasuredMark[] }>();
 
   constructor(scroller: HTMLElement, article: HTMLElement) {
     this.#scroller = scroller;
@@ -163,9 +165,10 @@ export class LineMapReader {
   // The block's marks relative to the scrolled content, from the ones measured for its box.
   #marksOf(block: Element, origin: number): MeasuredMark[] {
     const box = block.getBoundingClientRect();
+    const line = firstMark(block)?.getAttribute('data-line') ?? null;
     let known = this.#measured.get(block);
-    if (!known || known.width !== box.width || known.height !== box.height) {
-      known = { width: box.width, height: box.height, marks: measureBlock(block, box.top) };
+    if (!known || known.width !== box.width || known.height !== box.height || known.line !== line) {
+      known = { width: box.width, height: box.height, line, marks: measureBlock(block, box.top) };
       this.#measured.set(block, known);
     }
     const top = box.top - origin;
@@ -173,10 +176,15 @@ export class LineMapReader {
   }
 }
 
+// The block itself when it is marked, else the first marked element inside it.
+function firstMark(block: Element): Element | null {
+  return block.matches(marked) ? block : block.querySelector(marked);
+}
+
 // The first source line marked in a block; a block without one takes the next block's.
 function firstLineOf(block: Element): number {
   for (let at: Element | null = block; at; at = at.nextElementSibling) {
-    const mark = at.matches(marked) ? at : at.querySelector(marked);
+    const mark = firstMark(at);
     const line = Number(mark?.getAttribute('data-line'));
     if (mark && Number.isFinite(line)) return line;
   }

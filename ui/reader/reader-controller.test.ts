@@ -522,6 +522,32 @@ describe('a new render of the shown document', () => {
   });
 });
 
+describe('a view that scrolls by whole pixels', () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  test('reads back the line it was scrolled to, not the one at the pixel the view cut it to', () => {
+    // Like the web view, the scroller drops the fraction of any position it is given.
+    let top = 0;
+    Object.defineProperty(scroller, 'scrollTop', { get: () => top, set: (value: number) => (top = Math.trunc(value)) });
+    article.innerHTML = '<p data-line="0" data-top="0">a</p><p data-line="10" data-top="100">b</p><p data-line="20" data-top="250">c</p>';
+    vi.spyOn(Element.prototype, 'getClientRects').mockReturnValue([{}] as unknown as DOMRectList);
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      const y = this === scroller ? 0 : Number(this.getAttribute('data-top') ?? 0) - top;
+      return { top: y, bottom: y + 10, left: 0, right: 0, width: 0, height: 10, x: 0, y } as DOMRect;
+    });
+    for (const line of [3.33, 12.345, 7]) {
+      reader.scrollToLine(line);
+      expect(Number.isInteger(scroller.scrollTop)).toBe(true);
+      expect(reader.topLine()).toBeCloseTo(line, 9);
+    }
+    // Once the view is scrolled anywhere else, it is read where it stands.
+    scroller.scrollTop = 50;
+    expect(reader.topLine()).toBeCloseTo(7.4, 9);
+  });
+});
+
 test('progress is 0 when nothing scrolls', () => {
   expect(reader.progress()).toBe(0);
 });

@@ -130,6 +130,8 @@ export class ReaderController implements ReaderPane {
   /** What the last context menu inside the article was opened on. */
   #menuTarget: MenuTarget | null = null;
   #width = 0;
+  /** The fractional scroll position last asked for, and the whole pixels the view took for it. */
+  #asked: { top: number; got: number } | null = null;
 
   constructor(scroller: HTMLElement, article: HTMLElement, env: ReaderEnvironment) {
     this.#scroller = scroller;
@@ -141,7 +143,7 @@ export class ReaderController implements ReaderPane {
         return height > 0 ? { top: scroller.getBoundingClientRect().top - start.getBoundingClientRect().top, height } : null;
       },
       scrollBy: (delta) => {
-        if (delta !== 0) scroller.scrollTop += delta;
+        if (delta !== 0) this.#setScrollTop(this.#scrollTop() + delta);
       },
       metrics: () => columnMetrics(article),
       measure: measureBlocks,
@@ -242,7 +244,7 @@ export class ReaderController implements ReaderPane {
   #step({ placement, fromScratch }: Placing): boolean {
     const anchor = this.#anchor();
     const more = placement.step(this.#env.sliceChars ?? SLICE_CHARS);
-    if (anchor?.block.isConnected) this.#scroller.scrollTop += this.#viewTop(anchor.block) - anchor.top;
+    if (anchor?.block.isConnected) this.#setScrollTop(this.#scrollTop() + this.#viewTop(anchor.block) - anchor.top);
     const line = this.#shownDoc?.topLine ?? 0;
     if (more && fromScratch && this.#restoreLine && Number(this.#article.lastElementChild?.getAttribute('data-line')) > line) {
       this.#restore();
@@ -366,7 +368,7 @@ export class ReaderController implements ReaderPane {
   }
 
   topLine(): number {
-    return this.#lineMap.lineAt(this.#scroller.scrollTop + READING_MARK_PX);
+    return this.#lineMap.lineAt(this.#scrollTop() + READING_MARK_PX);
   }
 
   scrollToLine(line: number, options: ScrollOptions = {}): void {
@@ -390,10 +392,23 @@ export class ReaderController implements ReaderPane {
   }
 
   #scrollTo(top: number, smooth: boolean): void {
-    this.#scroller.scrollTo({
-      top: Math.max(0, top),
-      behavior: smooth && !this.#env.prefersReducedMotion() ? 'smooth' : 'auto',
-    });
+    if (smooth && !this.#env.prefersReducedMotion()) this.#scroller.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
+    else this.#setScrollTop(top);
+  }
+
+  // The view scrolls by whole pixels, cutting off any fraction. Asked for the nearest one and
+  // read back as asked while it stays there, a position kept through reload after reload
+  // does not creep by what each one cut off.
+  #setScrollTop(top: number): void {
+    const wanted = Math.max(0, top);
+    this.#scroller.scrollTop = Math.round(wanted);
+    const got = this.#scroller.scrollTop;
+    this.#asked = Math.abs(got - wanted) <= 0.5 ? { top: wanted, got } : null;
+  }
+
+  #scrollTop(): number {
+    const got = this.#scroller.scrollTop;
+    return this.#asked?.got === got ? this.#asked.top : got;
   }
 
   // Another document's content, left on screen while the active one renders, is not where
