@@ -2,6 +2,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from './app';
+import { press, waitFor } from './page';
 
 // A tiny PNG with bytes that do not survive a text decoding.
 const png = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0xff, 0xfe, 0x80, 0x7f]);
@@ -89,5 +90,53 @@ describe('dialogs, linked documents and images', () => {
       return [stored, await shell.invoke('drafts_read')];
     `);
     expect(drafts).toEqual(['[{"draft":1}]', '']);
+  });
+});
+
+describe('a link on a formula or a drawing', () => {
+  const folder = fixtureFolder({
+    'formulas.md': '# Formulas\n\n<math href="index.html"><mi>x</mi></math> and <math href="export.html"><mi>y</mi></math>\n',
+  });
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [join(folder, 'formulas.md')] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  const state = `({
+    marker: window.__beforeTheClicks === true,
+    url: location.href,
+    title: document.title,
+    typed: document.querySelector('.cm-content')?.textContent.startsWith('Unsaved # Formulas'),
+  })`;
+
+  it('leaves the application on its page, with its unsaved typing', async () => {
+    await app.session.run(`
+      ${waitFor(`document.querySelector('.markdown-body math')`)};
+      ${press('e', { ctrl: true, shift: true })}
+      ${waitFor(`document.querySelector('.cm-content') && document.querySelector('.markdown-body math')`)};
+    `);
+    await app.session.sendKeys('.cm-content', 'Unsaved ');
+    const rendered = await app.session.run<(string | null)[]>(`
+      ${waitFor(`document.title.startsWith('• ') && document.querySelector('.markdown-body p')?.textContent.startsWith('Unsaved # Formulas')`)};
+      window.__beforeTheClicks = true;
+      // As a formula would stand if the sanitizer let its link through: the view itself must refuse to go.
+      const planted = document.createElement('div');
+      planted.style.cssText = 'position: fixed; top: 0; left: 0; z-index: 100000; background: white; font-size: 40px';
+      planted.innerHTML = '<math id="to-start" href="index.html"><mi>s</mi></math> <math id="to-export" href="export.html"><mi>e</mi></math>' +
+        ' <svg width="40" height="40"><a id="drawn" xlink:href="export.html"><rect width="40" height="40"></rect></a></svg>';
+      document.body.append(planted);
+      return [...document.querySelectorAll('.markdown-body math')].map((math) => math.getAttribute('href'));
+    `);
+    expect(rendered).toEqual([null, null]);
+    const expected = { marker: true, url: 'nivra://app/index.html', title: '• formulas.md – Nivra', typed: true };
+    for (const selector of ['.markdown-body math', '.markdown-body p math:last-of-type', '#to-start', '#to-export', '#drawn rect']) {
+      // The driver's click waits for a load the click starts, so a navigation would be under way by now.
+      await app.session.click(selector);
+      expect(await app.session.execute(`return ${state};`), selector).toEqual(expected);
+    }
   });
 });

@@ -1,7 +1,8 @@
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { fixtureFolder, freshFolders, launchApp } from './app';
+import { binary, fixtureFolder, freshFolders, launchApp } from './app';
 import { waitFor } from './page';
 import { Keys } from './webdriver';
 
@@ -84,6 +85,29 @@ describe('the third-party licences', () => {
       expect(notices).toMatch(/^ {2}libwebkit2gtk-4\.1-0\S*$/m);
       expect(notices).toMatch(/^ {2}libgtk-3-0\S*$/m);
       expect(notices).toMatch(/^ {2}libbrotli1$/m);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the version', () => {
+  it('is package.json\'s on the command line, in the About dialog and for the automation session', async () => {
+    const { version } = JSON.parse(readFileSync(resolve(__dirname, '../package.json'), 'utf8')) as { version: string };
+    expect(execFileSync(binary, ['--version'], { encoding: 'utf8' })).toBe(`nivra ${version}\n`);
+    const app = await launchApp({ folders: freshFolders() });
+    try {
+      expect(app.session.capabilities.browserVersion).toBe(version);
+      await app.session.chord(Keys.control, 'k');
+      const shown = await app.session.run<string>(`
+        const input = ${waitFor(`document.activeElement?.matches('[role=dialog] input[role=combobox]') && document.activeElement`)};
+        input.value = 'About Nivra';
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        ${waitFor(`document.querySelector('[role=dialog] [role=option][aria-selected=true] .label')?.textContent === 'About Nivra'`)};
+        input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+        return ${waitFor(`document.querySelector('.version')?.textContent`)};
+      `);
+      expect(shown).toBe(`Version ${version} · Linux app`);
     } finally {
       await app.close();
     }

@@ -16,13 +16,16 @@ export class WebDriverSession {
   constructor(
     private readonly base: string,
     readonly id: string,
+    /** What the driver says of the program it runs: its name and version among them. */
+    readonly capabilities: Record<string, unknown> = {},
   ) {}
 
   static async create(base: string, capabilities: Record<string, unknown>): Promise<WebDriverSession> {
     const value = (await request(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } })) as {
       sessionId: string;
+      capabilities: Record<string, unknown>;
     };
-    return new WebDriverSession(base, value.sessionId);
+    return new WebDriverSession(base, value.sessionId, value.capabilities);
   }
 
   private call(method: string, path: string, body?: Json): Promise<Json> {
@@ -89,6 +92,15 @@ export class WebDriverSession {
   async sendKeys(selector: string, text: string): Promise<void> {
     const element = await this.findElement(selector);
     await this.call('POST', `/element/${element}/value`, { text });
+  }
+
+  /**
+   * Clicks the element with real pointer input, as the driver's element click does: it
+   * waits for any page load the click starts.
+   */
+  async click(selector: string): Promise<void> {
+    const element = await this.findElement(selector);
+    await this.call('POST', `/element/${element}/click`, {});
   }
 
   async navigate(url: string): Promise<void> {

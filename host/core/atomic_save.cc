@@ -71,17 +71,38 @@ struct StepError {
   explicit operator bool() const { return error != 0; }
 };
 
+// The test's watch of the temporary file's steps, when one is set.
+struct StepWatch {
+  std::mutex mutex;  // guards watch
+  SaveStepWatchForTesting::Watch watch;
+
+  static StepWatch& instance() {
+    static StepWatch step_watch;
+    return step_watch;
+  }
+
+  void done(SaveStage stage, const std::string& temporary) {
+    std::lock_guard lock(mutex);
+    if (watch) watch(stage, temporary);
+  }
+};
+
 StepError save_through_temporary(const std::string& target, const std::string& temporary, std::string_view bytes,
                                  const FileFacts* existing, FileAccess access) {
   File file;
-  if (int error = File::open(temporary, File::Mode::kCreateNew, privacy_of(access), file)) {
+  // The new bytes may be a private file's: until they are flushed and the file has the
+  // target's access, only the owner may read them.
+  if (int error = File::open(temporary, File::Mode::kCreateNew, platform::Privacy::kPrivate, file)) {
     return {SaveStage::kCreateTemporary, error};
   }
+  StepWatch& watch = StepWatch::instance();
+  watch.done(SaveStage::kCreateTemporary, temporary);
   if (int error = file.write_all(bytes)) return {SaveStage::kWriteTemporary, error};
+  watch.done(SaveStage::kWriteTemporary, temporary);
   if (int error = file.sync()) return {SaveStage::kSyncTemporary, error};
-  if (existing != nullptr) {
-    if (int error = file.keep_attributes(*existing, privacy_of(access))) return {SaveStage::kKeepAttributes, error};
-  }
+  watch.done(SaveStage::kSyncTemporary, temporary);
+  if (int error = file.keep_attributes(existing, privacy_of(access))) return {SaveStage::kKeepAttributes, error};
+  watch.done(SaveStage::kKeepAttributes, temporary);
   if (int error = file.close()) return {SaveStage::kCloseTemporary, error};
   if (int error = platform::replace_file(temporary, target)) return {SaveStage::kRename, error};
   return {};
@@ -225,6 +246,18 @@ Status SaveReport::status() const {
 
 Status atomic_save(const std::string& path, std::string_view bytes, FileAccess access) {
   return atomic_save_staged(path, bytes, access).status();
+}
+
+SaveStepWatchForTesting::SaveStepWatchForTesting(Watch watch) {
+  auto& step_watch = StepWatch::instance();
+  std::lock_guard lock(step_watch.mutex);
+  step_watch.watch = std::move(watch);
+}
+
+SaveStepWatchForTesting::~SaveStepWatchForTesting() {
+  auto& step_watch = StepWatch::instance();
+  std::lock_guard lock(step_watch.mutex);
+  step_watch.watch = nullptr;
 }
 
 SaveHoldForTesting::SaveHoldForTesting(std::string target) : target_(std::move(target)) {

@@ -9,6 +9,7 @@
 // never share the temporary file. Safe to call from any thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ enum class SaveStage {
   kCreateTemporary,  // creating the temporary file
   kWriteTemporary,   // writing the bytes into it
   kSyncTemporary,    // flushing it to the disk
-  kKeepAttributes,   // giving it the target's mode
+  kKeepAttributes,   // giving it the target's mode, or a new file's
   kCloseTemporary,   // closing it (late write errors)
   kRename,           // renaming it over the target
   kOpenInPlace,      // opening the target for the fallback
@@ -60,6 +61,18 @@ SaveReport atomic_save_staged(const std::string& path, std::string_view bytes,
 // ".{name}.nivra-{pid}.tmp" in the folder of `target`. Temporaries of the same target
 // left by processes that no longer run are removed by the next save.
 std::string temporary_path_for(const std::string& target);
+
+// Calls `watch` after each step of the temporary file that succeeded, with the stage just
+// done and the temporary's path, for tests that look at the file while a save runs. One
+// watch at a time, for every save of the process.
+class SaveStepWatchForTesting {
+ public:
+  using Watch = std::function<void(SaveStage done, const std::string& temporary)>;
+  explicit SaveStepWatchForTesting(Watch watch);
+  ~SaveStepWatchForTesting();
+  SaveStepWatchForTesting(const SaveStepWatchForTesting&) = delete;
+  SaveStepWatchForTesting& operator=(const SaveStepWatchForTesting&) = delete;
+};
 
 // Holds saves of `target` (a canonical path) as a running save would, for tests that
 // change the file while a save waits.

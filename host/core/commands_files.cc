@@ -55,10 +55,25 @@ CommandAnswer write_file(HostState& host, const CommandRequest& request) {
   return stat_json(stat_file(target));
 }
 
+// Requests about one path wait in one line, so saves land in the order the page made them
+// and a stat or read asked for after a save sees the saved file. The line is the path as
+// the page sends it, which is the one spelling it keeps for each open file; working out
+// the file it names would touch the disk on the receiving thread.
+std::string line_of_path_argument(const CommandRequest& request) {
+  if (!request.arguments) return {};
+  const auto path = request.arguments->find("path");
+  return path != request.arguments->end() && path->is_string() ? path->get<std::string>() : std::string();
+}
+
+std::string line_of_path_header(const CommandRequest& request) {
+  auto path = decode_path_header(request.header("x-nivra-path"));
+  return path ? path.take() : std::string();
+}
+
 }  // namespace
 
 void register_file_commands(Dispatcher& dispatcher, HostState& host) {
-  dispatcher.add("stat_file", [&host](const CommandRequest& request) -> CommandAnswer {
+  dispatcher.add_in_line("stat_file", line_of_path_argument, [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto path = args.path("path");
     if (args.failed()) return args.error();
@@ -66,7 +81,7 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
     return stat_json(stat_file(*path));
   });
 
-  dispatcher.add("read_file", [&host](const CommandRequest& request) -> CommandAnswer {
+  dispatcher.add_in_line("read_file", line_of_path_argument, [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto path = args.path("path");
     if (args.failed()) return args.error();
@@ -77,7 +92,7 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
   });
 
   // The bytes a file gained at its end, under read_file's limit for the whole file.
-  dispatcher.add("read_file_from", [&host](const CommandRequest& request) -> CommandAnswer {
+  dispatcher.add_in_line("read_file_from", line_of_path_argument, [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto path = args.path("path");
     const auto offset = args.count("offset");
@@ -99,7 +114,8 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
     return nlohmann::ordered_json(host.launch_files.take());
   });
 
-  dispatcher.add("write_file", [&host](const CommandRequest& request) { return write_file(host, request); });
+  dispatcher.add_in_line("write_file", line_of_path_header,
+                         [&host](const CommandRequest& request) { return write_file(host, request); });
 }
 
 }  // namespace nivra

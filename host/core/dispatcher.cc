@@ -118,6 +118,10 @@ void Dispatcher::add_blocking(std::string name, Handler handler) {
   handlers_[std::move(name)] = Entry{std::move(handler), nullptr, workers_.get()};
 }
 
+void Dispatcher::add_in_line(std::string name, LineOf line_of, Handler handler) {
+  handlers_[std::move(name)] = Entry{std::move(handler), nullptr, workers_.get(), std::move(line_of)};
+}
+
 void Dispatcher::add_dialog(std::string name, Handler handler) {
   handlers_[std::move(name)] = Entry{std::move(handler), nullptr, dialogs_.get()};
 }
@@ -159,9 +163,11 @@ void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
     reply(run_guarded(entry.handler, request));
     return;
   }
-  const bool queued = entry.pool->post([handler = entry.handler, request = std::move(request), reply]() mutable {
+  const std::string line = entry.line_of ? entry.line_of(request) : std::string();
+  auto task = [handler = entry.handler, request = std::move(request), reply]() mutable {
     reply(run_guarded(handler, request));
-  });
+  };
+  const bool queued = entry.line_of ? entry.pool->post_in_line(line, std::move(task)) : entry.pool->post(std::move(task));
   if (!queued) reply(make_error(ErrorKind::kOther, "the background task could not be started"));
 }
 

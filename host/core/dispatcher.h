@@ -78,8 +78,10 @@ class Dispatcher {
   using Reply = std::function<void(CommandAnswer)>;
   using Handler = std::function<CommandAnswer(const CommandRequest&)>;
 
-  // `workers` serve the blocking file commands; `dialogs` serve the dialog commands,
-  // whose calls wait for the user, so that open dialogs never hold a worker a read needs.
+  // `workers` serve the commands that touch the disk, so that a long read or a save to a
+  // slow disk never holds up the thread that receives requests (the shell's main thread);
+  // `dialogs` serve the dialog commands, whose calls wait for the user, so that open
+  // dialogs never hold a worker a read needs.
   Dispatcher(std::shared_ptr<WorkerPool> workers, std::shared_ptr<WorkerPool> dialogs)
       : workers_(std::move(workers)), dialogs_(std::move(dialogs)) {}
 
@@ -87,6 +89,12 @@ class Dispatcher {
   void add(std::string name, Handler handler);
   // Runs on the worker pool; the reply comes from a worker thread.
   void add_blocking(std::string name, Handler handler);
+  // Which line a request waits in: requests of one line run one at a time, in the order
+  // they were dispatched, so their replies come in that order too.
+  using LineOf = std::function<std::string(const CommandRequest&)>;
+  // Runs on the worker pool after the earlier requests of its line; the reply comes from
+  // a worker thread.
+  void add_in_line(std::string name, LineOf line_of, Handler handler);
   // Runs on the dialog pool; the reply comes from its thread.
   void add_dialog(std::string name, Handler handler);
   // Starts on the calling thread and answers later through the reply it is given.
@@ -103,6 +111,7 @@ class Dispatcher {
     Handler handler;
     AsyncHandler async;
     WorkerPool* pool = nullptr;  // borrowed from the members below; none: the calling thread
+    LineOf line_of;              // set: the request waits for the earlier ones of its line
   };
   std::map<std::string, Entry, std::less<>> handlers_;
   std::shared_ptr<WorkerPool> workers_;

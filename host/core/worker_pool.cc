@@ -13,6 +13,7 @@ WorkerPool::~WorkerPool() {
     std::lock_guard lock(queue_->mutex);
     queue_->stopping = true;
     queue_->tasks.clear();
+    queue_->lines.clear();
   }
   queue_->wake.notify_all();
 }
@@ -25,6 +26,42 @@ bool WorkerPool::post(std::function<void()> task) {
   }
   queue_->wake.notify_one();
   return true;
+}
+
+bool WorkerPool::post_in_line(const std::string& key, std::function<void()> task) {
+  {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->stopping) return false;
+    auto [line, fresh] = queue_->lines.try_emplace(key);
+    line->second.push_back(std::move(task));
+    // A line already running picks the task up when its earlier ones are done.
+    if (!fresh) return true;
+    // The worker that takes this holds the queue alive, so a plain pointer is enough.
+    queue_->tasks.push_back([queue = queue_.get(), key] { run_line(*queue, key); });
+  }
+  queue_->wake.notify_one();
+  return true;
+}
+
+void WorkerPool::run_line(Queue& queue, const std::string& key) {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(queue.mutex);
+      const auto line = queue.lines.find(key);
+      if (queue.stopping || line == queue.lines.end()) return;
+      task = std::move(line->second.front());
+    }
+    task();
+    std::lock_guard lock(queue.mutex);
+    const auto line = queue.lines.find(key);
+    if (line == queue.lines.end()) return;
+    line->second.pop_front();
+    if (line->second.empty()) {
+      queue.lines.erase(line);
+      return;
+    }
+  }
 }
 
 void WorkerPool::run(const std::shared_ptr<Queue>& queue) {

@@ -14,6 +14,7 @@
 #include "opener.h"
 #include "paths.h"
 #include "platform_dirs.h"
+#include "program_info.h"
 #include "scheme.h"
 #include "spelling.h"
 #include "window.h"
@@ -189,7 +190,8 @@ void Application::hand_off(GApplicationCommandLine* command_line) {
 void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "Nivra");
-  webkit_application_info_set_version(info, 0, 6, 3);
+  const VersionNumbers version = program_version_numbers();
+  webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view",

@@ -84,7 +84,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   gtk_box_pack_start(GTK_BOX(column), notice_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
-  webkit_web_view_load_uri(view_, kStartPage);
+  load_start_page();
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_hide(notice_);
   // Otherwise the window, once the window system activates it, has nothing to send keys to
@@ -157,15 +157,33 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+void MainWindow::load_start_page() {
+  start_page_requested_ = true;
+  webkit_web_view_load_uri(view_, kStartPage);
+}
+
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer) {
+                                      gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  // The view shows the application's own pages only; links leave through the opener.
+  auto* self = static_cast<MainWindow*>(data);
+  // The view shows the start page the host loads and never navigates away from it: a
+  // link in a document, whatever element carries it, would otherwise reload the
+  // application or leave it on another of its pages, losing what was typed. The page
+  // follows links itself (other documents in tabs, the web through the opener). A reload
+  // the page's own script asks for stays allowed: documents run no script.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool allowed = false;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (self->start_page_requested_ && g_strcmp0(uri, kStartPage) == 0) {
+      self->start_page_requested_ = false;
+      allowed = true;
+    } else {
+      allowed = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD && is_app_uri(uri);
+    }
+  }
+  if (allowed) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -173,7 +191,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   return TRUE;
 }
 
-void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   self->events_.page_gone();
@@ -181,7 +199,7 @@ void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcess
   // After a crash the page starts again; its drafts are offered back once it has settled.
   if (reason != WEBKIT_WEB_PROCESS_CRASHED && reason != WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) return;
   if (self->crashes_.record(PageCrashes::Clock::now())) self->start_without_launch_files();
-  webkit_web_view_load_uri(view, kStartPage);
+  self->load_start_page();
 }
 
 void MainWindow::start_without_launch_files() {

@@ -48,6 +48,8 @@ class MainWindow {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   void forget_widgets();
+  // Loads the start page, the one page the view may be taken to.
+  void load_start_page();
   // The next loads get an empty launch list, and the notice says why.
   void start_without_launch_files();
   static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
@@ -68,6 +70,7 @@ class MainWindow {
   std::array<GSimpleAction*, 3> menu_actions_{};  // owned
   PageActions page_actions_;
   bool close_guard_ = false;
+  bool start_page_requested_ = false;  // until the view asks to load it
   bool closing_ = false;
 };
 

@@ -250,6 +250,53 @@ TEST(AtomicSave, PrivateFilesAreTheOwnersAlone) {
   ::umask(mask);
 }
 
+TEST(AtomicSave, NewBytesAreTheOwnersAloneUntilTheFileHasItsAccess) {
+  struct Case {
+    const char* name;
+    std::optional<mode_t> before;  // none: a new file
+    mode_t umask;
+    FileAccess access;
+    mode_t after;
+  } cases[] = {
+      {"private.md", 0600, 022, FileAccess::kShared, 0600},
+      {"shared.md", 0644, 077, FileAccess::kShared, 0644},
+      {"group.md", 0660, 022, FileAccess::kShared, 0660},
+      {"new.md", std::nullopt, 022, FileAccess::kShared, 0644},
+      {"new-for-the-group.md", std::nullopt, 027, FileAccess::kShared, 0640},
+      {"drafts.json", std::nullopt, 022, FileAccess::kPrivate, 0600},
+      {"widened.json", 0644, 022, FileAccess::kPrivate, 0600},
+  };
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string bytes(70000, 'n');
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.before) {
+      dir.write(c.name, "old");
+      ASSERT_EQ(::chmod(path.c_str(), *c.before), 0);
+    }
+    // The temporary's mode at each step after the new bytes went in, and how many it held.
+    std::vector<std::pair<mode_t, off_t>> seen;
+    const mode_t mask = ::umask(c.umask);
+    {
+      SaveStepWatchForTesting watch([&](SaveStage done, const std::string& temporary) {
+        if (done != SaveStage::kWriteTemporary && done != SaveStage::kSyncTemporary) return;
+        struct stat info {};
+        ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
+        seen.emplace_back(info.st_mode & 07777, info.st_size);
+      });
+      EXPECT_TRUE(atomic_save(path, bytes, c.access).ok()) << c.name;
+    }
+    ::umask(mask);
+    EXPECT_EQ(seen, (std::vector<std::pair<mode_t, off_t>>{{0600, 70000}, {0600, 70000}})) << c.name;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after) << c.name;
+    EXPECT_EQ(read_whole(path), bytes) << c.name;
+  }
+  EXPECT_FALSE(folder_holds_temporaries(dir.path()));
+}
+
 TEST(AtomicSave, RemovesTemporariesOfProcessesThatNoLongerRun) {
   TempDir dir;
   const std::string path = dir.write("notes.md", "old");

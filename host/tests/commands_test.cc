@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <thread>
 
+#include "atomic_save.h"
 #include "commands.h"
 #include "path_header.h"
 #include "temp_dir.h"
@@ -125,6 +128,104 @@ TEST_F(Commands, ReadingNeedsAKnownRegularFile) {
   EXPECT_EQ(error_of(call_json("stat_file", {{"path", 42}})),
             "shell: invalid args `path` for command `stat_file`: expected a string");
   EXPECT_EQ(error_of(call_json("no_such_command")), "shell: command no_such_command not found");
+}
+
+// Only a bound for a command that never answers; no test waits this long when it passes.
+constexpr auto kHung = std::chrono::seconds(60);
+
+CommandRequest write_request(const std::string& path, std::string body) {
+  CommandRequest request{"write_file", std::nullopt, std::move(body), {}};
+  request.headers["x-nivra-path"] = encode_path_header(path);
+  return request;
+}
+
+TEST_F(Commands, FileCommandsRunOffTheThreadThatReceivesThem) {
+  const std::string notes = dir_.write("notes.md", "hello");
+  host_.known_files.remember({notes});
+  const CommandRequest requests[] = {
+      {"stat_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
+      {"read_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
+      {"read_file_from", nlohmann::json{{"path", notes}, {"offset", 2}}, std::nullopt, {}},
+      write_request(notes, "saved"),
+  };
+  for (const CommandRequest& request : requests) {
+    std::promise<std::thread::id> answered_on;
+    dispatcher_.dispatch(request, [&](CommandAnswer answer) {
+      EXPECT_EQ(error_of(answer), "no error") << request.name;
+      answered_on.set_value(std::this_thread::get_id());
+    });
+    auto thread = answered_on.get_future();
+    ASSERT_EQ(thread.wait_for(kHung), std::future_status::ready) << request.name;
+    EXPECT_NE(thread.get(), std::this_thread::get_id()) << request.name;
+  }
+}
+
+TEST_F(Commands, ASlowSaveHoldsUpOnlyTheRequestsForItsFile) {
+  const std::string notes = dir_.write("notes.md", "old");
+  const std::string other = dir_.write("other.md", "other");
+  host_.known_files.remember({notes, other});
+  std::optional<SaveHoldForTesting> slow_disk(std::in_place, notes);
+  std::promise<CommandAnswer> saved, stated, read;
+  // From a thread of its own, so that a save run on the receiving thread cannot stall the test.
+  std::thread page([&] {
+    dispatcher_.dispatch(write_request(notes, "new text"), [&](CommandAnswer answer) { saved.set_value(std::move(answer)); });
+  });
+  while (slow_disk->waiting() == 0) std::this_thread::yield();
+  dispatcher_.dispatch(CommandRequest{"stat_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
+                       [&](CommandAnswer answer) { stated.set_value(std::move(answer)); });
+  dispatcher_.dispatch(CommandRequest{"read_file", nlohmann::json{{"path", other}}, std::nullopt, {}},
+                       [&](CommandAnswer answer) { read.set_value(std::move(answer)); });
+
+  auto read_answer = read.get_future();
+  ASSERT_EQ(read_answer.wait_for(kHung), std::future_status::ready);
+  EXPECT_EQ(std::get<RawBytes>(read_answer.get()).bytes, "other");
+  auto stat_answer = stated.get_future();
+  // Asked after the save, the stat waits for it rather than answer the old file.
+  EXPECT_EQ(stat_answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  slow_disk.reset();
+  page.join();
+  EXPECT_EQ(error_of(saved.get_future().get()), "no error");
+  ASSERT_EQ(stat_answer.wait_for(kHung), std::future_status::ready);
+  const auto stat = stat_answer.get();
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(stat)) << error_of(stat);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(stat)["size"], 8);
+  EXPECT_EQ(read_whole(notes), "new text");
+}
+
+TEST_F(Commands, SavesOfOnePathLandAndAnswerInTheOrderSent) {
+  constexpr int kSaves = 120;
+  const std::string notes = dir_.write("notes.md", "");
+  const std::string other = dir_.write("other.md", "");
+  host_.known_files.remember({notes, other});
+  std::mutex mutex;  // guards answers
+  std::vector<std::pair<int, CommandAnswer>> answers;
+  std::promise<void> all_answered;
+  int left = 3 * kSaves;
+  const auto record = [&](std::optional<int> sent) {
+    return [&, sent](CommandAnswer answer) {
+      std::lock_guard lock(mutex);
+      if (sent) answers.emplace_back(*sent, std::move(answer));
+      if (--left == 0) all_answered.set_value();
+    };
+  };
+  // Each save a different length, each followed by a stat that must see it; the other
+  // file's saves run beside them.
+  for (int i = 0; i < kSaves; ++i) {
+    dispatcher_.dispatch(write_request(notes, std::string(i + 1, 'n')), record(2 * i));
+    dispatcher_.dispatch(CommandRequest{"stat_file", nlohmann::json{{"path", notes}}, std::nullopt, {}}, record(2 * i + 1));
+    dispatcher_.dispatch(write_request(other, std::string(kSaves - i, 'o')), record(std::nullopt));
+  }
+  ASSERT_EQ(all_answered.get_future().wait_for(kHung), std::future_status::ready);
+  std::lock_guard lock(mutex);
+  for (int i = 0; i < 2 * kSaves; ++i) {
+    ASSERT_EQ(answers[i].first, i) << "answers came out of order";
+    const auto& answer = answers[i].second;
+    ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(answer)) << error_of(answer);
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(answer)["size"], i / 2 + 1) << "answer " << i;
+  }
+  EXPECT_EQ(read_whole(notes), std::string(kSaves, 'n'));
+  EXPECT_EQ(read_whole(other), "o");
 }
 
 TEST_F(Commands, ReadLaunchFileFramesTheStatBeforeTheBytes) {

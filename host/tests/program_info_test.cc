@@ -45,6 +45,12 @@ TEST(ProgramVersion, IsThreeNumbers) {
   EXPECT_GE(std::min({major, minor, patch}), 0) << version;
 }
 
+TEST(ProgramVersion, TheNumbersAreTheTextsOwn) {
+  const VersionNumbers numbers = program_version_numbers();
+  EXPECT_EQ(std::to_string(numbers.major) + "." + std::to_string(numbers.minor) + "." + std::to_string(numbers.patch),
+            program_version());
+}
+
 TEST(InformationRequest, HelpListsEverySwitchItAnswers) {
   const std::string help = *information_request({"--help"});
   for (const char* shown : {"-h, --help", "--version", "--export-html OUT IN", "--print-pdf OUT IN"}) EXPECT_NE(help.find(shown), std::string::npos) << shown;

@@ -3,6 +3,7 @@ import { isAllowedImageSrc, isExternalLink, isRemoteUrl } from './url-rules';
 
 const htmlNamespace = 'http://www.w3.org/1999/xhtml';
 const svgNamespace = 'http://www.w3.org/2000/svg';
+const mathMlNamespace = 'http://www.w3.org/1998/Math/MathML';
 const gatedSources: [attribute: string, marker: string][] = [
   ['src', 'data-remote-src'],
   ['poster', 'data-remote-poster'],
@@ -62,6 +63,13 @@ function keepSvgFragmentLinks(element: Element): void {
   }
 }
 
+// WebKit follows an href on any MathML element as a link, past the reader, which handles
+// the links of <a> elements only: such a link would navigate the application's own view.
+function dropMathLinks(element: Element): void {
+  element.removeAttribute('href');
+  element.removeAttribute('xlink:href');
+}
+
 function neutraliseInput(element: Element): void {
   const isTaskBox = element.getAttribute('type')?.toLowerCase() === 'checkbox' && element.classList.contains('task-checkbox');
   if (isTaskBox) return;
@@ -72,7 +80,7 @@ function neutraliseInput(element: Element): void {
 /**
  * The sanitizer's one `afterSanitizeAttributes` hook, shared by the document and SVG
  * profiles: filters inline style, points external links outside, withholds remote and
- * local sources, and strips attributes that would fetch anything.
+ * local sources, strips attributes that would fetch anything, and keeps links in <a>.
  */
 export function sanitizeAttributes(element: Element): void {
   filterStyle(element);
@@ -82,6 +90,7 @@ export function sanitizeAttributes(element: Element): void {
   element.removeAttribute('srcset');
   element.removeAttribute('background');
   if (element.namespaceURI === svgNamespace) keepSvgFragmentLinks(element);
+  if (element.namespaceURI === mathMlNamespace) dropMathLinks(element);
   if (isHtml(element, 'img')) {
     const src = element.getAttribute('src');
     if (src !== null && !isAllowedImageSrc(src)) move(element, 'src', 'data-rel-src');

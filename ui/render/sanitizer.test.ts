@@ -77,6 +77,19 @@ describe('document profile', () => {
     expect(attributesOf(sanitizeHtml(html), selector)).toEqual(attributes);
   });
 
+  // WebKit follows an href on any MathML element; the reader only sees links in <a>.
+  it.each([
+    ['<math href="index.html"><mi>x</mi></math>', 'math', {}],
+    ['<math href="export.html" display="block"><mi>x</mi></math>', 'math', { display: 'block' }],
+    ['<math><mrow href="https://e.example"><mi>x</mi></mrow></math>', 'mrow', {}],
+    ['<math><mi xlink:href="index.html">x</mi></math>', 'mi', {}],
+    ['<math><mtext href="#h-t">x</mtext></math>', 'mtext', {}],
+    ['<svg><a href="index.html"><text>x</text></a></svg>', 'a', {}],
+    ['<svg><a xlink:href="export.html"><text>x</text></a></svg>', 'a', {}],
+  ])('a formula or drawing is no link: %s', (html, selector, attributes) => {
+    expect(attributesOf(sanitizeHtml(html), selector)).toEqual(attributes);
+  });
+
   it.each(['style', 'form', 'textarea', 'select', 'iframe', 'object', 'embed', 'base', 'link', 'meta', 'template', 'noscript', 'map'])(
     'removes <%s>',
     (tag) => {

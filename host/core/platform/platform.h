@@ -103,8 +103,10 @@ class File {
   // Replaces the whole content with `bytes` and flushes it to the disk.
   int rewrite(std::string_view bytes) const;
   int sync() const;
-  // Gives this file what the replaced one had; private files stay private.
-  int keep_attributes(const FileFacts& replaced, Privacy privacy) const;
+  // Gives this file what the replaced one had, or with no `replaced` what a new file gets
+  // for `privacy`; private files stay private. Temporaries are created private and given
+  // their access only after the bytes are in, so no one else reads them meanwhile.
+  int keep_attributes(const FileFacts* replaced, Privacy privacy) const;
   // Closing can report a late write error (network shares, quotas); callers that care ask.
   int close();
 

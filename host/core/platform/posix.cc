@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,26 @@ FileFacts facts_of(const struct stat& info) {
 }
 
 mode_t creation_mode(Privacy privacy) { return privacy == Privacy::kPrivate ? 0600 : 0666; }
+
+// Reading the mask means setting it, which would race other threads' creations; this
+// first look happens before main, when there are none.
+const mode_t umask_at_start = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
+// The mask as it is now: Linux tells it without changing it.
+mode_t current_umask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return umask_at_start;
+  char line[256];
+  unsigned mask = 0;
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, status) != nullptr) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+  std::fclose(status);
+  return found ? static_cast<mode_t>(mask) : umask_at_start;
+}
 
 }  // namespace
 
@@ -173,13 +194,14 @@ int File::sync() const {
   return 0;
 }
 
-int File::keep_attributes(const FileFacts& replaced, Privacy privacy) const {
+int File::keep_attributes(const FileFacts* replaced, Privacy privacy) const {
   const int fd = static_cast<int>(handle_);
-  const mode_t kept = privacy == Privacy::kPrivate ? 0600 : replaced.attributes & 07777;
+  mode_t kept = 0600;
+  if (privacy == Privacy::kShared) kept = replaced != nullptr ? replaced->attributes & 07777 : 0666 & ~current_umask();
   if (::fchmod(fd, kept) != 0) return errno;
   // Ownership only changes for a privileged process; otherwise the new file is ours.
-  if (replaced.owner != ::geteuid() || replaced.group != ::getegid()) {
-    (void)::fchown(fd, replaced.owner, replaced.group);
+  if (replaced != nullptr && (replaced->owner != ::geteuid() || replaced->group != ::getegid())) {
+    (void)::fchown(fd, replaced->owner, replaced->group);
   }
   return 0;
 }

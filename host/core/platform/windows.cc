@@ -299,10 +299,12 @@ int File::rewrite(std::string_view bytes) const {
 
 int File::sync() const { return ::FlushFileBuffers(handle_of(handle_)) ? 0 : last_error(); }
 
-int File::keep_attributes(const FileFacts& replaced, Privacy) const {
+int File::keep_attributes(const FileFacts* replaced, Privacy) const {
+  // A new file keeps the access its folder gives it.
+  if (replaced == nullptr) return 0;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD kept = replaced.attributes & kKept;
+  const DWORD kept = replaced->attributes & kKept;
   FILE_BASIC_INFO info{};
   info.FileAttributes = kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;
   return ::SetFileInformationByHandle(handle_of(handle_), FileBasicInfo, &info, sizeof info) ? 0 : last_error();
