@@ -1,4 +1,4 @@
-import { rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from './app';
@@ -13,6 +13,8 @@ function sections(count: number, extra: (n: number) => string = () => ''): strin
   return text;
 }
 
+const shows = (text: string) => `document.querySelector('.markdown-body').textContent.includes(${JSON.stringify(text)})`;
+
 // The heading of the section whose text is at the top of the reader's view.
 const sectionAtTop = `(() => {
   const body = document.querySelector('.markdown-body');
@@ -24,6 +26,9 @@ const sectionAtTop = `(() => {
   return block?.textContent ?? null;
 })()`;
 
+// About 100 KB: an edit at the top lies far before the last 64 KB of the file.
+const notesBody = Array.from({ length: 1400 }, (_, n) => `Paragraph ${n + 1} of the notes, written some time ago.\n\n`).join('');
+
 describe('files changed by another program while they are open', () => {
   const folder = fixtureFolder({
     'long.md': sections(40),
@@ -31,6 +36,7 @@ describe('files changed by another program while they are open', () => {
     'gone.md': '# Gone\n\nFirst version.\n',
     'edited.md': sections(40),
     'data.json': JSON.stringify({ items: [{ id: 1, tags: ['a'] }, { id: 2, tags: ['b'] }], meta: { n: 1 } }),
+    'notes.md': `# Draft title\n\n${notesBody}`,
   });
   const path = (name: string) => join(folder, name);
   let app: RunningApp;
@@ -43,8 +49,8 @@ describe('files changed by another program while they are open', () => {
   }
 
   beforeAll(async () => {
-    app = await launchApp({ files: ['long.md', 'dirty.md', 'gone.md', 'edited.md', 'data.json'].map(path) });
-    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 5`));
+    app = await launchApp({ files: ['long.md', 'dirty.md', 'gone.md', 'edited.md', 'data.json', 'notes.md'].map(path) });
+    await app.session.run(waitFor(`document.querySelectorAll('[role=tab]').length === 6`));
   });
   afterAll(async () => {
     await app?.close();
@@ -189,6 +195,34 @@ describe('files changed by another program while they are open', () => {
       expanded: { generated: 'false', items: 'true', meta: 'false', 'items[0]': 'true', 'items[1]': 'true', 'items[2]': 'false' },
       path: 'items[1].id',
     });
+  });
+
+  it('shows an edit at the top of a file that also grew at its end, and a save keeps it', async () => {
+    await activate('notes.md');
+    await app.session.run(`
+      document.querySelector('#mode-read').click();
+      ${waitFor(`document.querySelector('.markdown-body h1')?.textContent === 'Draft title'`)};
+    `);
+    const paragraph = 'A paragraph the other program added at the end.';
+    writeFileSync(path('notes.md'), `# Final title\n\n${notesBody}${paragraph}\n`);
+    const heading = await app.session.run<string>(`
+      ${waitFor(shows(paragraph))};
+      return document.querySelector('.markdown-body h1').textContent;
+    `);
+    expect(heading).toBe('Final title');
+
+    await app.session.run(`
+      document.querySelector('#mode-edit').click();
+      ${waitFor(`document.querySelector('.cm-content')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}`);
+    await app.session.sendKeys('.cm-content', 'My closing line.');
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await app.session.sendKeys('.cm-content', `${Keys.control}s`);
+    await app.session.run(waitFor(`!document.title.startsWith('• ') && !document.querySelector('[role=dialog]')`));
+    const saved = readFileSync(path('notes.md'), 'utf8');
+    expect(saved.startsWith('# Final title\n')).toBe(true);
+    expect(saved).toContain(`${paragraph}\nMy closing line.`);
   });
 });
 

@@ -1,4 +1,5 @@
 import { spawn } from 'node:child_process';
+import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from './app';
@@ -92,5 +93,50 @@ describe('following the end of a file that grows', () => {
     `);
     expect(after.atEnd).toBe(false);
     expect(Math.abs(after.top - before)).toBeLessThan(50);
+  });
+});
+
+describe('a file read while its writer is in the middle of a character or a line break', () => {
+  const euro = Buffer.from('€');
+  const folder = fixtureFolder({ 'live.md': Buffer.concat([Buffer.from('# Prices\r\n\r\nCoffee: 7 '), euro.subarray(0, 1)]) });
+  const path = join(folder, 'live.md');
+  const status = `document.querySelector('.status').textContent.replace(/\\s+/g, ' ')`;
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [path] });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('stays UTF-8 in one line-ending style as the character and the break are finished', async () => {
+    const first = await app.session.run<string>(`
+      ${waitFor(shows('Coffee: 7'))};
+      return ${status};
+    `);
+    expect(first).toContain('Encoding:UTF-8');
+    expect(first).not.toContain('Windows-1252');
+    // The rest of the character, then a line whose CR LF pair is cut between two writes.
+    appendFileSync(path, Buffer.concat([euro.subarray(1), Buffer.from('\r\nTea: 3 €\r')]));
+    await app.session.run(`${waitFor(shows('Tea: 3 €'))};`);
+    appendFileSync(path, '\nWater: free\r\n');
+    const last = await app.session.run<{ text: string; status: string }>(`
+      ${waitFor(shows('Water: free'))};
+      return { text: document.querySelector('.markdown-body').textContent, status: ${status} };
+    `);
+    expect(last.text).toContain('Coffee: 7 €');
+    expect(last.status).toContain('Line endings:CRLF Encoding:UTF-8');
+    expect(last.status).not.toContain('mixes styles');
+
+    await app.session.run(`
+      document.querySelector('#mode-edit').click();
+      ${waitFor(`document.querySelector('.cm-content')`)};
+    `);
+    await app.session.sendKeys('.cm-content', `${Keys.control}${Keys.end}Milk: 1 €`);
+    await app.session.run(waitFor(`document.title.startsWith('• ')`));
+    await app.session.sendKeys('.cm-content', `${Keys.control}s`);
+    const toasts = await app.session.run<string[]>(`return ${waitFor(`${toastTexts}.some((text) => text.startsWith('Saved')) && ${toastTexts}`)};`);
+    expect(toasts).toContain('Saved “live.md”.');
   });
 });

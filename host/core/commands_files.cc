@@ -91,16 +91,20 @@ void register_file_commands(Dispatcher& dispatcher, HostState& host) {
     return RawBytes{bytes.take()};
   });
 
-  // The bytes a file gained at its end, under read_file's limit for the whole file.
+  // The bytes a file gained at its end, under read_file's limit for the whole file: null
+  // when its first `offset` bytes are not the ones whose CRC-32 the page holds as `crc`.
   dispatcher.add_in_line("read_file_from", line_of_path_argument, [&host](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto path = args.path("path");
     const auto offset = args.count("offset");
+    const auto crc = args.count("crc");
     if (args.failed()) return args.error();
+    if (*crc > UINT32_MAX) return make_error(ErrorKind::kBadRequest, "crc must be a 32-bit number");
     if (auto allowed = host.known_files.check(*path); !allowed) return allowed.error();
-    auto bytes = bounded_read(*path, kDocumentReadLimit, *offset);
+    auto bytes = read_grown(*path, kDocumentReadLimit, *offset, static_cast<uint32_t>(*crc));
     if (!bytes) return bytes.error();
-    return RawBytes{bytes.take()};
+    if (!bytes.value()) return nlohmann::ordered_json(nullptr);
+    return RawBytes{std::move(*bytes.value())};
   });
 
   dispatcher.add_blocking("read_launch_file", [&host](const CommandRequest& request) -> CommandAnswer {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "file_access.h"
 #include "paths.h"
 
 namespace nivra {
@@ -48,26 +47,8 @@ std::optional<FileChange> ChangeCoalescer::take(int64_t now_ms) {
   return FileChange::kChanged;
 }
 
-Result<TailSnapshot> tail_snapshot(const std::string& path) {
-  auto stat = stat_file(path);
-  if (!stat) return stat.error();
-  const uint64_t size = stat.value().size;
-  const uint64_t start = size > kAppendCheckBytes ? size - kAppendCheckBytes : 0;
-  auto tail = bounded_read(path, kDocumentReadLimit, start, size - start);
-  if (!tail) return tail.error();
-  return TailSnapshot{start + tail.value().size(), tail.take()};
-}
-
-bool grew_by_append(const TailSnapshot& before, uint64_t now_size, std::string_view same_range_now) {
-  return now_size > before.size && same_range_now == before.tail;
-}
-
-nlohmann::json file_change_payload(const std::string& path, FileChange change, std::optional<uint64_t> size,
-                                   std::optional<uint64_t> appended_from) {
-  return {{"path", path_text(path)},
-          {"change", change_name(change)},
-          {"size", size ? nlohmann::json(*size) : nlohmann::json(nullptr)},
-          {"appendedFrom", appended_from ? nlohmann::json(*appended_from) : nlohmann::json(nullptr)}};
+nlohmann::json file_change_payload(const std::string& path, FileChange change) {
+  return {{"path", path_text(path)}, {"change", change_name(change)}};
 }
 
 }  // namespace nivra

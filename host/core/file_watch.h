@@ -1,5 +1,5 @@
 // What the file watcher reports, decided apart from how a platform notices changes, so
-// every shell's watcher coalesces and recognises appends the same way.
+// every shell's watcher coalesces the same way.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "command_error.h"
 
 namespace nivra {
 
@@ -53,26 +51,10 @@ class ChangeCoalescer {
   int64_t last_ms_ = 0;
 };
 
-// Appended-only growth is recognised by the bytes just before the old end: 64 KB of them.
-constexpr uint64_t kAppendCheckBytes = 65536;
-
-// A file's size and its last bytes (up to kAppendCheckBytes), as of one look at it.
-struct TailSnapshot {
-  uint64_t size = 0;
-  std::string tail;
-};
-
-Result<TailSnapshot> tail_snapshot(const std::string& path);
-
-// The file grew and the bytes before its old end are still the same: only the bytes from
-// `before.size` on are new. `now_size` is the file's size now and `same_range_now` the
-// bytes now at the place `before.tail` was taken from.
-bool grew_by_append(const TailSnapshot& before, uint64_t now_size, std::string_view same_range_now);
-
-// The payload of the "nivra://file-changed" event: the path, what happened, the size
-// after a change, and where the new bytes start when the file only grew.
-nlohmann::json file_change_payload(const std::string& path, FileChange change,
-                                   std::optional<uint64_t> size, std::optional<uint64_t> appended_from);
+// The payload of the "nivra://file-changed" event: the path and what happened. Whether the
+// file only grew is for the page to find out, against the bytes its document holds
+// (`read_grown`): a report may be taken after later changes of the file.
+nlohmann::json file_change_payload(const std::string& path, FileChange change);
 
 // The shell's watcher of document files, one watch per path however many documents hold
 // it, released with the last of them.

@@ -13,19 +13,11 @@ struct FileWatcher::Watch {
   GFileMonitor* monitor = nullptr;  // owned
   guint timer = 0;
   ChangeCoalescer coalescer{true};
-  // The file as last reported, to tell an append from a rewrite.
-  std::optional<TailSnapshot> snapshot;
 };
 
 namespace {
 
 int64_t now_ms() { return g_get_monotonic_time() / 1000; }
-
-std::optional<TailSnapshot> snapshot_of(const std::string& path) {
-  auto snapshot = tail_snapshot(path);
-  if (!snapshot) return std::nullopt;
-  return snapshot.take();
-}
 
 }  // namespace
 
@@ -43,8 +35,7 @@ void FileWatcher::watch(const std::string& path) {
   watch->owner = this;
   watch->path = path;
   watch->documents = 1;
-  watch->snapshot = snapshot_of(path);
-  watch->coalescer = ChangeCoalescer(watch->snapshot.has_value());
+  watch->coalescer = ChangeCoalescer(static_cast<bool>(stat_file(path)));
   GFile* file = g_file_new_for_path(path.c_str());
   // Renames reported as such: without it, a file moved over this one reads as a deletion.
   watch->monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
@@ -136,20 +127,7 @@ void FileWatcher::settle(Watch& watch) {
     schedule(watch);
     return;
   }
-  std::optional<uint64_t> appended_from;
-  const auto before = std::exchange(watch.snapshot, std::nullopt);
-  if (*change != FileChange::kDeleted) {
-    if (*change == FileChange::kChanged && before && before->size > 0) {
-      const uint64_t start = before->size - before->tail.size();
-      auto range = bounded_read(watch.path, kDocumentReadLimit, start, before->tail.size());
-      auto stat = stat_file(watch.path);
-      if (range && stat && grew_by_append(*before, stat.value().size, range.value())) appended_from = before->size;
-    }
-    watch.snapshot = snapshot_of(watch.path);
-  }
-  const std::optional<uint64_t> size =
-      watch.snapshot ? std::optional<uint64_t>(watch.snapshot->size) : std::nullopt;
-  report_(file_change_payload(watch.path, *change, size, appended_from));
+  report_(file_change_payload(watch.path, *change));
 }
 
 }  // namespace nivra

@@ -427,9 +427,11 @@ TEST_F(Commands, WatchingAndReadingFromAnOffsetNeedAKnownFile) {
       {"watch_file", {{"path", dir_.file("folder.md")}}, "NotAFile|" + dir_.file("folder.md") + " is not a file"},
       {"watch_file", {{"path", dir_.file("gone.md")}}, "NotFound|" + dir_.file("gone.md") + ": No such file or directory (os error 2)"},
       {"unwatch_file", {{"path", dir_.file("never.md")}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
-      {"read_file_from", {{"path", dir_.file("never.md")}, {"offset", 0}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
-      {"read_file_from", {{"path", notes}, {"offset", -1}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
-      {"read_file_from", {{"path", notes}, {"offset", 1.5}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from", {{"path", dir_.file("never.md")}, {"offset", 0}, {"crc", 0}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
+      {"read_file_from", {{"path", notes}, {"offset", -1}, {"crc", 0}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from", {{"path", notes}, {"offset", 1.5}, {"crc", 0}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from", {{"path", notes}, {"offset", 6}}, "shell: invalid args `crc` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from", {{"path", notes}, {"offset", 6}, {"crc", 4294967296}}, "BadRequest|crc must be a 32-bit number"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(call_json(c.command, c.arguments)), c.error) << c.arguments.dump();
   EXPECT_TRUE(watcher.calls.empty());
@@ -440,9 +442,13 @@ TEST_F(Commands, WatchingAndReadingFromAnOffsetNeedAKnownFile) {
   EXPECT_EQ(error_of(call_json("unwatch_file", {{"path", notes}})), "no error");
   EXPECT_EQ(watcher.calls, (std::vector<std::string>{"watch " + notes, "unwatch " + notes}));
 
-  auto bytes = call_json("read_file_from", {{"path", notes}, {"offset", 6}});
+  // The CRC-32 of "hello ".
+  auto bytes = call_json("read_file_from", {{"path", notes}, {"offset", 6}, {"crc", 0xed81f9f6}});
   ASSERT_TRUE(std::holds_alternative<RawBytes>(bytes));
   EXPECT_EQ(std::get<RawBytes>(bytes).bytes, "world");
+  const auto other = call_json("read_file_from", {{"path", notes}, {"offset", 6}, {"crc", 0xed81f9f7}});
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(other));
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(other), nullptr);
 }
 
 }  // namespace

@@ -33,6 +33,34 @@ TEST(Stat, DescribesARegularFile) {
   EXPECT_EQ(file_stat_json(stat.value()).substr(0, 9), "{\"path\":\"");
 }
 
+TEST(Stat, AnotherFileOrAnOlderTimeIsAnotherVersion) {
+  TempDir dir;
+  const std::string path = dir.write("notes.md", "restored");
+  const struct timespec now[2] = {{1700000000, 0}, {1700000000, 0}};
+  const struct timespec hour_back[2] = {{1700000000 - 3600, 0}, {1700000000 - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), now, 0), 0);
+  auto first = stat_file(path);
+  ASSERT_TRUE(first.ok());
+  struct stat facts {};
+  ASSERT_EQ(::stat(path.c_str(), &facts), 0);
+  EXPECT_EQ(file_stat_object(first.value())["identity"],
+            std::to_string(facts.st_dev) + ":" + std::to_string(facts.st_ino));
+  EXPECT_TRUE(first.value().same_version(stat_file(path).value()));
+
+  // A backup of the same size and time renamed over it.
+  const std::string backup = dir.write("notes.md.bak", "backup!!");
+  ASSERT_EQ(::utimensat(AT_FDCWD, backup.c_str(), now, 0), 0);
+  ASSERT_EQ(std::rename(backup.c_str(), path.c_str()), 0);
+  auto replaced = stat_file(path);
+  ASSERT_TRUE(replaced.ok());
+  EXPECT_EQ(replaced.value().size, first.value().size);
+  EXPECT_EQ(replaced.value().modified, first.value().modified);
+  EXPECT_FALSE(first.value().same_version(replaced.value()));
+
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), hour_back, 0), 0);
+  EXPECT_FALSE(replaced.value().same_version(stat_file(path).value()));
+}
+
 TEST(Stat, RefusesWhatIsNotAFile) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("pipe.md").c_str(), 0644), 0);

@@ -1,6 +1,7 @@
 #include "file_watch.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,35 +55,50 @@ TEST(ChangeCoalescer, ReportsSettledBursts) {
   }
 }
 
-TEST(GrowthCheck, OnlyGrowthWithTheOldEndUnchangedIsAnAppend) {
+uint32_t crc_of(std::string_view bytes) {
+  return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+TEST(GrowthCheck, OnlyAFileThatStillBeginsWithEveryHeldByteHasGrown) {
   TempDir dir;
-  const std::string big(kAppendCheckBytes + 1000, 'a');
+  const std::string body(100 * 1024, 'a');
+  const std::string notes = "# Draft title\n" + body;
+  const std::string edited = "# Final title\n" + body + "\nA new paragraph.\n";
   struct Case {
     const char* what;
     std::string before;
     std::string after;
-    bool append;
+    std::optional<std::string> gained;
   } cases[] = {
-      {"lines added at the end", "one\ntwo\n", "one\ntwo\nthree\n", true},
-      {"a long file grown", big, big + "tail", true},
-      {"same size", "one\n", "two\n", false},
-      {"shorter", "one\ntwo\n", "one\n", false},
-      {"grown but the end rewritten", "one\ntwo\n", "one\nTWO\nthree\n", false},
-      {"a long file grown with its last 64 KB changed", big, std::string(1000, 'a') + std::string(kAppendCheckBytes, 'b') + "tail", false},
+      {"lines added at the end", "one\ntwo\n", "one\ntwo\nthree\n", "three\n"},
+      {"a long file grown", notes, notes + "tail", "tail"},
+      {"nothing added", "one\n", "one\n", ""},
+      {"same size", "one\n", "two\n", std::nullopt},
+      {"shorter", "one\ntwo\n", "one\n", std::nullopt},
+      {"grown but the end rewritten", "one\ntwo\n", "one\nTWO\nthree\n", std::nullopt},
+      {"grown with its first line changed, 100 KB before the old end", notes, edited, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = dir.write("log.md", c.before);
-    auto before = tail_snapshot(path);
-    ASSERT_TRUE(before);
-    EXPECT_EQ(before.value().size, c.before.size());
-    EXPECT_EQ(before.value().tail.size(), std::min<size_t>(c.before.size(), kAppendCheckBytes));
-    dir.write("log.md", c.after);
-    const uint64_t start = before.value().size - before.value().tail.size();
-    auto range = bounded_read(path, kDocumentReadLimit, start, before.value().tail.size());
-    ASSERT_TRUE(range);
-    EXPECT_EQ(grew_by_append(before.value(), c.after.size(), range.value()), c.append);
+    const std::string path = dir.write("notes.md", c.after);
+    auto grown = read_grown(path, kDocumentReadLimit, c.before.size(), crc_of(c.before));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown.value(), c.gained);
   }
+}
+
+TEST(GrowthCheck, IsRefusedLikeAWholeReadAndHoldsNothingAgainstAnEmptyStart) {
+  TempDir dir;
+  const std::string path = dir.write("log.md", "0123456789");
+  auto all = read_grown(path, kDocumentReadLimit, 0, crc_of(""));
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all.value(), "0123456789");
+  auto refused = read_grown(path, 9, 8, crc_of("01234567"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "TooLarge|" + path + " is 0 MB, larger than the 0 MB limit");
+  auto gone = read_grown(dir.file("gone.md"), kDocumentReadLimit, 0, 0);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().kind, ErrorKind::kNotFound);
 }
 
 TEST(GrowthCheck, ReadsFromAnOffsetUnderTheWholeFileLimit) {
@@ -103,11 +119,9 @@ TEST(GrowthCheck, ReadsFromAnOffsetUnderTheWholeFileLimit) {
   EXPECT_EQ(refused.error().text(), "TooLarge|" + path + " is 0 MB, larger than the 0 MB limit");
 }
 
-TEST(FileChangePayload, NamesThePathWhatHappenedAndWhereNewBytesStart) {
-  EXPECT_EQ(file_change_payload("/d/a.md", FileChange::kChanged, 12, 5).dump(),
-            R"({"appendedFrom":5,"change":"changed","path":"/d/a.md","size":12})");
-  EXPECT_EQ(file_change_payload("/d/a.md", FileChange::kDeleted, std::nullopt, std::nullopt).dump(),
-            R"({"appendedFrom":null,"change":"deleted","path":"/d/a.md","size":null})");
+TEST(FileChangePayload, NamesThePathAndWhatHappened) {
+  EXPECT_EQ(file_change_payload("/d/a.md", FileChange::kChanged).dump(), R"({"change":"changed","path":"/d/a.md"})");
+  EXPECT_EQ(file_change_payload("/d/a.md", FileChange::kDeleted).dump(), R"({"change":"deleted","path":"/d/a.md"})");
 }
 
 }  // namespace

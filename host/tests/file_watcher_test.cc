@@ -47,7 +47,7 @@ class Watcher : public ::testing::Test {
   }
 };
 
-TEST_F(Watcher, AFileWrittenInPiecesIsReportedOnceWithItsAppend) {
+TEST_F(Watcher, AFileWrittenInPiecesIsReportedOnce) {
   const std::string path = dir_.write("log.md", "first\n");
   watcher_.watch(path);
   for (int piece = 0; piece < 5; ++piece) {
@@ -57,9 +57,7 @@ TEST_F(Watcher, AFileWrittenInPiecesIsReportedOnceWithItsAppend) {
   ASSERT_TRUE(run_until([&] { return !reports_.empty(); }));
   settle();
   ASSERT_EQ(changes(), std::vector<std::string>{"changed"});
-  EXPECT_EQ(reports_[0]["path"], path);
-  EXPECT_EQ(reports_[0]["appendedFrom"], 6);
-  EXPECT_EQ(reports_[0]["size"], std::filesystem::file_size(path));
+  EXPECT_EQ(reports_[0], file_change_payload(path, FileChange::kChanged));
 }
 
 TEST_F(Watcher, RenameOverIsAChangeAndDeleteThenRecreateIsAFileThatAppeared) {
@@ -70,7 +68,6 @@ TEST_F(Watcher, RenameOverIsAChangeAndDeleteThenRecreateIsAFileThatAppeared) {
   std::rename(dir_.file("notes.md.tmp").c_str(), path.c_str());
   ASSERT_TRUE(run_until([&] { return reports_.size() == 1; }));
   EXPECT_EQ(changes().back(), "changed");
-  EXPECT_EQ(reports_.back()["appendedFrom"], nullptr);
 
   std::filesystem::remove(path);
   dir_.write("notes.md", "three\n");
@@ -80,7 +77,6 @@ TEST_F(Watcher, RenameOverIsAChangeAndDeleteThenRecreateIsAFileThatAppeared) {
   std::filesystem::remove(path);
   ASSERT_TRUE(run_until([&] { return reports_.size() == 3; }));
   EXPECT_EQ(changes().back(), "deleted");
-  EXPECT_EQ(reports_.back()["size"], nullptr);
 
   dir_.write("notes.md", "four\n");
   ASSERT_TRUE(run_until([&] { return reports_.size() == 4; }));

@@ -7,6 +7,8 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE "${CMAKE_BINARY_DIR}/third-party/include")
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
+# The programs run with no DLLs beside them: zlib is linked from its static archive.
+set(ZLIB_USE_STATIC_LIBS ON)
 add_subdirectory(host/core)
 
 if(NIVRA_BUILD_TESTS)

@@ -82,7 +82,7 @@ test('following the end is offered for a document read from a file only', async 
   open('untitled.md');
   expect(commands.isEnabled('view.follow')).toBe(false);
   const ref = { id: 'path:/logs/run.log', name: 'run.log', native: '/logs/run.log', writable: true };
-  fake.tabs.add(await Document.fromOpened({ ref, bytes: new Uint8Array(), lastModified: 1 }));
+  fake.tabs.add(await Document.fromOpened({ ref, bytes: new Uint8Array(), version: { modified: 1, size: 0, identity: null } }));
   expect(commands.run('view.follow')).toBe(true);
   expect(fake.calls).toEqual(['toggleFollow']);
 });

@@ -265,10 +265,10 @@ describe('changes from outside', () => {
     };
     const first = marks(before);
     const second = marks(after);
-    const file = (text: string, lastModified: number) => ({
+    const file = (text: string, modified: number) => ({
       ref: { id: 'path:/docs/a.md', name: 'a.md', native: '/docs/a.md', writable: true },
       bytes: new TextEncoder().encode(text),
-      lastModified,
+      version: { modified, size: 0, identity: null },
     });
     const a = Document.fromText('a.md', '');
     open.add(a);

@@ -10,7 +10,7 @@ const encoder = new TextEncoder();
 
 function opened(path: string, text: string, lastModified = 1000): OpenedFile {
   const ref: FileRef = { id: `path:${path}`, name: path.split('/').pop()!, native: path, writable: true };
-  return { ref, bytes: encoder.encode(text), lastModified };
+  return { ref, bytes: encoder.encode(text), version: { modified: lastModified, size: text.length, identity: null } };
 }
 
 function draft(name: string, text: string, extra: Partial<DraftRecord> = {}): DraftRecord {

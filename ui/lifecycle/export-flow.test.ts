@@ -58,9 +58,9 @@ describe('exporting', () => {
   it('tells the platform which open files the export must not replace: its own and every other document’s', async () => {
     const { flow, exportFile } = setup('notes.md');
     const refOf = (name: string) => ({ id: `path:/docs/${name}`, name, native: `/docs/${name}`, writable: true });
-    flow.tabs.active!.markSaved('# Old', refOf('notes.md'), 1000);
+    flow.tabs.active!.markSaved('# Old', refOf('notes.md'), { modified: 1000, size: 5, identity: null });
     const other = Document.fromText('data.json', '{}');
-    other.markSaved('{}', refOf('data.json'), 1000);
+    other.markSaved('{}', refOf('data.json'), { modified: 1000, size: 2, identity: null });
     flow.tabs.add(other, { activate: false });
     flow.tabs.add(Document.fromText('Untitled', ''), { activate: false });
     await exportDocument(flow);

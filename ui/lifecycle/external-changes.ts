@@ -1,4 +1,5 @@
 import type { Document } from '../model/document.svelte';
+import { sameVersion } from '../platform/types';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
 import { followLine } from './follow-line';
@@ -20,16 +21,16 @@ export async function reloadDocument(flow: FlowContext, target?: Document | null
   }
 }
 
-/** "Keep mine": adopts the file's current time so the next save does not ask again. */
+/** "Keep mine": adopts the file's current version so the next save does not ask again. */
 export async function keepMine(flow: FlowContext, target?: Document | null): Promise<void> {
   const doc = target ?? flow.tabs.active;
   if (!doc?.ref) return;
-  doc.setLastModified(await flow.platform.lastModified(doc.ref));
+  doc.setVersion(await flow.platform.fileVersion(doc.ref));
   doc.externalChangePending = false;
 }
 
 /**
- * Compares every open file with the time its document holds: a clean document takes the
+ * Compares every open file with the version its document holds: a clean document takes the
  * new version in, a dirty one only raises its banner. Runs on focus and visibility; one
  * check at a time.
  */
@@ -53,15 +54,15 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
 }
 
 /**
- * Takes in a newer version of the document's file: a clean document is reloaded in place
- * (answering true), a dirty one only raises its banner. A document being saved, or whose
- * file is not newer than its text, is left alone.
+ * Takes in another version of the document's file, older or newer: a clean document is
+ * reloaded in place (answering true), a dirty one only raises its banner. A document being
+ * saved, or whose file is still the version its text is based on, is left alone.
  */
 export async function takeExternalChange(flow: FlowContext, doc: Document): Promise<boolean> {
   const ref = doc.ref;
-  if (!ref || !ref.writable || doc.lastModified === null || flow.saving.has(doc.id)) return false;
-  const onDisk = await flow.platform.lastModified(ref);
-  if (onDisk === null || doc.ref !== ref || doc.lastModified === null || onDisk <= doc.lastModified) return false;
+  if (!ref || !ref.writable || doc.version === null || flow.saving.has(doc.id)) return false;
+  const onDisk = await flow.platform.fileVersion(ref);
+  if (onDisk === null || doc.ref !== ref || doc.version === null || sameVersion(onDisk, doc.version)) return false;
   // Keys typed while the host answered are still in the editor: they count as edits.
   flow.ui.flushEditor();
   if (doc.dirty) {

@@ -47,7 +47,7 @@ export function createFileWatch(flow: FlowContext) {
       return;
     }
     doc.fileMissing = false;
-    if (change.appendedFrom !== null && (await takeAppended(flow, doc, change))) return;
+    if (await takeAppended(flow, doc)) return;
     await takeExternalChange(flow, doc);
   }
 

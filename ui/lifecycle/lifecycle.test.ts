@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { Document, MARKDOWN_RENDER_LIMIT } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
-import type { FileRef, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
+import type { FileRef, FileVersion, OpenBatch, OpenedFile, PlatformAdapter } from '../platform/types';
 import { fakeUi } from './fake-ui';
 import { createLifecycle, type Lifecycle } from './lifecycle';
 import { quotedNames } from './names';
@@ -13,8 +13,12 @@ function ref(path: string): FileRef {
   return { id: `path:${path}`, name: path.split('/').pop()!, native: path, writable: true };
 }
 
-function opened(path: string, text: string, lastModified = 1000): OpenedFile {
-  return { ref: ref(path), bytes: encoder.encode(text), lastModified };
+function at(modified: number, identity = '2049:1'): FileVersion {
+  return { modified, size: 0, identity };
+}
+
+function opened(path: string, text: string, modified = 1000): OpenedFile {
+  return { ref: ref(path), bytes: encoder.encode(text), version: at(modified) };
 }
 
 function fakePlatform(overrides: Partial<PlatformAdapter> = {}): PlatformAdapter {
@@ -23,8 +27,8 @@ function fakePlatform(overrides: Partial<PlatformAdapter> = {}): PlatformAdapter
     canSaveInPlace: true,
     sameFile: async (a, b) => a.id === b.id,
     addRecent: async () => undefined,
-    lastModified: async () => 1000,
-    save: async (fileRef) => ({ ref: fileRef, lastModified: 2000, downloaded: false }),
+    fileVersion: async () => at(1000),
+    save: async (fileRef) => ({ ref: fileRef, version: at(2000), downloaded: false }),
     saveAs: async () => null,
     releaseAssets: () => undefined,
     saveDrafts: async () => undefined,
@@ -123,7 +127,7 @@ describe('saving', () => {
     const written: Uint8Array[] = [];
     const save = vi.fn(async (fileRef: FileRef, bytes: Uint8Array) => {
       written.push(bytes);
-      return { ref: fileRef, lastModified: 2000, downloaded: false };
+      return { ref: fileRef, version: at(2000), downloaded: false };
     });
     const { lifecycle, toasts } = setup({ save });
     const doc = await lifecycle.openDocument({ ...opened('/d/a.md', ''), bytes: Uint8Array.from([0xef, 0xbb, 0xbf, 0x61, 0x0d, 0x0a]) });
@@ -158,7 +162,7 @@ describe('saving', () => {
     let finish!: () => void;
     const { lifecycle } = setup({
       save: (fileRef) =>
-        new Promise((resolve) => (finish = () => resolve({ ref: fileRef, lastModified: 2000, downloaded: false }))),
+        new Promise((resolve) => (finish = () => resolve({ ref: fileRef, version: at(2000), downloaded: false }))),
     });
     const doc = await lifecycle.openDocument(opened('/d/a.md', 'one'));
     doc.setTextFromEditor('two');
@@ -186,8 +190,8 @@ describe('saving', () => {
   });
 
   it('asks before replacing a file another program changed, unless the user kept theirs', async () => {
-    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, lastModified: 6000, downloaded: false }));
-    const { lifecycle, questions } = setup({ lastModified: async () => 5000, save }, ['cancel']);
+    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, version: at(6000), downloaded: false }));
+    const { lifecycle, questions } = setup({ fileVersion: async () => at(5000), save }, ['cancel']);
     const doc = await lifecycle.openDocument(opened('/d/a.md', 'one', 1000));
     doc.setTextFromEditor('mine');
     expect(await lifecycle.saveDocument()).toBe(false);
@@ -215,8 +219,8 @@ describe('saving', () => {
 
 describe('external changes', () => {
   it('reloads a clean document and raises the banner on a dirty one', async () => {
-    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('theirs'), lastModified: 3000 }));
-    const { lifecycle, toasts } = setup({ lastModified: async () => 3000, read });
+    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('theirs'), version: at(3000) }));
+    const { lifecycle, toasts } = setup({ fileVersion: async () => at(3000), read });
     const clean = await lifecycle.openDocument(opened('/d/clean.md', 'old'));
     const dirty = await lifecycle.openDocument(opened('/d/dirty.md', 'old'));
     dirty.setTextFromEditor('mine');
@@ -229,6 +233,42 @@ describe('external changes', () => {
   });
 });
 
+describe('another version of a file, older or newer', () => {
+  // The document holds the file as of 10:00, size 0, file 2049:1.
+  const versions: [string, FileVersion][] = [
+    ['a backup renamed over it, an hour older', at(1000 - 3_600_000, '2049:2')],
+    ['an older time alone', at(400)],
+    ['another file with the same time and size', at(1000, '2049:2')],
+    ['another size', { ...at(1000), size: 9 }],
+  ];
+
+  it.each(versions)('%s is reloaded into a clean document', async (_name, onDisk) => {
+    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('restored'), version: onDisk }));
+    const { lifecycle } = setup({ fileVersion: async () => onDisk, read });
+    const doc = await lifecycle.openDocument(opened('/d/notes.md', 'draft'));
+    await lifecycle.checkExternalChanges();
+    expect([doc.text, doc.version]).toEqual(['restored', onDisk]);
+  });
+
+  it.each(versions)('%s is asked about before a save writes over it', async (_name, onDisk) => {
+    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, version: at(6000), downloaded: false }));
+    const { lifecycle, questions } = setup({ fileVersion: async () => onDisk, save }, ['cancel']);
+    const doc = await lifecycle.openDocument(opened('/d/notes.md', 'draft'));
+    doc.setTextFromEditor('mine');
+    expect(await lifecycle.saveDocument()).toBe(false);
+    expect(questions.map((question) => question.title)).toEqual(['“notes.md” changed on disk']);
+    expect(save).not.toHaveBeenCalled();
+  });
+
+  it('the same version is left alone', async () => {
+    const read = vi.fn();
+    const { lifecycle } = setup({ fileVersion: async () => at(1000), read });
+    await lifecycle.openDocument(opened('/d/notes.md', 'draft'));
+    await lifecycle.checkExternalChanges();
+    expect(read).not.toHaveBeenCalled();
+  });
+});
+
 describe('typing while the external check waits on the host', () => {
   it.each(['stat', 'read'] as const)(
     'keys that reach the editor during the %s are kept, and the banner offers their version',
@@ -238,8 +278,8 @@ describe('typing while the external check waits on the host', () => {
         if (which === step) pending = 'old and typed';
       };
       const { lifecycle, ui } = setup({
-        lastModified: async () => (typeDuring('stat'), 3000),
-        read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), lastModified: 3000 }),
+        fileVersion: async () => (typeDuring('stat'), at(3000)),
+        read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), version: at(3000) }),
       });
       const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
       ui.flushEditor = () => {
@@ -289,7 +329,7 @@ describe('typing while a close waits for its save', () => {
         saveDrafts,
         save: async (fileRef) => {
           if (fileRef.name === 'a.md') pending = 'typed during the save';
-          return { ref: fileRef, lastModified: 2000, downloaded: false };
+          return { ref: fileRef, version: at(2000), downloaded: false };
         },
       },
       ['save', 'cancel'],

@@ -1,5 +1,6 @@
 import type { Document } from '../model/document.svelte';
 import { nameWithExtension } from '../platform/file-types';
+import { sameVersion } from '../platform/types';
 import { encodeText } from '../text/encode';
 import { encodingLabel, lineEndingLabel } from '../text/labels';
 import type { FlowContext } from './flow-context';
@@ -59,8 +60,9 @@ export async function saveDocument(flow: FlowContext, target?: Document | null, 
   flow.saving.add(doc.id);
   try {
     const ref = doc.ref;
-    const onDisk = await flow.platform.lastModified(ref);
-    if (onDisk !== null && doc.lastModified !== null && onDisk > doc.lastModified && !(await agreesToReplace(flow, doc))) {
+    // Another version, older or newer, is another program's: a backup put back is asked about too.
+    const onDisk = await flow.platform.fileVersion(ref);
+    if (onDisk !== null && doc.version !== null && !sameVersion(onDisk, doc.version) && !(await agreesToReplace(flow, doc))) {
       return false;
     }
     flow.ui.flushEditor();
@@ -69,7 +71,7 @@ export async function saveDocument(flow: FlowContext, target?: Document | null, 
     if (!record) return false;
     const saved = await flow.platform.save(ref, record.bytes);
     record.afterSave?.();
-    doc.markSaved(record.text, saved.ref, saved.lastModified, record.encoding);
+    doc.markSaved(record.text, saved.ref, saved.version, record.encoding);
     flow.ui.updateWindowTitle();
     if (mixed) {
       flow.ui.toast(`Saved “${doc.name}”. Line endings were unified to ${lineEndingLabel(doc.eol)}.`, 'success', 2200);
@@ -100,7 +102,7 @@ export async function saveDocumentAs(flow: FlowContext, target?: Document | null
     const saved = await flow.platform.saveAs(suggested, record.bytes, oldRef);
     if (!saved) return false;
     record.afterSave?.();
-    doc.markSaved(record.text, saved.ref, saved.lastModified, record.encoding);
+    doc.markSaved(record.text, saved.ref, saved.version, record.encoding);
     const stillUsed = oldRef && flow.tabs.documents.some((other) => other.ref?.id === oldRef.id);
     if (oldRef && oldRef.id !== saved.ref.id && !stillUsed) flow.platform.releaseAssets(oldRef);
     flow.ui.updateWindowTitle();

@@ -13,7 +13,7 @@ function ref(path: string): FileRef {
 }
 
 function opened(path: string, text = 'text'): OpenedFile {
-  return { ref: ref(path), bytes: encoder.encode(text), lastModified: 1000 };
+  return { ref: ref(path), bytes: encoder.encode(text), version: { modified: 1000, size: 0, identity: null } };
 }
 
 function setup(answers: string[] = [], overrides: Partial<PlatformAdapter> = {}) {
@@ -26,8 +26,8 @@ function setup(answers: string[] = [], overrides: Partial<PlatformAdapter> = {})
     canSaveInPlace: true,
     sameFile: async (a: FileRef, b: FileRef) => a.id === b.id,
     addRecent: async () => undefined,
-    lastModified: async () => 1000,
-    save: async (fileRef: FileRef) => ({ ref: fileRef, lastModified: 2000, downloaded: false }),
+    fileVersion: async () => ({ modified: 1000, size: 0, identity: null }),
+    save: async (fileRef: FileRef) => ({ ref: fileRef, version: { modified: 2000, size: 0, identity: null }, downloaded: false }),
     saveAs: async () => null,
     releaseAssets: () => undefined,
     read: async (fileRef: FileRef) => opened(fileRef.native!, `read again: ${fileRef.name}`),

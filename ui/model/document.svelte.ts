@@ -1,8 +1,9 @@
 import { kindOf, type FileKind } from '../platform/file-types';
-import type { FileRef, OpenedFile } from '../platform/types';
-import type { AppendedText } from '../text/append-decode';
+import type { FileRef, FileVersion, OpenedFile } from '../platform/types';
+import { decodeAppended } from '../text/append-decode';
+import { crc32 } from '../text/crc32';
 import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode';
-import type { LineEnding } from '../text/line-endings';
+import { lineEndingStyle, type LineEnding, type LineEndingCounts } from '../text/line-endings';
 import { PieceText, type TextSlices } from '../text/piece-text';
 import { findTaskToggle } from './task-toggle';
 import { nextRevision, textEdits, type TextChange } from './text-change';
@@ -50,9 +51,16 @@ export class Document {
   #encoding = $state('utf-8');
   #mixedEol = $state(false);
   #encodingChanged = $state(false);
-  #lastModified: number | null = null;
-  /** How many of the file's bytes the text was decoded from; null when that is not known. */
+  #version: FileVersion | null = null;
+  /**
+   * How many of the file's bytes the text was decoded from, their CRC-32, their breaks and
+   * whether the last of them is a CR: what taking in bytes the file gains after them needs.
+   * `#fileBytes` is null when that is not known, or the encoding is not followed so.
+   */
   #fileBytes: number | null = null;
+  #fileCrc = 0;
+  #fileCounts: LineEndingCounts = { pairs: 0, lfs: 0, crs: 0 };
+  #fileEndsWithCr = false;
   #revision = $state(nextRevision());
   #lastExternalChange: TextChange = { kind: 'reset', preserveScroll: false };
   #reloadRevision = 0;
@@ -153,12 +161,20 @@ export class Document {
   get encodingChanged(): boolean {
     return this.#encodingChanged;
   }
-  /** The file's modification time when last loaded or saved; null without a file. */
+  /** The file's version the text is based on (loaded, saved or adopted); null without a file. */
+  get version(): FileVersion | null {
+    return this.#version;
+  }
+  /** The modification time of `version`. */
   get lastModified(): number | null {
-    return this.#lastModified;
+    return this.#version?.modified ?? null;
   }
   get fileBytes(): number | null {
     return this.#fileBytes;
+  }
+  /** The CRC-32 of the `fileBytes` first bytes of the file. */
+  get fileCrc(): number {
+    return this.#fileCrc;
   }
   get revision(): number {
     return this.#revision;
@@ -192,20 +208,33 @@ export class Document {
     this.#bom = decoded.bom;
     this.#encoding = decoded.encoding;
     this.#encodingChanged = decoded.encodingChanged;
-    this.#lastModified = opened.lastModified;
-    this.#fileBytes = opened.bytes.byteLength;
+    this.#version = opened.version;
+    this.#holdBytes(opened.bytes.subarray(0, decoded.used), decoded);
     this.externalChangePending = false;
     this.fileMissing = false;
     this.bump(change);
     if (options.preserveScroll) this.#reloadRevision = this.#revision;
   }
 
+  /** Only files whose bytes decode one after another are followed byte by byte. */
+  #holdBytes(held: Uint8Array, decoded: DecodedText): void {
+    const followed = decoded.encoding === 'utf-8' || decoded.encoding === 'windows-1252';
+    this.#fileBytes = followed ? held.length : null;
+    this.#fileCrc = followed ? crc32(held) : 0;
+    this.#fileCounts = decoded.counts;
+    this.#fileEndsWithCr = held.length > 0 && held[held.length - 1] === 0x0d;
+  }
+
   /**
-   * Takes in what the file gained at its end, `appended` decoded from the bytes after the ones
-   * the text holds, which now holds `fileBytes` of them. Like a reload in place, but the views
-   * are told only of the text added.
+   * Takes in `gained`, the bytes the file has after the `fileBytes` the text holds, as of
+   * `version`. Like a reload in place, but the views are told only of the text added, and
+   * the line-ending facts are the ones reading the whole file would give. False, changing
+   * nothing, when the bytes don't continue the text's encoding.
    */
-  appendFromFile(appended: AppendedText, fileBytes: number, lastModified: number | null): void {
+  appendFromFile(gained: Uint8Array, version: FileVersion | null): boolean {
+    if (this.#fileBytes === null) return false;
+    const appended = decodeAppended(gained, this.#encoding, this.#fileEndsWithCr);
+    if (!appended) return false;
     const end = this.textLength;
     if (this.#pieces) this.#pieces = this.#pieces.append(appended.text);
     else if (end >= PIECES_FROM_CHARS) {
@@ -216,11 +245,21 @@ export class Document {
       this.#text += appended.text;
       this.#savedText = this.#text;
     }
-    this.#fileBytes = fileBytes;
-    this.#lastModified = lastModified;
-    if (appended.otherEol) this.#mixedEol = true;
+    const used = gained.subarray(0, appended.used);
+    this.#fileBytes += used.length;
+    this.#fileCrc = crc32(used, this.#fileCrc);
+    const counts = this.#fileCounts;
+    this.#fileCounts = {
+      pairs: counts.pairs + appended.counts.pairs,
+      lfs: counts.lfs + appended.counts.lfs,
+      crs: counts.crs + appended.counts.crs,
+    };
+    if (used.length > 0) this.#fileEndsWithCr = used[used.length - 1] === 0x0d;
+    ({ eol: this.#eol, mixedEol: this.#mixedEol } = lineEndingStyle(this.#fileCounts));
+    this.#version = version;
     this.bump({ kind: 'patch', edits: [{ from: end, to: end, insert: appended.text }] });
     this.#reloadRevision = this.#revision;
+    return true;
   }
 
   /** Replaces the text from outside the editor; the saved text stays, so this may make it dirty. */
@@ -240,12 +279,12 @@ export class Document {
    * Records a successful write. The saved text is the text that was written, not the current
    * one: typing during the save must leave the document dirty.
    */
-  markSaved(text: string, ref: FileRef, lastModified: number | null, encoding = 'utf-8'): void {
+  markSaved(text: string, ref: FileRef, version: FileVersion | null, encoding = 'utf-8'): void {
     this.#joinPieces();
     this.#savedText = text;
     this.#ref = ref;
     this.#name = ref.name;
-    this.#lastModified = lastModified;
+    this.#version = version;
     // The bytes written are not counted here; the next change of the file is read whole.
     this.#fileBytes = null;
     this.#encoding = encoding;
@@ -261,9 +300,9 @@ export class Document {
     this.#bom = bom;
   }
 
-  /** Takes the file's current modification time as the one the document's text is based on. */
-  setLastModified(lastModified: number | null): void {
-    this.#lastModified = lastModified;
+  /** Takes the file's current version as the one the document's text is based on. */
+  setVersion(version: FileVersion | null): void {
+    this.#version = version;
   }
 
   /** Ticks or unticks the task item on a zero-based line; false when the line holds none. */

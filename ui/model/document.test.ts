@@ -1,12 +1,13 @@
 import { describe, expect, test } from 'vitest';
-import type { FileRef, OpenedFile } from '../platform/types';
+import type { FileRef, FileVersion, OpenedFile } from '../platform/types';
 import { Document, MARKDOWN_RENDER_LIMIT } from './document.svelte';
 
 const ref = (name: string, path = `/docs/${name}`): FileRef => ({ id: `path:${path}`, name, native: path, writable: true });
-const opened = (name: string, bytes: number[] | string, lastModified: number | null = 100): OpenedFile => ({
+const at = (modified: number | null): FileVersion => ({ modified, size: 0, identity: null });
+const opened = (name: string, bytes: number[] | string, modified: number | null = 100): OpenedFile => ({
   ref: ref(name),
   bytes: typeof bytes === 'string' ? new TextEncoder().encode(bytes) : new Uint8Array(bytes),
-  lastModified,
+  version: at(modified),
 });
 
 describe('creating documents', () => {
@@ -161,12 +162,12 @@ describe('load', () => {
 
 describe('markSaved', () => {
   test('a save finishing while the user kept typing leaves the document dirty', async () => {
-    const doc = await Document.fromOpened(opened('a.md', [0x61, 0xe9]));
+    const doc = await Document.fromOpened(opened('a.md', [0x61, 0xe9, 0x0a]));
     expect([doc.encoding, doc.encodingChanged]).toEqual(['windows-1252', true]);
     doc.setTextFromEditor('written');
     doc.setTextFromEditor('written, then more');
     const revision = doc.revision;
-    doc.markSaved('written', ref('b.md'), 777);
+    doc.markSaved('written', ref('b.md'), at(777));
     expect([doc.savedText, doc.dirty, doc.name, doc.lastModified, doc.encoding, doc.encodingChanged, doc.mixedEol]).toEqual([
       'written',
       true,
@@ -181,7 +182,7 @@ describe('markSaved', () => {
 
   test('takes the encoding that was written', () => {
     const doc = Document.fromText('a.xml', '<a/>');
-    doc.markSaved('<a/>', ref('a.xml'), 1, 'utf-16be');
+    doc.markSaved('<a/>', ref('a.xml'), at(1), 'utf-16be');
     expect(doc.encoding).toBe('utf-16be');
   });
 });
@@ -210,11 +211,11 @@ describe('toggleTask', () => {
   });
 });
 
-test('a recovered draft keeps its line format and a kept file its time', () => {
+test('a recovered draft keeps its line format and a kept file its version', () => {
   const doc = Document.fromText('a.md', '');
   doc.setLineFormat('cr', true);
-  doc.setLastModified(42);
-  expect([doc.eol, doc.bom, doc.lastModified]).toEqual(['cr', true, 42]);
+  doc.setVersion(at(42));
+  expect([doc.eol, doc.bom, doc.lastModified, doc.version]).toEqual(['cr', true, 42, at(42)]);
 });
 
 describe('documents too large to render', () => {
@@ -238,16 +239,18 @@ describe('documents too large to render', () => {
 });
 
 describe('text a growing file added at its end', () => {
-  const added = (text: string) => ({ text, used: text.length, otherEol: false });
+  const added = (text: string) => new TextEncoder().encode(text);
   const long = 'x'.repeat(1024 * 1024);
+  const log = (text: string) => Document.fromOpened(opened('log.md', text));
 
   test.each([
     { name: 'a short text', first: 'one\n', heldAsString: true },
     { name: 'a long text', first: long, heldAsString: false },
-  ])('$name takes it clean, as a patch at the old end', ({ first, heldAsString }) => {
-    const doc = Document.fromText('log.md', first);
-    doc.appendFromFile(added('two\n'), first.length + 4, 200);
-    doc.appendFromFile(added('three'), first.length + 9, 300);
+  ])('$name takes it clean, as a patch at the old end', async ({ first, heldAsString }) => {
+    const doc = await log(first);
+    expect(doc.appendFromFile(added('two\n'), at(200))).toBe(true);
+    expect(doc.appendFromFile(added('three'), at(300))).toBe(true);
+    expect([doc.fileBytes, doc.lastModified]).toEqual([first.length + 9, 300]);
     expect(typeof doc.textSlices === 'string').toBe(heldAsString);
     expect([doc.dirty, doc.textLength, doc.textSlices.slice(first.length, first.length + 9)]).toEqual([false, first.length + 9, 'two\nthree']);
     expect(doc.lastExternalChange).toEqual({ kind: 'patch', edits: [{ from: first.length + 4, to: first.length + 4, insert: 'three' }] });
@@ -258,17 +261,35 @@ describe('text a growing file added at its end', () => {
   test.each([
     { name: 'replacing the text', change: (doc: Document) => doc.replaceText('other') },
     { name: 'typing', change: (doc: Document) => doc.setTextFromEditor('other') },
-  ])('a long one held in pieces is dirty again after $name', ({ change }) => {
-    const doc = Document.fromText('log.md', long);
-    doc.appendFromFile(added('end'), long.length + 3, 200);
+  ])('a long one held in pieces is dirty again after $name', async ({ change }) => {
+    const doc = await log(long);
+    doc.appendFromFile(added('end'), at(200));
     change(doc);
     expect([doc.dirty, doc.text, doc.savedText === `${long}end`]).toEqual([true, 'other', true]);
   });
 
-  test('a long one held in pieces is one string again once saved', () => {
-    const doc = Document.fromText('log.md', long);
-    doc.appendFromFile(added('end'), long.length + 3, 200);
-    doc.markSaved(doc.text, ref('log.md'), 300);
+  test('a long one held in pieces is one string again once saved', async () => {
+    const doc = await log(long);
+    doc.appendFromFile(added('end'), at(200));
+    doc.markSaved(doc.text, ref('log.md'), at(300));
     expect([typeof doc.textSlices, doc.dirty, doc.text.length]).toEqual(['string', false, long.length + 3]);
+  });
+
+  test.each([
+    { name: 'bytes that are not the encoding’s', first: 'caf\u00e9\n', gained: [0x80, 0x41] },
+    { name: 'a text whose file is UTF-16', first: '\ufeffa', gained: [0x62, 0x00] },
+  ])('$name are refused, leaving the text as it was', async ({ first, gained }) => {
+    const bytes = first.startsWith('\ufeff') ? [0xff, 0xfe, 0x61, 0x00] : Array.from(new TextEncoder().encode(first));
+    const doc = await Document.fromOpened(opened('log.md', bytes));
+    const text = doc.text;
+    expect(doc.appendFromFile(new Uint8Array(gained), at(200))).toBe(false);
+    expect([doc.text, doc.lastModified]).toEqual([text, 100]);
+  });
+
+  test('an LF completing a CR that ended the text is that CR’s break, not a mixed style', async () => {
+    const doc = await log('a\r\nb\r');
+    expect([doc.eol, doc.mixedEol]).toEqual(['crlf', true]);
+    doc.appendFromFile(added('\nc\r\n'), at(200));
+    expect([doc.text, doc.eol, doc.mixedEol]).toEqual(['a\nb\nc\n', 'crlf', false]);
   });
 });

@@ -25,6 +25,7 @@ function fakeHost(files: Record<string, HostFile>): FakeBridge {
     name: path.slice(path.lastIndexOf('/') + 1),
     modified: known(path).modified,
     size: known(path).bytes.length,
+    identity: `2049:${path.length}`,
   });
   return bridge
     .on('stat_file', (args) => stat((args as { path: string }).path))
@@ -105,7 +106,7 @@ describe('opening a path', () => {
     expect(bridge.commands()).toEqual(['stat_file', 'read_file']);
     expect(opened.ref).toEqual(pathRef('/docs/a.md'));
     expect(new TextDecoder().decode(opened.bytes)).toBe('# A\n');
-    expect(opened.lastModified).toBe(1000);
+    expect(opened.version).toEqual({ modified: 1000, size: 4, identity: '2049:10' });
   });
 
   test('read keeps the ref’s id', async () => {
@@ -133,11 +134,11 @@ describe('opening a path', () => {
     await expect(adapterFor(fakeHost({})).read(ref)).rejects.toThrow('“d.md” can’t be reloaded. Open it again instead.');
   });
 
-  test('lastModified answers null without a path or on failure', async () => {
+  test('fileVersion answers the time, size and identity, or null without a path or on failure', async () => {
     const adapter = adapterFor(fakeHost({ '/a.md': docA }));
-    expect(await adapter.lastModified(pathRef('/a.md'))).toBe(1000);
-    expect(await adapter.lastModified(pathRef('/gone.md'))).toBeNull();
-    expect(await adapter.lastModified({ ...pathRef('/a.md'), native: null })).toBeNull();
+    expect(await adapter.fileVersion(pathRef('/a.md'))).toEqual({ modified: 1000, size: 4, identity: '2049:5' });
+    expect(await adapter.fileVersion(pathRef('/gone.md'))).toBeNull();
+    expect(await adapter.fileVersion({ ...pathRef('/a.md'), native: null })).toBeNull();
   });
 });
 
@@ -154,7 +155,7 @@ describe('the launch list', () => {
     paint();
     const batch: OpenBatch = await onOpen.mock.calls[0][0];
     expect(batch.skipped).toEqual(['pic.png']);
-    expect(batch.files.map((file) => [file.ref.id, new TextDecoder().decode(file.bytes), file.lastModified])).toEqual([
+    expect(batch.files.map((file) => [file.ref.id, new TextDecoder().decode(file.bytes), file.version?.modified])).toEqual([
       ['path:/docs/a.md', '# A\n', 1000],
       ['path:/docs/b.json', '{"b":1}', 2000],
     ]);
@@ -322,13 +323,13 @@ describe('page drops', () => {
   test('read supported files with drop refs and skip the rest', async () => {
     // jsdom's File cannot read itself, so the drop carries stand-ins with the same surface.
     const dropped = (text: string, name: string, lastModified = 0) =>
-      ({ name, lastModified, arrayBuffer: async () => utf8(text).buffer }) as unknown as File;
+      ({ name, lastModified, size: utf8(text).length, arrayBuffer: async () => utf8(text).buffer }) as unknown as File;
     const files = [dropped('# x', 'x.md', 5), dropped('?', 'y.png'), dropped('{}', 'z.json', 6)];
     const batch = await adapterFor(fakeHost({})).openFromDrop(files);
     expect(batch.skipped).toEqual(['y.png']);
-    expect(batch.files.map((file) => [file.ref, file.lastModified])).toEqual([
-      [{ id: 'drop:1700000000000:1', name: 'x.md', native: null, writable: false }, 5],
-      [{ id: 'drop:1700000000000:2', name: 'z.json', native: null, writable: false }, 6],
+    expect(batch.files.map((file) => [file.ref, file.version])).toEqual([
+      [{ id: 'drop:1700000000000:1', name: 'x.md', native: null, writable: false }, { modified: 5, size: 3, identity: null }],
+      [{ id: 'drop:1700000000000:2', name: 'z.json', native: null, writable: false }, { modified: 6, size: 2, identity: null }],
     ]);
     expect(new TextDecoder().decode(batch.files[0].bytes)).toBe('# x');
   });
@@ -341,7 +342,7 @@ describe('saving', () => {
     const bytes = utf8('new');
     const result = await adapterFor(bridge).save(ref, bytes);
     expect(bridge.calls[0]).toEqual({ command: 'write_file', args: bytes, headers: { 'x-nivra-path': '2f646f63732fc3a420622e6d64' } });
-    expect(result).toEqual({ ref, lastModified: 9000, downloaded: false });
+    expect(result).toEqual({ ref, version: { modified: 9000, size: 3, identity: '2049:12' }, downloaded: false });
   });
 
   test('a host error becomes the save message', async () => {
@@ -381,7 +382,7 @@ describe('saving', () => {
     const result = await adapterFor(bridge).saveAs('data.json', utf8('{}'), pathRef('/old/data.json'));
     expect((bridge.calls[0].args as { near: string; filters: unknown }).near).toBe('/old/data.json');
     expect((bridge.calls[0].args as { filters: unknown }).filters).toEqual([{ name: 'JSON files', extensions: ['json'] }]);
-    expect(result).toEqual({ ref: pathRef('/new/data.json'), lastModified: 9000, downloaded: false });
+    expect(result).toEqual({ ref: pathRef('/new/data.json'), version: { modified: 9000, size: 2, identity: '2049:14' }, downloaded: false });
   });
 
   test.each([

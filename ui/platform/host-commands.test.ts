@@ -3,7 +3,7 @@ import { HostError } from './errors';
 import { FakeBridge } from './fake-bridge';
 import { hostInvoke, type HostCommand } from './host-commands';
 
-const stat = { path: '/a.md', name: 'a.md', modified: 5, size: 2 };
+const stat = { path: '/a.md', name: 'a.md', modified: 5, size: 2, identity: '2049:77' };
 
 // Sent without arguments: the fake answers regardless, and only the check is under test.
 function call(command: HostCommand, answer: unknown): Promise<unknown> {
@@ -15,6 +15,9 @@ describe('answers are checked', () => {
   test.each<[HostCommand, unknown, unknown]>([
     ['stat_file', stat, stat],
     ['stat_file', { ...stat, modified: null, extra: true }, { ...stat, modified: null }],
+    ['stat_file', { ...stat, identity: undefined }, { ...stat, identity: null }],
+    ['read_file_from', new Uint8Array([1, 2]).buffer, new Uint8Array([1, 2])],
+    ['read_file_from', null, null],
     ['read_file', new Uint8Array([1, 2]).buffer, new Uint8Array([1, 2])],
     ['read_asset', new Uint8Array([0, 3, 4]).subarray(1), new Uint8Array([3, 4])],
     ['launch_files', ['/a.md', 7, '/b.md'], ['/a.md', '/b.md']],
@@ -37,6 +40,7 @@ describe('answers are checked', () => {
     ['stat_file', { ...stat, modified: '5' }],
     ['write_file', { path: '/a.md' }],
     ['read_file', 'text'],
+    ['read_file_from', 'text'],
     ['read_launch_file', [1, 2]],
     ['launch_files', 'not a list'],
     ['pick_files', null],

@@ -22,8 +22,8 @@ export interface HostCommands {
   stat_file: { args: [{ path: string }]; answer: FileStat };
   read_file: { args: [{ path: string }]; answer: Uint8Array };
   write_file: { args: [body: Uint8Array, options: PathHeader]; answer: FileStat };
-  /** The bytes from `offset` to the end, under `read_file`'s limit for the whole file. */
-  read_file_from: { args: [{ path: string; offset: number }]; answer: Uint8Array };
+  /** The bytes from `offset` to the end, under `read_file`'s limit for the whole file; null when the first `offset` bytes' CRC-32 is not `crc`. */
+  read_file_from: { args: [{ path: string; offset: number; crc: number }]; answer: Uint8Array | null };
   // watching; false: the file is on a network mount and only the focus check sees its changes
   watch_file: { args: [{ path: string }]; answer: boolean };
   unwatch_file: { args: [{ path: string }]; answer: null };
@@ -81,6 +81,8 @@ const bytes: Check<Uint8Array> = (answer) => {
   return unexpected('file contents');
 };
 
+const bytesOrNull: Check<Uint8Array | null> = (answer) => (answer === null ? null : bytes(answer));
+
 const text: Check<string> = (answer) => (typeof answer === 'string' ? answer : unexpected('a text'));
 
 const textOrNull: Check<string | null> = (answer) => (answer === null ? null : text(answer));
@@ -116,17 +118,17 @@ const steps = listOf(
 /** Checks a file record as `stat_file` and `write_file` answer it. */
 export const fileStat: Check<FileStat> = (answer) => {
   const stat = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
-  const { path, name, modified, size } = stat;
+  const { path, name, modified, size, identity } = stat;
   if (typeof path !== 'string' || typeof name !== 'string' || typeof size !== 'number') return unexpected('a file record');
   if (modified !== null && typeof modified !== 'number') return unexpected('a file record');
-  return { path, name, modified, size };
+  return { path, name, modified, size, identity: typeof identity === 'string' ? identity : null };
 };
 
 const ANSWERS: { [C in HostCommand]: Check<HostCommands[C]['answer']> } = {
   stat_file: fileStat,
   read_file: bytes,
   write_file: fileStat,
-  read_file_from: bytes,
+  read_file_from: bytesOrNull,
   watch_file: yesNo,
   unwatch_file: nothing,
   read_launch_file: bytes,

@@ -24,7 +24,7 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     sameFile: async (a, b) => a.id === b.id,
     openFromDrop: () => unavailable(),
     read: unavailable,
-    lastModified: async () => null,
+    fileVersion: async () => null,
     save: unavailable,
     saveAs: unavailable,
     exportFile: unavailable,

@@ -1,3 +1,4 @@
+import { fileStat } from './host-commands';
 import type { FileStat } from './types';
 
 /**
@@ -8,6 +9,6 @@ export function parseLaunchAnswer(answer: Uint8Array): { stat: FileStat; bytes: 
   if (answer.length < 4) throw new Error('The launch file answer is truncated.');
   const length = new DataView(answer.buffer, answer.byteOffset, answer.byteLength).getUint32(0, true);
   if (4 + length > answer.length) throw new Error('The launch file answer is truncated.');
-  const stat = JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))) as FileStat;
+  const stat = fileStat(JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))));
   return { stat, bytes: answer.subarray(4 + length) };
 }

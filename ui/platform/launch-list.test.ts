@@ -15,13 +15,13 @@ test.each([
 });
 
 test('the launch answer splits into stat and bytes', () => {
-  const head = new TextEncoder().encode('{"path":"/a.md","name":"a.md","modified":null,"size":2}');
+  const head = new TextEncoder().encode('{"path":"/a.md","name":"a.md","modified":null,"size":2,"identity":"2049:77"}');
   const answer = new Uint8Array(4 + head.length + 2);
   new DataView(answer.buffer).setUint32(0, head.length, true);
   answer.set(head, 4);
   answer.set([0x68, 0x69], 4 + head.length);
   const { stat, bytes } = parseLaunchAnswer(answer);
-  expect(stat).toEqual({ path: '/a.md', name: 'a.md', modified: null, size: 2 });
+  expect(stat).toEqual({ path: '/a.md', name: 'a.md', modified: null, size: 2, identity: '2049:77' });
   expect([...bytes]).toEqual([0x68, 0x69]);
 });
 

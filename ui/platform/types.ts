@@ -7,6 +7,27 @@ export interface FileStat {
   /** Last write in milliseconds since the epoch; null before 1970. */
   modified: number | null;
   size: number;
+  /** Which file stands at the path (device and inode); null when the host does not say. */
+  identity: string | null;
+}
+
+/**
+ * One version of a file. Any difference is another version, whichever way it goes: a backup
+ * put back over a file has an older time, and a file renamed over another may keep its time
+ * and size but not its identity.
+ */
+export interface FileVersion {
+  modified: number | null;
+  size: number;
+  identity: string | null;
+}
+
+export function versionOf(stat: FileStat): FileVersion {
+  return { modified: stat.modified, size: stat.size, identity: stat.identity };
+}
+
+export function sameVersion(a: FileVersion | null, b: FileVersion | null): boolean {
+  return a !== null && b !== null && a.modified === b.modified && a.size === b.size && a.identity === b.identity;
 }
 
 /** The UI's handle for an opened file. */
@@ -23,8 +44,8 @@ export interface FileRef {
 export interface OpenedFile {
   ref: FileRef;
   bytes: Uint8Array;
-  /** The modification time as the source reports it; compare only with values of the same source. */
-  lastModified: number | null;
+  /** The file as looked at before its bytes were read, so a later change never goes unseen; compare only with versions of the same source. */
+  version: FileVersion | null;
 }
 
 /** The outcome of opening several files: the ones read in request order, and why the others were not. */
@@ -43,7 +64,7 @@ export const EMPTY_BATCH: OpenBatch = Object.freeze({
 
 export interface SaveResult {
   ref: FileRef;
-  lastModified: number | null;
+  version: FileVersion | null;
   /** The browser edition downloads instead of saving in place; the desktop never does. */
   downloaded: boolean;
 }
@@ -80,15 +101,12 @@ export interface ExternalOpenHandlers {
 export type MenuAction = 'open-link' | 'copy-link-address' | 'copy-image-address';
 
 /**
- * A watched file changed on disk, settled after a burst of writes. `size` is its size after
- * the change (null once deleted); `appendedFrom` is set when it only grew: the bytes before
- * that offset are the ones it had at the previous report.
+ * A watched file changed on disk, settled after a burst of writes. What it holds now is for
+ * the reader to find out: the report may be taken after later changes.
  */
 export interface FileChange {
   path: string;
   change: 'changed' | 'deleted' | 'appeared';
-  size: number | null;
-  appendedFrom: number | null;
 }
 
 /** Answers whether the window may close. */
@@ -110,7 +128,8 @@ export interface PlatformAdapter {
   sameFile(a: FileRef, b: FileRef): Promise<boolean>;
   openFromDrop(files: Iterable<File> | ArrayLike<File>): Promise<OpenBatch>;
   read(ref: FileRef): Promise<OpenedFile>;
-  lastModified(ref: FileRef): Promise<number | null>;
+  /** The file's version now; null when it can't be looked at. */
+  fileVersion(ref: FileRef): Promise<FileVersion | null>;
   save(ref: FileRef, bytes: Uint8Array): Promise<SaveResult>;
   saveAs(name: string, bytes: Uint8Array, near?: FileRef | null): Promise<SaveResult | null>;
   /** `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error. */
@@ -142,6 +161,9 @@ export interface PlatformAdapter {
   watch(ref: FileRef): Promise<boolean>;
   unwatch(ref: FileRef): void;
   onFileChanged(handler: (change: FileChange) => void): () => void;
-  /** The file's bytes from `offset` on: what it gained since it was that long. */
-  readFrom(ref: FileRef, offset: number): Promise<Uint8Array>;
+  /**
+   * What the file gained after its first `offset` bytes, when those still have the CRC-32
+   * `crc`; null when the file is shorter or begins otherwise, so it must be read whole.
+   */
+  readFrom(ref: FileRef, offset: number, crc: number): Promise<Uint8Array | null>;
 }

@@ -322,7 +322,7 @@ describe('context menu items', () => {
     '<img id="pic" data-rel-src="pics/p.png" src="blob:nivra://app/1">';
 
   async function onFile(): Promise<void> {
-    const doc = await Document.fromOpened({ ref, bytes: new Uint8Array(), lastModified: null });
+    const doc = await Document.fromOpened({ ref, bytes: new Uint8Array(), version: null });
     show(html, doc);
   }
 
@@ -663,9 +663,9 @@ describe('blocks another program changed', () => {
     ['a new text from anywhere else', false, [], []],
   ])('%s marks the changed blocks for a while: %s', async (_, inPlace, expected, toasts) => {
     vi.useFakeTimers();
-    const doc = await Document.fromOpened({ ref, bytes: bytes('one'), lastModified: 1 });
+    const doc = await Document.fromOpened({ ref, bytes: bytes('one'), version: { modified: 1, size: 0, identity: null } });
     show('<p>one</p><p>two</p><p>three</p>', doc);
-    if (inPlace) doc.load({ ref, bytes: bytes('two'), lastModified: 2 }, { preserveScroll: true });
+    if (inPlace) doc.load({ ref, bytes: bytes('two'), version: { modified: 2, size: 0, identity: null } }, { preserveScroll: true });
     else doc.replaceText('two');
     show('<p>one</p><p>two!</p><p>new</p><p>three</p>', doc);
     expect(marked()).toEqual(expected);

@@ -1,5 +1,6 @@
 import { isAscii } from './ascii';
-import { countLineEndings, normalizeLineEndings, type LineEnding, type LineEndingCounts } from './line-endings';
+import { unfinishedTail } from './decode';
+import { countLineEndings, normalizeLineEndings, type LineEndingCounts } from './line-endings';
 import { decodeWindows1252 } from './single-byte';
 
 /** Text a file gained at its end, decoded to join the text it already had. */
@@ -8,19 +9,12 @@ export interface AppendedText {
   text: string;
   /** How many of the bytes the text holds; the rest begin a character still being written. */
   used: number;
-  /** The gained breaks are not all in the style the document saves with. */
-  otherEol: boolean;
-}
-
-/** How many bytes at the end of `bytes` begin a UTF-8 character whose last bytes are still to come. */
-function unfinishedTail(bytes: Uint8Array): number {
-  for (let back = 1; back <= Math.min(3, bytes.length); back++) {
-    const byte = bytes[bytes.length - back];
-    if ((byte & 0xc0) === 0x80) continue;
-    const length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-    return length > back ? back : 0;
-  }
-  return 0;
+  /**
+   * What the gained bytes add to the counts of breaks of the bytes before them. An LF that
+   * completes a CR ending those bytes turns that lone CR into a pair (`crs` -1, `pairs` +1),
+   * so the sum is what counting all the bytes at once gives.
+   */
+  counts: LineEndingCounts;
 }
 
 let utf8: TextDecoder | null = null;
@@ -40,12 +34,6 @@ function decodeUtf8(bytes: Uint8Array): string | null {
   }
 }
 
-function otherStyle(counts: LineEndingCounts, eol: LineEnding): boolean {
-  if (eol === 'crlf') return counts.lfs + counts.crs > 0;
-  if (eol === 'cr') return counts.lfs + counts.pairs > 0;
-  return counts.pairs + counts.crs > 0;
-}
-
 /**
  * Decodes the bytes a file gained, read in the encoding it was opened with. A character cut
  * by the end of the bytes is left for the next time; an LF right after a CR that ended the
@@ -53,7 +41,7 @@ function otherStyle(counts: LineEndingCounts, eol: LineEnding): boolean {
  * simply be added: an encoding whose bytes this does not follow, or bytes that are not the
  * encoding's (reading the whole file again decides what it is then).
  */
-export function decodeAppended(bytes: Uint8Array, encoding: string, eol: LineEnding, afterCr: boolean): AppendedText | null {
+export function decodeAppended(bytes: Uint8Array, encoding: string, afterCr: boolean): AppendedText | null {
   let used = bytes.length;
   let raw: string | null;
   if (encoding === 'utf-8') {
@@ -65,8 +53,12 @@ export function decodeAppended(bytes: Uint8Array, encoding: string, eol: LineEnd
     return null;
   }
   if (raw === null) return null;
-  if (afterCr && raw.startsWith('\n')) raw = raw.slice(1);
   const counts: LineEndingCounts = { pairs: 0, lfs: 0, crs: 0 };
+  if (afterCr && raw.startsWith('\n')) {
+    raw = raw.slice(1);
+    counts.crs--;
+    counts.pairs++;
+  }
   countLineEndings(raw, counts);
-  return { text: normalizeLineEndings(raw), used, otherEol: otherStyle(counts, eol) };
+  return { text: normalizeLineEndings(raw), used, counts };
 }

@@ -68,9 +68,24 @@ const cases: Case[] = [
     expected: { encoding: 'windows-1252' },
   },
   {
-    name: 'truncated UTF-8 sequence is not UTF-8',
-    input: bytes(utf8('ok'), [0xe2, 0x82]),
-    expected: { text: 'ok\u00e2\u201a', encoding: 'windows-1252' },
+    name: 'a character cut by the end is the writer’s, still being written: UTF-8 without it',
+    input: bytes(utf8('Café 7 '), [0xe2, 0x82]),
+    expected: { text: 'Café 7 ', encoding: 'utf-8', encodingChanged: false, used: 8 },
+  },
+  {
+    name: 'only a cut character',
+    input: new Uint8Array([0xef, 0xbb]),
+    expected: { text: '', bom: false, encoding: 'utf-8', used: 0 },
+  },
+  {
+    name: 'a truncated sequence before the end is not UTF-8',
+    input: bytes(utf8('ok'), [0xe2, 0x82], utf8('!')),
+    expected: { text: 'ok\u00e2\u201a!', encoding: 'windows-1252', used: 5 },
+  },
+  {
+    name: 'a cut character after bytes that are not UTF-8 is Windows-1252 with the rest',
+    input: bytes(utf8('a'), [0xff], utf8('b'), [0xc3]),
+    expected: { text: 'a\u00ffb\u00c3', encoding: 'windows-1252', used: 4 },
   },
   {
     name: 'byte 0x81 decodes to U+0081',
@@ -148,7 +163,7 @@ const cases: Case[] = [
   },
   {
     name: 'a declaration in a Markdown file is ignored',
-    input: latin1('<?xml version="1.0" encoding="ISO-8859-1"?>\u00e9'),
+    input: latin1('<?xml version="1.0" encoding="ISO-8859-1"?>\u00e9\n'),
     expected: { encoding: 'windows-1252', encodingChanged: true },
   },
   {

@@ -1,7 +1,6 @@
 import { isAscii } from './ascii';
 import {
   countLineEndings,
-  detectLineEndings,
   lineEndingStyle,
   normalizeLineEndings,
   type LineEnding,
@@ -22,6 +21,13 @@ export interface DecodedText {
   encoding: string;
   /** A save will not keep the encoding the file was read in. */
   encodingChanged: boolean;
+  /**
+   * How many of the bytes the text was decoded from. The others, at most three, begin a
+   * UTF-8 character whose last bytes the file's writer has not written yet.
+   */
+  used: number;
+  /** The breaks as the bytes have them; a CR at the very end counts as a lone one. */
+  counts: LineEndingCounts;
 }
 
 export interface DecodeOptions {
@@ -66,7 +72,7 @@ function decodeWith(decoder: TextDecoder, bytes: Uint8Array): string {
 /** A file whose encoding its first bytes settle: a UTF-16 mark, or an XML declaration naming one. */
 interface FixedEncoding {
   decoder: TextDecoder;
-  facts: Omit<DecodedText, 'text' | 'eol' | 'mixedEol'>;
+  facts: Pick<DecodedText, 'bom' | 'encoding' | 'encodingChanged'>;
 }
 
 function fixedEncoding(bytes: Uint8Array, xml: boolean): FixedEncoding | null {
@@ -89,26 +95,47 @@ function fixedEncoding(bytes: Uint8Array, xml: boolean): FixedEncoding | null {
 const UTF8_FACTS = { encoding: 'utf-8', encodingChanged: false } as const;
 const WINDOWS_1252_FACTS = { bom: false, encoding: 'windows-1252', encodingChanged: true } as const;
 
-function decodeContent(bytes: Uint8Array, xml: boolean): Omit<DecodedText, 'eol' | 'mixedEol'> {
+/**
+ * How many bytes at the end of `bytes` begin a UTF-8 character whose last bytes are still to
+ * come: a file read while its writer is in the middle of a character.
+ */
+export function unfinishedTail(bytes: Uint8Array): number {
+  for (let back = 1; back <= Math.min(3, bytes.length); back++) {
+    const byte = bytes[bytes.length - back];
+    if (isContinuation(byte)) continue;
+    const length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+function decodeContent(bytes: Uint8Array, xml: boolean): Pick<DecodedText, 'text' | 'bom' | 'encoding' | 'encodingChanged' | 'used'> {
   const fixed = fixedEncoding(bytes, xml);
-  if (fixed) return { text: decodeWith(fixed.decoder, bytes), ...fixed.facts };
+  if (fixed) return { text: decodeWith(fixed.decoder, bytes), ...fixed.facts, used: bytes.length };
   // ASCII reads the same in every encoding tried below; the single-byte decoder is many times
   // faster than the checking UTF-8 one and gives the engine's compact one-byte strings.
-  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, ...UTF8_FACTS };
+  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, ...UTF8_FACTS, used: bytes.length };
+  // A character cut by the end of the bytes is the writer's, still being written: it says
+  // nothing against UTF-8, and is left for the next read.
+  const whole = bytes.subarray(0, bytes.length - unfinishedTail(bytes));
   try {
-    const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    return { text, bom: startsWith(bytes, 0xef, 0xbb, 0xbf), ...UTF8_FACTS };
+    const text = new TextDecoder('utf-8', { fatal: true }).decode(whole);
+    return { text, bom: startsWith(whole, 0xef, 0xbb, 0xbf), ...UTF8_FACTS, used: whole.length };
   } catch {
-    return { text: decodeWindows1252(bytes), ...WINDOWS_1252_FACTS };
+    return { text: decodeWindows1252(bytes), ...WINDOWS_1252_FACTS, used: bytes.length };
   }
 }
 
-/** Turns a file's bytes into document text. Never fails: bytes that are not UTF-8 are read as Windows-1252. */
+/**
+ * Turns a file's bytes into document text. Never fails: bytes that are not UTF-8 are read as
+ * Windows-1252, except for a character cut by the end of the bytes (see `used`).
+ */
 export function decodeText(input: Uint8Array | ArrayBuffer, options: DecodeOptions = {}): DecodedText {
   const bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
   const content = decodeContent(bytes, options.xml ?? false);
-  const { eol, mixedEol } = detectLineEndings(content.text);
-  return { ...content, text: normalizeLineEndings(content.text), eol, mixedEol };
+  const counts: LineEndingCounts = { pairs: 0, lfs: 0, crs: 0 };
+  countLineEndings(content.text, counts);
+  return { ...content, text: normalizeLineEndings(content.text), ...lineEndingStyle(counts), counts };
 }
 
 /** Bytes decoded in one step of `decodeTextInSlices`: about a millisecond's work. */
@@ -144,7 +171,7 @@ class PieceJoiner {
   }
 
   /** `utf8Bytes`: the UTF-8 bytes the text was decoded from, for a UTF-8 file. */
-  finish(utf8Bytes = 0): Pick<DecodedText, 'text' | 'eol' | 'mixedEol'> {
+  finish(utf8Bytes = 0): Pick<DecodedText, 'text' | 'eol' | 'mixedEol' | 'counts'> {
     if (this.#heldCr) {
       this.#counts.crs++;
       if (this.#measured !== null) this.#measured++;
@@ -153,7 +180,7 @@ class PieceJoiner {
     const text = this.#pieces.join('');
     // Each CR LF pair became one byte shorter; a lone CR became an LF of the same length.
     rememberUtf8Length(text, this.#measured ?? utf8Bytes - this.#counts.pairs);
-    return { text, ...lineEndingStyle(this.#counts) };
+    return { text, ...lineEndingStyle(this.#counts), counts: { ...this.#counts } };
   }
 }
 
@@ -214,19 +241,20 @@ export async function decodeTextInSlices(
       decoder.encoding === 'windows-1252' ? decodeWindows1252 : (slice: Uint8Array) => decoder.decode(slice, { stream: true });
     await decodeSlices(bytes, 0, anywhere, decode, joiner, pause);
     joiner.add(decoder.encoding === 'windows-1252' ? '' : decoder.decode());
-    return { ...joiner.finish(), ...fixed.facts };
+    return { ...joiner.finish(), ...fixed.facts, used: bytes.length };
   }
-  const bom = startsWith(bytes, 0xef, 0xbb, 0xbf);
+  const whole = bytes.subarray(0, bytes.length - unfinishedTail(bytes));
+  const bom = startsWith(whole, 0xef, 0xbb, 0xbf);
   // The mark is skipped here, so a U+FEFF that begins a later slice stays in the text.
   const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
   try {
     const joiner = new PieceJoiner(true);
     const decode = (slice: Uint8Array) => (isAscii(slice) ? asciiDecoder().decode(slice) : utf8.decode(slice));
-    await decodeSlices(bytes, bom ? 3 : 0, (start) => utf8SliceEnd(bytes, start, sliceBytes), decode, joiner, pause);
-    return { ...joiner.finish(bytes.length - (bom ? 3 : 0)), bom, ...UTF8_FACTS };
+    await decodeSlices(whole, bom ? 3 : 0, (start) => utf8SliceEnd(whole, start, sliceBytes), decode, joiner, pause);
+    return { ...joiner.finish(whole.length - (bom ? 3 : 0)), bom, ...UTF8_FACTS, used: whole.length };
   } catch {
     const joiner = new PieceJoiner(false);
     await decodeSlices(bytes, 0, anywhere, decodeWindows1252, joiner, pause);
-    return { ...joiner.finish(), ...WINDOWS_1252_FACTS };
+    return { ...joiner.finish(), ...WINDOWS_1252_FACTS, used: bytes.length };
   }
 }

@@ -46,8 +46,8 @@ describe('PieceText', () => {
 
   test('a CR LF break split between two appended reads is one line break across pieces', () => {
     const bytes = new TextEncoder().encode('one\r\ntwo\r');
-    const head = decodeAppended(bytes, 'utf-8', 'crlf', false);
-    const tail = decodeAppended(new TextEncoder().encode('\nthree'), 'utf-8', 'crlf', true);
+    const head = decodeAppended(bytes, 'utf-8', false);
+    const tail = decodeAppended(new TextEncoder().encode('\nthree'), 'utf-8', true);
     if (!head || !tail) throw new Error('decoded nothing');
     const grown = text('zero\n').append(head.text).append(tail.text);
     expect(grown.toString()).toBe('zero\none\ntwo\nthree');

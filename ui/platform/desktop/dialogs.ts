@@ -2,7 +2,7 @@ import { hostErrorKind, UserFacingError } from '../errors';
 import { FILE_TYPES, kindOf, SUPPORTED_EXTENSIONS, trailingExtension } from '../file-types';
 import type { HostInvoke } from '../host-commands';
 import { lastComponent } from '../paths';
-import { EMPTY_BATCH, type PlatformAdapter } from '../types';
+import { EMPTY_BATCH, versionOf, type PlatformAdapter } from '../types';
 import { readSeveral, type FileAccess } from './files';
 
 type DialogsPart = Pick<PlatformAdapter, 'open' | 'saveAs' | 'exportFile'>;
@@ -38,7 +38,7 @@ export function createDialogsPart(invoke: HostInvoke, files: FileAccess): Dialog
       });
       if (chosen === null) return null;
       const stat = await files.write(chosen, bytes);
-      return { ref: files.refFromPath(stat.path), lastModified: stat.modified, downloaded: false };
+      return { ref: files.refFromPath(stat.path), version: versionOf(stat), downloaded: false };
     },
 
     async exportFile(name, bytes, mediaType, keep = []) {

@@ -2,7 +2,7 @@ import { convertHostError, UserFacingError } from '../errors';
 import type { HostInvoke } from '../host-commands';
 import { isSupported } from '../file-types';
 import { hexUtf8, lastComponent } from '../paths';
-import type { FileRef, FileStat, OpenBatch, OpenedFile, PlatformAdapter } from '../types';
+import { versionOf, type FileRef, type FileStat, type OpenBatch, type OpenedFile, type PlatformAdapter } from '../types';
 
 /** Reading and writing files by path, shared by every part that opens or saves. */
 export interface FileAccess {
@@ -30,7 +30,7 @@ export function createFileAccess(invoke: HostInvoke, caseInsensitivePaths: boole
         const stat = await invoke('stat_file', { path });
         const bytes = await invoke('read_file', { path });
         const ref = refFromPath(stat.path);
-        return { ref: keepId === undefined ? ref : { ...ref, id: keepId }, bytes, lastModified: stat.modified };
+        return { ref: keepId === undefined ? ref : { ...ref, id: keepId }, bytes, version: versionOf(stat) };
       } catch (error) {
         throw convertHostError(error, lastComponent(path), 'open');
       }
@@ -64,7 +64,7 @@ export async function readSeveral(reads: readonly NamedRead[], skipped: string[]
   return { files, skipped, failed };
 }
 
-type FilesPart = Pick<PlatformAdapter, 'sameFile' | 'openFromDrop' | 'read' | 'lastModified' | 'save' | 'filePath'>;
+type FilesPart = Pick<PlatformAdapter, 'sameFile' | 'openFromDrop' | 'read' | 'fileVersion' | 'save' | 'filePath'>;
 
 /** Opening, reloading and saving documents the user already has. */
 export function createFilesPart(
@@ -88,7 +88,11 @@ export function createFilesPart(
           const ref: FileRef = { id: `drop:${time}:${++counter}`, name: file.name, native: null, writable: false };
           return {
             name: file.name,
-            read: async () => ({ ref, bytes: new Uint8Array(await file.arrayBuffer()), lastModified: file.lastModified }),
+            read: async () => ({
+              ref,
+              bytes: new Uint8Array(await file.arrayBuffer()),
+              version: { modified: file.lastModified, size: file.size, identity: null },
+            }),
           };
         });
       const skipped = list.filter((file) => !isSupported(file.name)).map((file) => file.name);
@@ -100,10 +104,10 @@ export function createFilesPart(
       return files.openPath(ref.native, ref.id);
     },
 
-    async lastModified(ref) {
+    async fileVersion(ref) {
       if (!ref.native) return null;
       try {
-        return (await invoke('stat_file', { path: ref.native })).modified;
+        return versionOf(await invoke('stat_file', { path: ref.native }));
       } catch {
         return null;
       }
@@ -116,7 +120,7 @@ export function createFilesPart(
         return result;
       }
       const stat = await files.write(ref.native, bytes);
-      return { ref, lastModified: stat.modified, downloaded: false };
+      return { ref, version: versionOf(stat), downloaded: false };
     },
 
     filePath(ref) {

@@ -4,7 +4,7 @@ import { isSupported } from '../file-types';
 import type { HostInvoke } from '../host-commands';
 import { parseLaunchAnswer } from '../launch-answer';
 import { lastComponent } from '../paths';
-import type { ExternalOpenHandlers, OpenBatch, OpenedFile, PlatformAdapter } from '../types';
+import { versionOf, type ExternalOpenHandlers, type OpenBatch, type OpenedFile, type PlatformAdapter } from '../types';
 import { readSeveral, type FileAccess } from './files';
 
 /** The launch bookkeeping the adapter reports to. */
@@ -49,7 +49,7 @@ export function createLaunchPart(env: LaunchEnvironment): LaunchPart {
   async function readLaunchFile(path: string): Promise<OpenedFile> {
     try {
       const { stat, bytes } = parseLaunchAnswer(await invoke('read_launch_file', { path }));
-      return { ref: files.refFromPath(stat.path), bytes, lastModified: stat.modified };
+      return { ref: files.refFromPath(stat.path), bytes, version: versionOf(stat) };
     } catch (error) {
       throw convertHostError(error, lastComponent(path), 'open');
     }

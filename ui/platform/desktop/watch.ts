@@ -11,10 +11,9 @@ type WatchPart = Pick<PlatformAdapter, 'watch' | 'unwatch' | 'onFileChanged' | '
 /** A payload as the host sends it, or null for anything malformed. */
 export function fileChangeOf(payload: unknown): FileChange | null {
   if (typeof payload !== 'object' || payload === null) return null;
-  const { path, change, size, appendedFrom } = payload as Record<string, unknown>;
+  const { path, change } = payload as Record<string, unknown>;
   if (typeof path !== 'string' || !CHANGES.includes(change as FileChange['change'])) return null;
-  const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : null);
-  return { path, change: change as FileChange['change'], size: count(size), appendedFrom: count(appendedFrom) };
+  return { path, change: change as FileChange['change'] };
 }
 
 /** The host's file watches, and the bytes a watched file gained. */
@@ -41,10 +40,10 @@ export function createWatchPart(invoke: HostInvoke, listen: ShellBridge['listen'
       });
     },
 
-    async readFrom(ref, offset) {
+    async readFrom(ref, offset, crc) {
       if (!ref.native) throw new Error(`“${ref.name}” has no file.`);
       try {
-        return await invoke('read_file_from', { path: ref.native, offset });
+        return await invoke('read_file_from', { path: ref.native, offset, crc });
       } catch (error) {
         throw convertHostError(error, ref.name, 'open');
       }
