@@ -98,7 +98,8 @@ describe('following the end of a file that grows', () => {
 
 describe('a file read while its writer is in the middle of a character or a line break', () => {
   const euro = Buffer.from('€');
-  const folder = fixtureFolder({ 'live.md': Buffer.concat([Buffer.from('# Prices\r\n\r\nCoffee: 7 '), euro.subarray(0, 1)]) });
+  // The first line shows UTF-8 beyond ASCII, so the cut byte can only be a character being written.
+  const folder = fixtureFolder({ 'live.md': Buffer.concat([Buffer.from('# Prices at the Café\r\n\r\nCoffee: 7 '), euro.subarray(0, 1)]) });
   const path = join(folder, 'live.md');
   const status = `document.querySelector('.status').textContent.replace(/\\s+/g, ' ')`;
   let app: RunningApp;

@@ -174,6 +174,13 @@ describe('a file that only grew', () => {
       reads: ['read /d/a.log from 2', 'read /d/a.log from 3'],
     },
     {
+      name: 'opened ASCII but for a cut last byte, it is kept as it stands and the next change is read whole',
+      before: bytes('a\n', [euro[0]]),
+      writes: [bytes('a\n', [...euro], '\n')],
+      text: 'a\n€\n',
+      reads: ['read /d/a.log'],
+    },
+    {
       name: 'the LF of a CR LF pair cut by a report ends the same line, in the file’s one style',
       before: 'a\r\nb\r',
       writes: ['a\r\nb\r\nc\r\n'],

@@ -216,9 +216,9 @@ export class Document {
     if (options.preserveScroll) this.#reloadRevision = this.#revision;
   }
 
-  /** Only files whose bytes decode one after another are followed byte by byte. */
+  /** Only files whose bytes decode one after another, in an encoding known for sure, are followed byte by byte. */
   #holdBytes(held: Uint8Array, decoded: DecodedText): void {
-    const followed = decoded.encoding === 'utf-8' || decoded.encoding === 'windows-1252';
+    const followed = (decoded.encoding === 'utf-8' || decoded.encoding === 'windows-1252') && !decoded.provisional;
     this.#fileBytes = followed ? held.length : null;
     this.#fileCrc = followed ? crc32(held) : 0;
     this.#fileCounts = decoded.counts;

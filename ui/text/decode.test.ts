@@ -73,9 +73,14 @@ const cases: Case[] = [
     expected: { text: 'Café 7 ', encoding: 'utf-8', encodingChanged: false, used: 8 },
   },
   {
-    name: 'only a cut character',
+    name: 'only a cut character: nothing shows UTF-8, so every byte is kept until a later read tells',
     input: new Uint8Array([0xef, 0xbb]),
-    expected: { text: '', bom: false, encoding: 'utf-8', used: 0 },
+    expected: { text: '\u00ef\u00bb', bom: false, encoding: 'windows-1252', used: 2, provisional: true },
+  },
+  {
+    name: 'a finished Windows-1252 file ending in a byte that starts UTF-8 keeps that byte',
+    input: bytes(utf8('Caf'), [0xe9]),
+    expected: { text: 'Café', encoding: 'windows-1252', used: 4, provisional: true },
   },
   {
     name: 'a truncated sequence before the end is not UTF-8',

@@ -28,6 +28,12 @@ export interface DecodedText {
   used: number;
   /** The breaks as the bytes have them; a CR at the very end counts as a lone one. */
   counts: LineEndingCounts;
+  /**
+   * The bytes are ASCII but for a last character cut short, so nothing tells whether that
+   * byte is Windows-1252 or the start of a UTF-8 character still being written. They are
+   * read as Windows-1252, which keeps every byte, and the next change is read whole.
+   */
+  provisional: boolean;
 }
 
 export interface DecodeOptions {
@@ -109,20 +115,40 @@ export function unfinishedTail(bytes: Uint8Array): number {
   return 0;
 }
 
-function decodeContent(bytes: Uint8Array, xml: boolean): Pick<DecodedText, 'text' | 'bom' | 'encoding' | 'encodingChanged' | 'used'> {
+/**
+ * How many bytes at the end are held back as a character still being written: only where
+ * the bytes before them show UTF-8 of more than ASCII. A finished Windows-1252 file may end
+ * in a byte that looks like the start of a UTF-8 character, and must not lose it.
+ */
+function heldTail(bytes: Uint8Array): number {
+  return isProvisional(bytes) ? 0 : unfinishedTail(bytes);
+}
+
+/** Bytes that are ASCII but for a cut character at their end (see `DecodedText.provisional`). */
+function isProvisional(bytes: Uint8Array): boolean {
+  const tail = unfinishedTail(bytes);
+  return tail > 0 && isAscii(bytes.subarray(0, bytes.length - tail));
+}
+
+type DecodedContent = Pick<DecodedText, 'text' | 'bom' | 'encoding' | 'encodingChanged' | 'used' | 'provisional'>;
+
+function decodeContent(bytes: Uint8Array, xml: boolean): DecodedContent {
   const fixed = fixedEncoding(bytes, xml);
-  if (fixed) return { text: decodeWith(fixed.decoder, bytes), ...fixed.facts, used: bytes.length };
+  if (fixed) return { text: decodeWith(fixed.decoder, bytes), ...fixed.facts, used: bytes.length, provisional: false };
   // ASCII reads the same in every encoding tried below; the single-byte decoder is many times
   // faster than the checking UTF-8 one and gives the engine's compact one-byte strings.
-  if (isAscii(bytes)) return { text: asciiDecoder().decode(bytes), bom: false, ...UTF8_FACTS, used: bytes.length };
-  // A character cut by the end of the bytes is the writer's, still being written: it says
+  if (isAscii(bytes)) {
+    return { text: asciiDecoder().decode(bytes), bom: false, ...UTF8_FACTS, used: bytes.length, provisional: false };
+  }
+  // A character cut by the end of UTF-8 bytes is the writer's, still being written: it says
   // nothing against UTF-8, and is left for the next read.
-  const whole = bytes.subarray(0, bytes.length - unfinishedTail(bytes));
+  const whole = bytes.subarray(0, bytes.length - heldTail(bytes));
   try {
     const text = new TextDecoder('utf-8', { fatal: true }).decode(whole);
-    return { text, bom: startsWith(whole, 0xef, 0xbb, 0xbf), ...UTF8_FACTS, used: whole.length };
+    return { text, bom: startsWith(whole, 0xef, 0xbb, 0xbf), ...UTF8_FACTS, used: whole.length, provisional: false };
   } catch {
-    return { text: decodeWindows1252(bytes), ...WINDOWS_1252_FACTS, used: bytes.length };
+    const provisional = isProvisional(bytes);
+    return { text: decodeWindows1252(bytes), ...WINDOWS_1252_FACTS, used: bytes.length, provisional };
   }
 }
 
@@ -241,9 +267,9 @@ export async function decodeTextInSlices(
       decoder.encoding === 'windows-1252' ? decodeWindows1252 : (slice: Uint8Array) => decoder.decode(slice, { stream: true });
     await decodeSlices(bytes, 0, anywhere, decode, joiner, pause);
     joiner.add(decoder.encoding === 'windows-1252' ? '' : decoder.decode());
-    return { ...joiner.finish(), ...fixed.facts, used: bytes.length };
+    return { ...joiner.finish(), ...fixed.facts, used: bytes.length, provisional: false };
   }
-  const whole = bytes.subarray(0, bytes.length - unfinishedTail(bytes));
+  const whole = bytes.subarray(0, bytes.length - heldTail(bytes));
   const bom = startsWith(whole, 0xef, 0xbb, 0xbf);
   // The mark is skipped here, so a U+FEFF that begins a later slice stays in the text.
   const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -251,10 +277,11 @@ export async function decodeTextInSlices(
     const joiner = new PieceJoiner(true);
     const decode = (slice: Uint8Array) => (isAscii(slice) ? asciiDecoder().decode(slice) : utf8.decode(slice));
     await decodeSlices(whole, bom ? 3 : 0, (start) => utf8SliceEnd(whole, start, sliceBytes), decode, joiner, pause);
-    return { ...joiner.finish(whole.length - (bom ? 3 : 0)), bom, ...UTF8_FACTS, used: whole.length };
+    return { ...joiner.finish(whole.length - (bom ? 3 : 0)), bom, ...UTF8_FACTS, used: whole.length, provisional: false };
   } catch {
     const joiner = new PieceJoiner(false);
     await decodeSlices(bytes, 0, anywhere, decodeWindows1252, joiner, pause);
-    return { ...joiner.finish(), ...WINDOWS_1252_FACTS, used: bytes.length };
+    const provisional = isProvisional(bytes);
+    return { ...joiner.finish(), ...WINDOWS_1252_FACTS, used: bytes.length, provisional };
   }
 }
