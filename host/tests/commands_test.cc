@@ -145,7 +145,7 @@ TEST_F(Commands, FileCommandsRunOffTheThreadThatReceivesThem) {
   const CommandRequest requests[] = {
       {"stat_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
       {"read_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
-      {"read_file_from", nlohmann::json{{"path", notes}, {"offset", 2}}, std::nullopt, {}},
+      {"read_file_from", nlohmann::json{{"path", notes}, {"offset", 2}, {"crc", 0xd1256687}}, std::nullopt, {}},
       write_request(notes, "saved"),
   };
   for (const CommandRequest& request : requests) {
