@@ -379,6 +379,10 @@ export class ReaderController implements ReaderPane {
     return this.#article;
   }
 
+  focus(): void {
+    this.#scroller.focus({ preventScroll: true });
+  }
+
   progress(): number {
     const scrollable = this.#scroller.scrollHeight - this.#scroller.clientHeight;
     if (scrollable <= 0) return 0;
