@@ -88,4 +88,23 @@ describe('keys from the keyboard', () => {
     );
     expect(moved).toBe(true);
   }, 240000);
+
+  // The editor's code loads on first need: the keys typed while it arrives are meant for it.
+  it.each([
+    ['Ctrl+E switches to Edit', 'ctrl+e'],
+    ['Ctrl+Shift+E switches to Split', 'ctrl+shift+e'],
+    ['Ctrl+N opens a new document', 'ctrl+n'],
+  ])('reach the editor as soon as %s, without a click', async (_name, keys) => {
+    app = await launchReady(folder);
+    const window = windowOf(app);
+    xdotool('windowfocus', '--sync', window);
+    await keyboardReaches(window);
+    xdotool('key', keys);
+    await app.session.run(`${waitFor(`document.querySelector('.editor-pane .cm-content')`, PATIENCE_MS)};`);
+    xdotool('type', 'ZZZ');
+    const line = await app.session.run<string>(
+      `return ${waitFor(`document.querySelector('.editor-pane .cm-line')?.textContent.startsWith('ZZZ') && document.querySelector('.editor-pane .cm-line').textContent`, PATIENCE_MS)};`,
+    );
+    expect(line).toBe(keys === 'ctrl+n' ? 'ZZZ' : 'ZZZ# Notes');
+  }, 240000);
 });
