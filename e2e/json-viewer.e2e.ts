@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { clickButton, goToErrorScript, toastTexts, waitFor, type ErrorBarSeen } from './page';
+import { clickButton, clickOutlineRow, goToErrorScript, sectionSeenScript, toastTexts, waitFor, type ErrorBarSeen, type SectionSeen } from './page';
 import { Keys } from './webdriver';
 
 /** The read-only text view's lines. */
@@ -100,6 +100,39 @@ describe('a valid JSON file in the tree', () => {
     expect(seen.formatted).toEqual(['{', '    "people": [', '        {', '            "name": "Person 0",']);
     expect(seen.restored).toEqual([original.slice(0, 20)]);
     expect(readFileSync(file, 'utf8')).toBe(original);
+  });
+});
+
+describe('a lock file’s packages in the outline', () => {
+  // Over 500 nodes, so only the root opens; choosing a package opens the packages and centres it.
+  const packages = Object.fromEntries(
+    Array.from({ length: 200 }, (_, i) => [`node_modules/p${String(i).padStart(3, '0')}`, { version: '1.0.0', license: 'MIT' }]),
+  );
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-json-outline-'));
+  const file = join(folder, 'package-lock.json');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, JSON.stringify({ name: 'nivra', lockfileVersion: 3, packages }, null, 2));
+    app = await launchApp({ files: [file] });
+    await app.session.setWindowRect({ width: 1280, height: 840 });
+    await app.session.run(`${waitFor(`document.querySelector('.json-view [role=tree] [role=treeitem]')`)};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('marks a chosen package as the current section, though rows of earlier ones sit above it, and gives the tree the keyboard', async () => {
+    const seen = await app.session.run<SectionSeen>(`
+      ${clickOutlineRow('node_modules/p030')}
+      ${sectionSeenScript('.json-view', 'node_modules/p030')}
+    `);
+    expect(seen).toEqual({
+      outline: 'node_modules/p030',
+      status: 'node_modules/p030',
+      selected: 'node_modules/p030: {…} 2 keys',
+      treeFocused: true,
+    });
   });
 });
 

@@ -110,7 +110,7 @@ describe('the whole program works from the keyboard alone', () => {
     expect(seen).toEqual({ scrolled: true, focus: { element: 'div[region] Document', visible: true } });
   });
 
-  it('goes back to the outline and jumps to a section', async () => {
+  it('goes back to the outline and jumps to a section, where the keys then go on', async () => {
     const stops = await moveFocusTo([Keys.shift, tab], 'main .outline [role=treeitem]');
     expect(unseen(stops)).toEqual([]);
     await press(Keys.home);
@@ -124,7 +124,7 @@ describe('the whole program works from the keyboard alone', () => {
       return ${waitFor(`document.querySelector('.markdown-body .flash-target')?.textContent`)};
     `);
     expect(section).toBe('Day 3');
-    expect(await app.session.run<Focus>(`return ${focusNow};`)).toEqual({ element: 'li[treeitem] Day 3', visible: true });
+    expect(await app.session.run<Focus>(`return ${focusNow};`)).toEqual({ element: 'div[region] Document', visible: true });
   });
 
   it('switches to split view and edits in the editor', async () => {

@@ -2,8 +2,8 @@ import { copyFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchApp, type RunningApp } from './app';
-import { waitFor } from './page';
+import { fixtureFolder, launchApp, type RunningApp } from './app';
+import { afterFrames, waitFor } from './page';
 import { Keys } from './webdriver';
 
 /** The outline rows on screen, inside `scope`, as "level text". */
@@ -108,5 +108,63 @@ describe('the outline pane and the narrow-window drawer', () => {
       return { drawer: !!document.querySelector('${drawer}'), pane: !!document.querySelector('${pane}') };
     `);
     expect(seen).toEqual({ drawer: false, pane: true });
+  });
+});
+
+describe('the current section at the end of a document', () => {
+  // A changelog, newest first: the last two sections are too short to reach the top of the view.
+  const changes = Array.from({ length: 60 }, (_, i) => `- Change ${i + 1}`).join('\n');
+  const folder = fixtureFolder({
+    'CHANGELOG.md': `# Changelog\n\n## Version 3.0\n\n${changes}\n\n## Version 2.0\n\n- A fix\n- Another fix\n\n## Version 1.0\n\n- First release\n`,
+  });
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    app = await launchApp({ files: [join(folder, 'CHANGELOG.md')] });
+    await app.session.setWindowRect({ width: 1280, height: 840 });
+    await app.session.run(`${waitFor(`document.querySelector('${pane} [role=treeitem]') && document.querySelector('#h-version-10')`)};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  /** Once the reader has come to rest at its end and reported it: the current section, and which headings are on screen. */
+  const atEnd = `
+    const scroller = document.querySelector('.reader-scroll');
+    ${waitFor(`scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1`)};
+    ${afterFrames}
+    const view = scroller.getBoundingClientRect();
+    const onScreen = [...document.querySelectorAll('.markdown-body h2')]
+      .filter((heading) => heading.getBoundingClientRect().top >= view.top && heading.getBoundingClientRect().bottom <= view.bottom)
+      .map((heading) => heading.textContent);
+    return {
+      outline: document.querySelector('${pane} [aria-current=location] .text')?.textContent ?? null,
+      status: document.querySelector('.status .section')?.textContent ?? null,
+      onScreen,
+    };
+  `;
+
+  it('at End is the last heading on screen, not the one above the view’s top', async () => {
+    await app.session.run(`document.querySelector('.reader-scroll').focus();`);
+    await app.session.chord(Keys.end);
+    const seen = await app.session.run<{ outline: string; status: string; onScreen: string[] }>(atEnd);
+    expect(seen).toEqual({ outline: 'Version 1.0', status: 'Version 1.0', onScreen: ['Version 2.0', 'Version 1.0'] });
+  });
+
+  it.each([
+    ['from the top', true],
+    ['already at the end', false],
+  ])('after a jump %s to a short section near the end is the one jumped to', async (_name, fromTop) => {
+    const seen = await app.session.run<{ outline: string; status: string; onScreen: string[] }>(`
+      document.querySelector('.markdown-body .flash-target')?.classList.remove('flash-target');
+      if (${fromTop}) {
+        document.querySelector('.reader-scroll').scrollTop = 0;
+        ${waitFor(`document.querySelector('.status .section')?.textContent === 'Changelog'`)};
+      }
+      ${clickRow(pane, 'Version 2.0')}
+      ${waitFor(`document.querySelector('.markdown-body .flash-target')?.id === 'h-version-20'`)};
+      ${atEnd}
+    `);
+    expect(seen).toEqual({ outline: 'Version 2.0', status: 'Version 2.0', onScreen: ['Version 2.0', 'Version 1.0'] });
   });
 });

@@ -81,3 +81,37 @@ export function goToErrorScript(view: string): string {
     };
   `;
 }
+
+/** Waits a few animation frames: a pane tells the shell where it is on the frame after it moved. */
+export const afterFrames = `for (let frame = 0; frame < 3; frame++) await new Promise((resolve) => requestAnimationFrame(resolve));`;
+
+/** What a structured view in `view` shows once its selection is `selected` (a row's text): the current section and the selected row. */
+export interface SectionSeen {
+  outline: string | null;
+  status: string | null;
+  selected: string;
+  treeFocused: boolean;
+}
+
+/**
+ * A script that waits for the tree in the structured view `view` to select a row whose text
+ * contains `selected` and scroll it into view, and gives what was seen (`SectionSeen`).
+ */
+export function sectionSeenScript(view: string, selected: string): string {
+  return `
+    const tree = document.querySelector('${view} [role=tree]');
+    const row = ${waitFor(`[...tree.querySelectorAll('[aria-selected=true]')].find((row) => row.textContent.includes(${JSON.stringify(selected)}) && row.getBoundingClientRect().top >= tree.getBoundingClientRect().top && row.getBoundingClientRect().bottom <= tree.getBoundingClientRect().bottom)`)};
+    ${afterFrames}
+    return {
+      outline: document.querySelector('.outline [aria-current=location] .text')?.textContent ?? null,
+      status: document.querySelector('.status .section')?.textContent ?? null,
+      selected: row.textContent.replace('▸', '').replace(/\\s+/g, ' ').trim(),
+      treeFocused: document.activeElement === tree,
+    };
+  `;
+}
+
+/** Clicks the outline row whose text is `text`, once the outline has it. */
+export function clickOutlineRow(text: string): string {
+  return `${waitFor(`[...document.querySelectorAll('.outline [role=treeitem]')].find((row) => row.querySelector('.text').textContent === ${JSON.stringify(text)})`)}.click();`;
+}

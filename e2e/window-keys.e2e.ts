@@ -58,4 +58,53 @@ describe('keys from the keyboard', () => {
     expect(await secondLaunch([], folder)).toBe(0);
     expect(await paletteOpens(app)).toBe(true);
   }, 240000);
+
+  it('after a click on an outline entry, go to the reader that shows it: Page Down reads on', async () => {
+    const paragraphs = Array.from({ length: 120 }, (_, i) => `Paragraph ${i + 1} of the long part.`).join('\n\n');
+    const long = fixtureFolder({ 'long.md': `# Top\n\n${paragraphs}\n\n## Middle\n\n${paragraphs}\n` });
+    app = await launchApp({ files: [join(long, 'long.md')] });
+    await app.session.setWindowRect({ width: 1280, height: 840 });
+    const row = await app.session.run<{ x: number; y: number }>(`
+      const row = ${waitFor(`[...document.querySelectorAll('.outline [role=treeitem]')].find((row) => row.textContent.trim() === 'Middle')`, PATIENCE_MS)};
+      const box = row.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    `);
+    const window = windowOf(app);
+    xdotool('windowfocus', '--sync', window);
+    await keyboardReaches(window);
+    // The view fills the window, so the page's coordinates are the window's.
+    xdotool('mousemove', '--window', window, String(Math.round(row.x)), String(Math.round(row.y)));
+    xdotool('click', '1');
+    const jumped = await app.session.run<number>(`
+      const scroller = document.querySelector('.reader-scroll');
+      const heading = document.querySelector('#h-middle');
+      // The jump glides until the heading rests just below the top.
+      ${waitFor(`Math.abs(heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 20) < 2`, PATIENCE_MS)};
+      return scroller.scrollTop;
+    `);
+    xdotool('key', 'Next');
+    const moved = await app.session.run<boolean>(
+      `return !!${waitFor(`document.querySelector('.reader-scroll').scrollTop > ${jumped} + 200`, PATIENCE_MS)};`,
+    );
+    expect(moved).toBe(true);
+  }, 240000);
+
+  // The editor's code loads on first need: the keys typed while it arrives are meant for it.
+  it.each([
+    ['Ctrl+E switches to Edit', 'ctrl+e'],
+    ['Ctrl+Shift+E switches to Split', 'ctrl+shift+e'],
+    ['Ctrl+N opens a new document', 'ctrl+n'],
+  ])('reach the editor as soon as %s, without a click', async (_name, keys) => {
+    app = await launchReady(folder);
+    const window = windowOf(app);
+    xdotool('windowfocus', '--sync', window);
+    await keyboardReaches(window);
+    xdotool('key', keys);
+    await app.session.run(`${waitFor(`document.querySelector('.editor-pane .cm-content')`, PATIENCE_MS)};`);
+    xdotool('type', 'ZZZ');
+    const line = await app.session.run<string>(
+      `return ${waitFor(`document.querySelector('.editor-pane .cm-line')?.textContent.startsWith('ZZZ') && document.querySelector('.editor-pane .cm-line').textContent`, PATIENCE_MS)};`,
+    );
+    expect(line).toBe(keys === 'ctrl+n' ? 'ZZZ' : 'ZZZ# Notes');
+  }, 240000);
 });

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, type RunningApp } from './app';
-import { clickButton, goToErrorScript, press, waitFor, type ErrorBarSeen } from './page';
+import { clickButton, clickOutlineRow, goToErrorScript, press, sectionSeenScript, waitFor, type ErrorBarSeen, type SectionSeen } from './page';
 import { Keys } from './webdriver';
 
 /** Each tree row's text without its disclosure triangle. */
@@ -136,5 +136,46 @@ describe('an XML paragraph whose words are split by inline elements', () => {
       ${waitFor(`!document.title.startsWith('• ')`)};
     `);
     expect(readFileSync(file, 'utf8')).toBe('<doc><p><b>x</b> <i>y</i></p></doc>');
+  });
+});
+
+describe('a MIME database with more types than the outline lists', () => {
+  // 520 types: the outline lists the first 500; only the root element opens at first.
+  const types = Array.from({ length: 520 }, (_, i) => `  <mime-type type="t/${i}">\n    <comment>Type ${i}</comment>\n  </mime-type>`);
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-outline-'));
+  const file = join(folder, 'mime.xml');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, `<?xml version="1.0"?>\n<mime-info>\n${types.join('\n')}\n</mime-info>\n`);
+    app = await launchApp({ files: [file] });
+    await app.session.setWindowRect({ width: 1280, height: 840 });
+    await app.session.run(`${waitFor(`document.querySelector('.xml-view [role=tree] [role=treeitem]')`)};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('marks a chosen type as the current section, not one of the rows above it', async () => {
+    const seen = await app.session.run<SectionSeen>(`
+      ${clickOutlineRow('mime-type (type="t/40")')}
+      ${sectionSeenScript('.xml-view', 'type="t/40"')}
+    `);
+    expect(seen).toEqual({
+      outline: 'mime-type (type="t/40")',
+      status: 'mime-type (type="t/40")',
+      selected: '<mime-type type="t/40"> 1 child',
+      treeFocused: true,
+    });
+  });
+
+  it('marks no section for a search hit the outline does not list, rather than its last entry', async () => {
+    const seen = await app.session.run<SectionSeen>(`
+      const input = document.querySelector('.xml-view input[type=search]');
+      input.value = 't/510';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      ${sectionSeenScript('.xml-view', 'type="t/510"')}
+    `);
+    expect([seen.outline, seen.status, seen.selected]).toEqual([null, null, '<mime-type type="t/510"> 1 child']);
   });
 });

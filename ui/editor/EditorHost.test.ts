@@ -94,6 +94,19 @@ describe('loading', () => {
     expect(loading.created).toBe(1);
   });
 
+  test.each([
+    ['takes focus asked for while it loaded', false, true],
+    ['leaves focus the user put elsewhere meanwhile', true, false],
+  ])('the editor %s', async (_name, focusMoves, focused) => {
+    open('a.md', 'text');
+    const field = document.body.appendChild(document.createElement('input'));
+    start();
+    ui.editor!.focus();
+    if (focusMoves) field.focus();
+    const view = await ready();
+    expect(view.hasFocus).toBe(focused);
+  });
+
   test('a failed load says so and leaves a handle that does nothing', async () => {
     loading.fail = true;
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -20,13 +20,21 @@ export interface EditorHandle {
   select(from: number, to?: number): void;
 }
 
-/** A handle onto whatever session is current when an operation is called. */
-export function createEditorHandle(current: () => EditorSession | null): EditorHandle {
+/**
+ * A handle onto whatever session is current when an operation is called. Focus asked for
+ * while there is no session is passed to `focusLater`, since the keys typed next are meant
+ * for the editor that is about to be there.
+ */
+export function createEditorHandle(current: () => EditorSession | null, focusLater?: () => void): EditorHandle {
   return {
     topLine: () => current()?.editor.topLine() ?? 0,
     scrollToLine: (line, options) => current()?.editor.scrollToLine(line, options),
     flush: () => current()?.flush(),
-    focus: () => current()?.editor.focus(),
+    focus: () => {
+      const session = current();
+      if (session) session.editor.focus();
+      else focusLater?.();
+    },
     replaceAll: (text) => current()?.editor.replaceAll(text),
     select: (from, to) => current()?.editor.select(from, to),
   };

@@ -16,6 +16,8 @@ export interface ReaderPane extends PaneHandle {
   /** Scrolls smoothly to the element with that id and flashes it. */
   scrollToId(id: string): void;
   element(): HTMLElement | null;
+  /** Gives the pane the keyboard, without scrolling it. */
+  focus(): void;
   /** How far the pane is scrolled, 0..1; 0 when nothing scrolls. */
   progress(): number;
   /** Puts the whole document in the page, for a printout; panes that always hold all of it have none. */

@@ -12,6 +12,7 @@ import { documentAddress, menuTarget, type MenuTarget } from './menu-target';
 import { imagePlaceholder } from '../render/image-placeholder';
 import { gateRemoteMedia, remoteKey, remoteMediaAllowed, remoteMediaSelector } from '../render/remote-media-gate';
 import type { ReaderScreen } from './reader-screen';
+import { followJump, headingJump, sectionLine, type HeadingJump } from './section-line';
 import type { RenderResult } from '../render/render-result';
 import { slugify } from '../render/slug';
 
@@ -127,6 +128,8 @@ export class ReaderController implements ReaderPane {
   #shownSource = '';
   #shownAny = false;
   #framePending = false;
+  /** The last jump to an outline heading, while the view is on its way there or stays there. */
+  #jump: HeadingJump | null = null;
   /** What the last context menu inside the article was opened on. */
   #menuTarget: MenuTarget | null = null;
   #width = 0;
@@ -210,6 +213,7 @@ export class ReaderController implements ReaderPane {
     this.#markChanges = !fromScratch && doc?.reloadedInPlace === true;
     if (fromScratch) {
       this.#restoreLine = true;
+      this.#jump = null;
       this.#scroller.scrollTop = 0;
     }
     if (this.#placing) this.#unfinished = [...(this.#unfinished ?? []), ...this.#placing.placement.placed];
@@ -385,6 +389,10 @@ export class ReaderController implements ReaderPane {
     return this.#article;
   }
 
+  focus(): void {
+    this.#scroller.focus({ preventScroll: true });
+  }
+
   progress(): number {
     const scrollable = this.#scroller.scrollHeight - this.#scroller.clientHeight;
     if (scrollable <= 0) return 0;
@@ -417,6 +425,10 @@ export class ReaderController implements ReaderPane {
     if (!this.#placing && !this.#blocks.covered()) this.#finishPlaced(this.#blocks.fill());
     if (this.#stale()) return;
     this.#env.onScroll?.();
+    this.#reportSoon();
+  }
+
+  #reportSoon(): void {
     if (this.#framePending) return;
     this.#framePending = true;
     requestAnimationFrame(() => {
@@ -425,7 +437,10 @@ export class ReaderController implements ReaderPane {
       if (screen.primaryPane() !== this || this.#stale()) return;
       const line = this.topLine();
       if (this.#shownDoc && !this.#restoreLine) this.#shownDoc.topLine = line;
-      screen.readerMoved(line, this.progress());
+      const scroller = this.#scroller;
+      this.#jump = followJump(this.#jump, scroller.scrollTop);
+      const section = sectionLine(scroller, this.#jump, line, () => this.#lineMap.lineAt(scroller.scrollTop + scroller.clientHeight));
+      screen.readerMoved(line, this.progress(), section);
     });
   }
 
@@ -440,7 +455,11 @@ export class ReaderController implements ReaderPane {
 
   #jumpTo(target: HTMLElement): void {
     const top = target.getBoundingClientRect().top - this.#scroller.getBoundingClientRect().top + this.#scroller.scrollTop;
+    const heading = this.#placed?.outline.find((entry) => entry.id === target.id);
+    this.#jump = heading ? headingJump(this.#scroller, top - JUMP_MARGIN_PX, heading.line) : null;
     this.#scrollTo(top - JUMP_MARGIN_PX, true);
+    // The view may already be where the jump goes: no scroll then tells where it stands.
+    if (heading) this.#reportSoon();
     target.classList.remove('flash-target');
     void target.offsetWidth;
     target.classList.add('flash-target');

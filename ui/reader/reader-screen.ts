@@ -14,8 +14,11 @@ export interface ReaderScreen {
   flushEditor(): void;
   /** The reader started or stopped placing a long render in slices. */
   placing(busy: boolean): void;
-  /** The reader's top line changed; scrolling also reports how far down it is, 0..1. */
-  readerMoved(line: number, progress?: number): void;
+  /**
+   * The reader's top line changed; scrolling also reports how far down it is, 0..1, and the
+   * line its current section is read at when that is not the top line.
+   */
+  readerMoved(line: number, progress?: number, sectionLine?: number): void;
   /** How many images of the shown document could not be found. */
   imagesUnresolved(count: number): void;
   /** Documents whose remote media the user allowed for this run; replaced whenever it grows. */

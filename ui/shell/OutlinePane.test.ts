@@ -34,6 +34,7 @@ function setup({ entries = book, stats = null as DocumentStats | null, drawer = 
     scrollToId: (id) => void calls.push(`id ${id}`),
     element: () => null,
     progress: () => 0,
+    focus: () => void calls.push('focus'),
   } satisfies ReaderPane;
   const onClose = drawer ? () => void calls.push('close') : undefined;
   const view = render(OutlinePane, { props: { entries, pending, stats, doc, ui, settings, onClose } });
@@ -61,8 +62,8 @@ describe('filtering', () => {
   });
 
   test.each([
-    ['the first hit, not its context', 'win', ['id windows']],
-    ['the first row without a filter', '', ['id intro']],
+    ['the first hit, not its context', 'win', ['id windows', 'focus']],
+    ['the first row without a filter', '', ['id intro', 'focus']],
     ['nothing when nothing matches', 'zebra', []],
   ])('Enter jumps to %s', async (_name, value, expected) => {
     const { filter, calls } = setup();
@@ -106,10 +107,10 @@ describe('rows', () => {
     expect(active?.getAttribute('aria-selected') ?? null).toBe(expected === null ? null : 'true');
   });
 
-  test('a click jumps and then closes the drawer', async () => {
+  test('a click jumps, gives the reader the keyboard and then closes the drawer', async () => {
     const { view, calls } = setup({ drawer: true });
     await fireEvent.click(view.getByText('Linux'));
-    expect(calls).toEqual(['id linux', 'close']);
+    expect(calls).toEqual(['id linux', 'focus', 'close']);
   });
 
   test('twisties fold one row; the head folds and unfolds all', async () => {
@@ -133,7 +134,7 @@ describe('rows', () => {
     expect(document.activeElement).toBe(items[4]);
     expect(items.map((row) => row.getAttribute('tabindex'))).toEqual(['-1', '-1', '-1', '-1', '0']);
     await fireEvent.keyDown(items[4], { key: 'Enter' });
-    expect(calls).toEqual(['id usage']);
+    expect(calls).toEqual(['id usage', 'focus']);
   });
 
   const long = Array.from({ length: 3_000 }, (_, index) => ({ id: `s${index}`, text: `Section ${index}`, level: 2, line: index * 4, pseudo: false }));

@@ -22,13 +22,30 @@ describe('currentSection', () => {
     ['within the tolerance of a heading', 9.9995, 'First'],
     ['of two entries on one line the first wins', 15, 'First'],
     ['past the last heading', 500, 'Later'],
-  ])('%s', (_name, topLine, expected) => {
-    expect(currentSection(outline, topLine)?.text).toBe(expected);
+  ])('at a line: %s', (_name, line, expected) => {
+    expect(currentSection(outline, { line })?.text).toBe(expected);
   });
 
   test('none before the first entry or without an outline', () => {
-    expect(currentSection([entry('Late', 5)], 1)).toBeNull();
-    expect(currentSection([], 1)).toBeNull();
+    expect(currentSection([entry('Late', 5)], { line: 1 })).toBeNull();
+    expect(currentSection([], { line: 1 })).toBeNull();
+  });
+
+  // A tree's outline lists the first members of the top levels; all its nodes may share one line.
+  const tree = [
+    { id: 'json-1', text: 'name', level: 1, line: 0, pseudo: false },
+    { id: 'json-5', text: 'packages', level: 1, line: 0, pseudo: false },
+    { id: 'json-9', text: 'node_modules/@asamuzakjp/css-color', level: 2, line: 0, pseudo: false },
+    { id: 'json-20', text: 'node_modules/@babel/code-frame', level: 2, line: 0, pseudo: false },
+  ];
+  test.each([
+    ['a listed node is its own section', ['json-20', 'json-5', 'json-0'], 'node_modules/@babel/code-frame'],
+    ['a node inside a listed one is in that one’s section', ['json-23', 'json-20', 'json-5', 'json-0'], 'node_modules/@babel/code-frame'],
+    ['past the listed members, the listed ancestor', ['json-900', 'json-5', 'json-0'], 'packages'],
+    ['no listed node on the way up, no section', ['xml-700', 'xml-2', 'xml-0'], null],
+    ['the root itself', ['json-0'], null],
+  ])('within a node: %s', (_name, within, expected) => {
+    expect(currentSection(tree, { within })?.text ?? null).toBe(expected);
   });
 });
 

@@ -1,4 +1,5 @@
 import type { OutlineEntry } from '../render/render-result';
+import type { SectionMark } from './reading-position.svelte';
 
 /** Reading speed behind the status bar's reading time, in words per minute. */
 export const WORDS_PER_MINUTE = 230;
@@ -13,11 +14,30 @@ export function readingMinutes(words: number): number {
   return Math.max(1, Math.round(words / WORDS_PER_MINUTE));
 }
 
-/** The section at the top of the reading view: the last entry starting at or above the line, the first of a line winning. */
-export function currentSection(outline: readonly OutlineEntry[], topLine: number): OutlineEntry | null {
+const entriesById = new WeakMap<readonly OutlineEntry[], Map<string, OutlineEntry>>();
+
+function entryOfId(outline: readonly OutlineEntry[], id: string): OutlineEntry | undefined {
+  let byId = entriesById.get(outline);
+  if (!byId) entriesById.set(outline, (byId = new Map(outline.map((entry) => [entry.id, entry]))));
+  return byId.get(id);
+}
+
+/**
+ * The section the reader is in. At a line: the last entry starting at or above it, the first
+ * of a line winning. Within a tree's node: the entry of the node or of its nearest ancestor
+ * that the outline lists, so that a node the outline leaves out is in no listed sibling's section.
+ */
+export function currentSection(outline: readonly OutlineEntry[], mark: SectionMark): OutlineEntry | null {
+  if ('within' in mark) {
+    for (const id of mark.within) {
+      const entry = entryOfId(outline, id);
+      if (entry) return entry;
+    }
+    return null;
+  }
   let found: OutlineEntry | null = null;
   for (const entry of outline) {
-    if (entry.line > topLine + 0.001) break;
+    if (entry.line > mark.line + 0.001) break;
     if (!found || entry.line > found.line) found = entry;
   }
   return found;

@@ -21,6 +21,7 @@ function setup(mode: ViewMode, { readerAt = 0, editorAt = 0 } = {}) {
     scrollToId: (id: string) => void calls.push(`reader id ${id}`),
     element: () => null,
     progress: () => 0,
+    focus: () => void calls.push('reader focus'),
   } satisfies ReaderPane;
   ui.editor = { topLine: () => editorAt, scrollToLine: scroll('editor') } as unknown as EditorHandle;
   return { ui, calls };
@@ -28,10 +29,10 @@ function setup(mode: ViewMode, { readerAt = 0, editorAt = 0 } = {}) {
 
 describe('jumping to an entry', () => {
   test.each([
-    ['read', ['reader id h-setup']],
-    ['split', ['reader id h-setup', 'editor line 12 smooth']],
+    ['read', ['reader id h-setup', 'reader focus']],
+    ['split', ['reader id h-setup', 'editor line 12 smooth', 'reader focus']],
     ['edit', ['editor line 12 smooth focus']],
-  ] as const)('in %s mode', (mode, expected) => {
+  ] as const)('in %s mode scrolls the visible panes and gives the keyboard to the one shown for reading', (mode, expected) => {
     const { ui, calls } = setup(mode);
     ui.overlays.toggleDrawer();
     jumpToOutlineEntry(ui, { id: 'h-setup', line: 12 });

@@ -4,11 +4,15 @@ import type { UiState } from './ui-state.svelte';
 
 type Panes = Pick<UiState, 'mode' | 'reader' | 'editor' | 'overlays' | 'primaryPane'>;
 
-/** Shows an outline entry in every visible pane; the editor takes focus only when it is alone. */
+/**
+ * Shows an outline entry in every visible pane, and hands the keyboard to the pane that shows
+ * it, so the reading keys go on from there: the editor when it is alone, otherwise the reader.
+ */
 export function jumpToOutlineEntry(ui: Panes, entry: Pick<OutlineEntry, 'id' | 'line'>): void {
   if (ui.mode !== 'edit') ui.reader?.scrollToId(entry.id);
   if (ui.mode !== 'read') ui.editor?.scrollToLine(entry.line, { smooth: true, focus: ui.mode === 'edit' });
   ui.overlays.closeDrawer();
+  if (ui.mode !== 'edit') ui.reader?.focus();
 }
 
 /** The first line below the reading position, wrapping to the first one; null for no lines. */

@@ -13,8 +13,8 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     primaryPane: () => ui.primaryPane(),
     flushEditor: () => ui.editor?.flush(),
     placing: (busy) => ui.placement.set(busy),
-    readerMoved: (line, progress) => {
-      ui.position.moved(line, progress);
+    readerMoved: (line, progress, sectionLine) => {
+      ui.position.moved(line, progress, sectionLine === undefined ? undefined : { line: sectionLine });
     },
     imagesUnresolved: (count) => ui.media.imagesUnresolved(count),
     get remoteAllowed() {

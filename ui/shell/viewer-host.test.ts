@@ -17,3 +17,12 @@ test('a structured view’s notices, position and pane reach the shell', () => {
     'read',
   ]);
 });
+
+test('a tree’s position says which node it stands at, and a line alone puts it back to lines', () => {
+  const ui = new UiState(new TabStore());
+  const host = shellViewerHost(ui);
+  host.movedInTree(7, ['xml-3', 'xml-1']);
+  expect([ui.position.topLine, ui.position.mark]).toEqual([7, { within: ['xml-3', 'xml-1'] }]);
+  host.topLine = 9;
+  expect(ui.position.mark).toEqual({ line: 9 });
+});

@@ -22,6 +22,7 @@ export function shellViewerHost(ui: UiState): ViewerHost {
     set topLine(line) {
       ui.position.moved(line);
     },
+    movedInTree: (line, within) => ui.position.moved(line, undefined, { within }),
     toast: (message, tone, duration) => ui.notices.toast(message, tone, duration),
   };
 }

@@ -25,6 +25,8 @@ export interface ViewFormat<I extends ViewIndex, P> {
   /** The node a navigation request's offset selects. */
   nodeAtOffset(index: I, offset: number): number;
   nodeOfOutlineId(index: I, outlineId: string): number | null;
+  /** The outline id that stands for a node, whether or not the outline lists it. */
+  outlineIdOf(id: number): string;
   search(index: I, query: string, env: SearchEnvironment, cancelled: () => boolean): Promise<SearchResult | null>;
   /** The index of a text parsed now, or null when it doesn't parse. */
   parse(text: string): I | null;

@@ -11,6 +11,8 @@ export interface ViewerHost {
   /** The pane standing where the reader goes; a view registers itself here while it exists. */
   reader: ReaderPane | null;
   topLine: number;
+  /** The tree moved or its selection did: its top line, and the node it stands at with its ancestors, as outline ids. */
+  movedInTree(line: number, within: readonly string[]): void;
   toast(message: string, tone?: ToastTone, duration?: number): void;
 }
 

@@ -5,9 +5,14 @@ const OUTLINE_LIMIT = 500;
 const MEMBERS_PER_ENTRY = 50;
 const ID_PREFIX = 'json-';
 
+/** The outline id that stands for a node. */
+export function jsonOutlineId(id: number): string {
+  return `${ID_PREFIX}${id}`;
+}
+
 function entry(index: JsonIndex, id: number, level: number): OutlineEntry {
   const text = isArrayItem(index.tree, id) ? `[${index.position[id]}]` : (nodeKey(index, id) ?? '');
-  return { id: `${ID_PREFIX}${id}`, text, level, line: nodeLine(index, id), pseudo: false };
+  return { id: jsonOutlineId(id), text, level, line: nodeLine(index, id), pseudo: false };
 }
 
 /**

@@ -13,6 +13,11 @@ const OUTLINE_ID = /^xml-(\d+)$/;
 // A namespace declaration names no element; it says which vocabulary the element belongs to.
 const isDeclaration = ({ name }: XmlAttribute) => name === 'xmlns' || name.startsWith('xmlns:');
 
+/** The outline id that stands for a node. */
+export function xmlOutlineId(id: number): string {
+  return `xml-${id}`;
+}
+
 function labelAttribute(attributes: XmlAttribute[]): XmlAttribute | undefined {
   return (
     attributes.find((attribute) => LABEL_ATTRIBUTES.has(attribute.name)) ??
@@ -53,7 +58,7 @@ function childElements(index: XmlIndex, id: number, limit: number): number[] {
  */
 export function xmlOutline(index: XmlIndex): OutlineEntry[] {
   const entry = (id: number, level: number): OutlineEntry => ({
-    id: `xml-${id}`,
+    id: xmlOutlineId(id),
     text: outlineLabel(index, id),
     level,
     line: nodeLine(index, id),
