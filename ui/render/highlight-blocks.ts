@@ -2,7 +2,7 @@ import { ColourScheduler, type ColourEnvironment } from './colour-scheduler';
 import { FifoCache } from './fifo-cache';
 
 const CACHE_LIMIT = 400;
-/** Blocks longer than this stay plain: colouring them would keep the others waiting too long. */
+/** Blocks longer than this stay plain: placing their coloured HTML would cost the page too much. */
 export const HIGHLIGHT_LIMIT = 60_000;
 
 const unfinishedSelector = '.code-block pre > code[class*="language-"]:not([data-hl])';
