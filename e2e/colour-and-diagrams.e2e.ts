@@ -1,8 +1,12 @@
-import { mkdtempSync, writeFileSync } from 'node:fs';
+// @vitest-environment jsdom
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchApp, type RunningApp } from './app';
+import { launchApp, runProgram, type RunningApp } from './app';
+import { press, waitFor } from './page';
+import { hostileFences, ordinaryCode, slowCodeDocument } from './slow-code';
+import { Keys } from './webdriver';
 
 const samples: [string, string][] = [
   ['ts', 'interface Point { x: number; y: number }\nexport const origin: Point = { x: 0, y: 0 };'],
@@ -191,5 +195,75 @@ describe('hostile diagrams', () => {
     `);
     expect(labels.htmlLabels).toBe(0);
     expect(labels.fonts.join(' ')).not.toContain('EvilFont');
+  });
+});
+
+interface CodeSeen {
+  className: string;
+  finished: boolean;
+  text: string;
+}
+
+/** Every code block under `root` (page-side), as the tests look at it. */
+const codesSeen = (root: string) =>
+  `[...${root}.querySelectorAll('.code-block code')].map((code) => ({ className: code.className, finished: code.dataset.hl === '1', text: code.textContent }))`;
+
+/** The hostile blocks (those of one long line) and the ordinary ones, by language and whether they are coloured. */
+function blocksSeen(codes: CodeSeen[]) {
+  const lines = new Map(hostileFences);
+  const hostile = (code: CodeSeen) => code.text.length > 1000;
+  const seen = (code: CodeSeen) => {
+    const language = /language-(\S+)/.exec(code.className)?.[1] ?? '';
+    const written = hostile(code) ? lines.get(language) : ordinaryCode;
+    return { language, finished: code.finished, coloured: code.className.split(' ').includes('hljs'), intact: code.text.replace(/\n$/, '') === written };
+  };
+  return { hostile: codes.filter(hostile).map(seen), ordinary: codes.filter((code) => !hostile(code)).map(seen) };
+}
+
+describe('code that takes too long to colour', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-slow-code-'));
+  const file = join(folder, 'slow.md');
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, slowCodeDocument());
+    app = await launchApp({ files: [file] });
+    await app.session.setTimeouts(120_000);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('answers a key while it colours, leaves the hostile blocks plain and colours the ones beside them', async () => {
+    await app.session.run(`${waitFor(`document.querySelector('.markdown-body h1')`)};`);
+    await app.session.chord(Keys.control, 'k');
+    const whenAnswered = blocksSeen(
+      await app.session.run<CodeSeen[]>(`
+        ${waitFor(`document.activeElement?.closest('[role=dialog][aria-label="Commands and sections"]')`)};
+        return ${codesSeen("document.querySelector('.markdown-body')")};
+      `),
+    );
+    expect(whenAnswered.hostile.filter((block) => !block.finished).length).toBeGreaterThan(0);
+    await app.session.run(press('Escape'));
+
+    const settled = blocksSeen(
+      await app.session.run<CodeSeen[]>(`
+        ${waitFor(`[...document.querySelectorAll('.markdown-body .code-block code')].every((code) => code.dataset.hl === '1')`, 90_000)};
+        return ${codesSeen("document.querySelector('.markdown-body')")};
+      `),
+    );
+    expect(settled.hostile).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: false, intact: true })));
+    expect(settled.ordinary).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: true, intact: true })));
+  });
+
+  it('exports the ordinary blocks coloured and the hostile ones plain, without hanging', async () => {
+    const { code, stderr } = await runProgram(['--export-html', 'slow.html', 'slow.md'], { cwd: folder, limitMs: 240_000 });
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    const page = new DOMParser().parseFromString(readFileSync(join(folder, 'slow.html'), 'utf8'), 'text/html');
+    const codes = [...page.querySelectorAll('.code-block code')].map((code) => ({ className: code.className, finished: true, text: code.textContent ?? '' }));
+    const exported = blocksSeen(codes);
+    expect(exported.hostile).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: false, intact: true })));
+    expect(exported.ordinary).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: true, intact: true })));
   });
 });

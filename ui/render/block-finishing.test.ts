@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { applyCachedBlocks, finishBlocks, type BlockFinishing } from './block-finishing';
 import { diagramCache } from './diagram-display';
 import { setDrawingEnvironmentForTesting } from './diagram-drawing';
+import { fakeColouring } from './fake-colour-worker';
 import { setHighlightEnvironmentForTesting } from './highlight-blocks';
 
 const html =
@@ -27,7 +28,7 @@ beforeEach(() => {
   draws = [];
   failures = [];
   diagramCache.clear();
-  setHighlightEnvironmentForTesting(null);
+  setHighlightEnvironmentForTesting(fakeColouring().env);
   let theme = '';
   setDrawingEnvironmentForTesting({
     loadLibrary: async () => ({

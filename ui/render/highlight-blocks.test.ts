@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { COLOUR_BUDGET_MS } from './colour-scheduler';
+import { fakeColouring, type FakeColouring } from './fake-colour-worker';
 import {
   applyCachedHighlights,
   HIGHLIGHT_LIMIT,
@@ -31,34 +33,10 @@ function codes(root: Element): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>('pre > code')];
 }
 
-/** The real highlighter behind a counting loader, with yields that are counted instead of timed. */
-function countingEnvironment() {
-  const counts = { loads: 0, yields: 0, highlighted: 0 };
-  let clock = 0;
-  const env: HighlightEnvironment = {
-    load: async () => {
-      counts.loads += 1;
-      const real = await import('./highlighter');
-      return {
-        ...real,
-        highlightCode: (text: string, language: string) => {
-          counts.highlighted += 1;
-          return real.highlightCode(text, language);
-        },
-      };
-    },
-    yieldToPage: async () => {
-      counts.yields += 1;
-    },
-    now: () => clock,
-  };
-  return { env, counts, advance: (ms: number) => (clock += ms) };
-}
-
 describe('highlighting code blocks', () => {
-  let harness: ReturnType<typeof countingEnvironment>;
+  let harness: FakeColouring;
   beforeEach(() => {
-    harness = countingEnvironment();
+    harness = fakeColouring();
     setHighlightEnvironmentForTesting(harness.env);
   });
   afterEach(() => {
@@ -127,7 +105,7 @@ describe('highlighting code blocks', () => {
     expect([unknown.dataset.hl, tooLong.dataset.hl, unnamed.dataset.hl]).toEqual(['1', '1', undefined]);
     expect(root.querySelectorAll('.hljs, span')).toHaveLength(0);
     expect(tooLong.textContent).toBe(long);
-    expect(harness.counts.highlighted).toBe(0);
+    expect(harness.coloured.length).toBe(0);
   });
 
   it('colours a block of exactly the limit', async () => {
@@ -139,7 +117,7 @@ describe('highlighting code blocks', () => {
   it('colours a re-rendered document from the cache at once, without the highlighter', async () => {
     const blocks = Array.from({ length: 30 }, (_, i) => codeBlock('ts', `const value${i} = ${i};`));
     await highlightCodeBlocks(article(...blocks));
-    expect(harness.counts.highlighted).toBe(30);
+    expect(harness.coloured.length).toBe(30);
 
     const again = article(...blocks);
     expect(applyCachedHighlights(again)).toBe(false);
@@ -150,7 +128,7 @@ describe('highlighting code blocks', () => {
     const third = article(...edited);
     expect(applyCachedHighlights(third)).toBe(true);
     await highlightCodeBlocks(third);
-    expect(harness.counts.highlighted).toBe(31);
+    expect(harness.coloured.length).toBe(31);
     expect(third.querySelectorAll('code.hljs')).toHaveLength(30);
   });
 
@@ -171,49 +149,123 @@ describe('highlighting code blocks', () => {
     expect(applyCachedHighlights(article(codeBlock('javascript', 'a()')))).toBe(true);
   });
 
-  it('yields to the page after every 20 coloured blocks', async () => {
-    const blocks = Array.from({ length: 45 }, (_, i) => codeBlock('js', `f(${i})`));
-    await highlightCodeBlocks(article(...blocks, codeBlock('brainfuck', '.')));
-    expect(harness.counts.yields).toBe(2);
-  });
-
-  it('yields sooner when blocks are slow to colour', async () => {
-    const root = article(...Array.from({ length: 3 }, (_, i) => codeBlock('js', `g(${i})`)));
-    harness.env.now = () => harness.advance(15);
-    await highlightCodeBlocks(root);
-    expect(harness.counts.yields).toBe(3);
-  });
-
-  it('skips blocks that left the page while it yielded', async () => {
+  it('drops blocks that left the page before their turn came', async () => {
     const root = article(...Array.from({ length: 25 }, (_, i) => codeBlock('js', `h(${i})`)));
-    harness.env.yieldToPage = async () => {
-      root.replaceChildren();
-    };
+    const firstColoured = new MutationObserver(() => root.replaceChildren());
+    firstColoured.observe(root, { subtree: true, childList: true });
     await highlightCodeBlocks(root);
-    expect(harness.counts.highlighted).toBe(20);
+    firstColoured.disconnect();
+    // The block sent along with the first answer is coloured still; the others are never sent.
+    expect(harness.requested).toEqual(['h(0)', 'h(1)']);
+  });
+
+  it('a pass over blocks still on their way waits for the same answers', async () => {
+    const blocks = Array.from({ length: 5 }, (_, i) => codeBlock('js', `k(${i})`));
+    const root = article(...blocks);
+    await Promise.all([highlightCodeBlocks(root), highlightCodeBlocks(root)]);
+    expect(harness.coloured.length).toBe(5);
+    expect(root.querySelectorAll('code.hljs[data-hl="1"]')).toHaveLength(5);
   });
 
   it('a failed load leaves blocks plain and unmarked and is retried on the next pass', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const load = harness.env.load;
-    harness.env.load = () => Promise.reject(new Error('offline'));
+    const load = harness.env.loadStyles;
+    harness.env.loadStyles = () => Promise.reject(new Error('offline'));
     const root = article(codeBlock('js', 'x()'));
     await highlightCodeBlocks(root);
     expect(codes(root)[0].dataset.hl).toBeUndefined();
-    harness.env.load = load;
+    harness.env.loadStyles = load;
     await highlightCodeBlocks(root);
     expect(codes(root)[0].classList.contains('hljs')).toBe(true);
     warn.mockRestore();
   });
 
+  it('a worker that cannot start leaves blocks plain and unmarked, and the next pass starts one', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const createWorker = harness.env.createWorker;
+    harness.env.createWorker = () => {
+      throw new Error('no workers here');
+    };
+    const root = article(codeBlock('js', 'x()'), codeBlock('py', 'y()'));
+    await highlightCodeBlocks(root);
+    expect(codes(root).map((code) => code.dataset.hl)).toEqual([undefined, undefined]);
+    harness.env.createWorker = createWorker;
+    await highlightCodeBlocks(root);
+    expect(root.querySelectorAll('code.hljs[data-hl="1"]')).toHaveLength(2);
+    warn.mockRestore();
+  });
+
   it('concurrent passes share one load', async () => {
     await Promise.all([highlightCodeBlocks(article(codeBlock('js', 'a'))), highlightCodeBlocks(article(codeBlock('py', 'b')))]);
-    expect(harness.counts.loads).toBe(1);
+    expect(harness.styleLoads).toBe(1);
+    expect(harness.workers).toHaveLength(1);
   });
 
   it('highlights malformed code without failing', async () => {
     const root = article(codeBlock('json', '{"a": [1, 2,, }}} "unterminated'));
     await highlightCodeBlocks(root);
     expect(codes(root)[0].classList.contains('hljs')).toBe(true);
+  });
+});
+
+describe('blocks that take too long to colour', () => {
+  const hostileText = (language: string) => `${language} ${'$'.repeat(100)}`;
+  const families = ['java', 'ini', 'typescript', 'csharp', 'c', 'cpp'];
+  let harness: FakeColouring;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    harness = fakeColouring((text) => text.includes('$'.repeat(100)));
+    setHighlightEnvironmentForTesting(harness.env);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    setHighlightEnvironmentForTesting(null);
+    document.body.replaceChildren();
+  });
+
+  /** Lets time pass until the pass has settled. */
+  async function settle(pass: Promise<void>): Promise<void> {
+    let done = false;
+    void pass.then(() => (done = true));
+    while (!done) await vi.advanceTimersByTimeAsync(50);
+  }
+
+  it.each(families)('a %s block over its budget ends plain and its neighbours are coloured', async (language) => {
+    const root = article(codeBlock(language, 'int before = 1;'), codeBlock(language, hostileText(language)), codeBlock(language, 'int after = 2;'));
+    const pass = highlightCodeBlocks(root);
+    await vi.advanceTimersByTimeAsync(COLOUR_BUDGET_MS - 1);
+    const [before, hostile, after] = codes(root);
+    expect(before.classList.contains('hljs')).toBe(true);
+    expect([hostile.dataset.hl, after.dataset.hl]).toEqual([undefined, undefined]);
+    await settle(pass);
+    expect(hostile.dataset.hl).toBe('1');
+    expect(hostile.classList.contains('hljs')).toBe(false);
+    expect(hostile.textContent).toBe(hostileText(language));
+    expect(after.classList.contains('hljs')).toBe(true);
+    expect(harness.workers.map((worker) => worker.terminated)).toEqual([true, false]);
+  });
+
+  it('remembers a block that ran over, so later passes finish it plain at once', async () => {
+    const blocks = [codeBlock('java', hostileText('java')), codeBlock('java', 'class A {}')];
+    await settle(highlightCodeBlocks(article(...blocks)));
+    const again = article(...blocks);
+    expect(applyCachedHighlights(again)).toBe(false);
+    expect(codes(again).map((code) => [code.dataset.hl, code.classList.contains('hljs')])).toEqual([
+      ['1', false],
+      ['1', true],
+    ]);
+    // The same text in another language is another block.
+    await settle(highlightCodeBlocks(article(codeBlock('ts', hostileText('java')), ...blocks)));
+    expect(harness.requested).toEqual([hostileText('java'), 'class A {}', hostileText('java')]);
+  });
+
+  it('every hostile block costs at most its budget, and the normal one behind them is coloured', async () => {
+    const root = article(...families.map((language) => codeBlock(language, hostileText(language))), codeBlock('cpp', 'int main() {}'));
+    const start = Date.now();
+    await settle(highlightCodeBlocks(root));
+    expect(harness.workers).toHaveLength(families.length + 1);
+    expect(root.querySelectorAll('code[data-hl="1"]')).toHaveLength(families.length + 1);
+    expect(root.querySelectorAll('code.hljs')).toHaveLength(1);
+    expect(Date.now() - start).toBeLessThanOrEqual(families.length * COLOUR_BUDGET_MS + 100);
   });
 });

@@ -1,51 +1,55 @@
+import { ColourScheduler, type ColourEnvironment } from './colour-scheduler';
 import { FifoCache } from './fifo-cache';
 
-type HighlighterModule = typeof import('./highlighter');
-
 const CACHE_LIMIT = 400;
-/** Blocks longer than this stay plain: colouring them would hold the page for too long. */
+/** Blocks longer than this stay plain: placing their coloured HTML would cost the page too much. */
 export const HIGHLIGHT_LIMIT = 60_000;
-const BLOCKS_PER_SLICE = 20;
-const SLICE_MS = 12;
 
 const unfinishedSelector = '.code-block pre > code[class*="language-"]:not([data-hl])';
 
-/** Lets the page breathe between slices and reads the clock; tests replace both. */
-export interface HighlightEnvironment {
-  load(): Promise<HighlighterModule>;
-  yieldToPage(): Promise<void>;
-  now(): number;
+/** Where blocks are coloured and how the token style sheet loads; tests replace both. */
+export interface HighlightEnvironment extends ColourEnvironment {
+  loadStyles(): Promise<unknown>;
 }
 
 const pageEnvironment: HighlightEnvironment = {
-  load: () => import('./highlighter'),
-  yieldToPage: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  createWorker: () => new Worker(new URL('./colour-worker.ts', import.meta.url), { type: 'module' }),
+  after: (ms, fire) => {
+    const timer = setTimeout(fire, ms);
+    return () => clearTimeout(timer);
+  },
   now: () => performance.now(),
+  loadStyles: () => import('./highlight-tokens.css'),
 };
 
 let environment = pageEnvironment;
+let scheduler = new ColourScheduler(environment);
 const cache = new FifoCache<string>(CACHE_LIMIT);
-let module: HighlighterModule | null = null;
-let pending: Promise<HighlighterModule> | null = null;
+/** Blocks that ran past their budget, not tried again while they are remembered. */
+const overBudget = new FifoCache<true>(CACHE_LIMIT);
+let stylesLoaded = false;
+let pendingStyles: Promise<unknown> | null = null;
 
-/** Replaces the loader and clock and empties the cache; for tests only. */
+/** Replaces the worker, timers and style loader and forgets every block; for tests only. */
 export function setHighlightEnvironmentForTesting(replacement: HighlightEnvironment | null): void {
   environment = replacement ?? pageEnvironment;
+  scheduler = new ColourScheduler(environment);
   cache.clear();
-  module = null;
-  pending = null;
+  overBudget.clear();
+  stylesLoaded = false;
+  pendingStyles = null;
 }
 
-function loadHighlighter(): Promise<HighlighterModule> {
-  if (module) return Promise.resolve(module);
-  pending ??= environment.load().then(
-    (loaded) => (module = loaded),
+function loadStyles(): Promise<unknown> {
+  if (stylesLoaded) return Promise.resolve();
+  pendingStyles ??= environment.loadStyles().then(
+    () => (stylesLoaded = true),
     (error: unknown) => {
-      pending = null;
+      pendingStyles = null;
       throw error;
     },
   );
-  return pending;
+  return pendingStyles;
 }
 
 function unfinishedBlocks(root: Element): HTMLElement[] {
@@ -63,51 +67,64 @@ function colour(code: HTMLElement, html: string): void {
   code.dataset.hl = '1';
 }
 
-/** Colours every unfinished block under root that was coloured before; true when others remain. */
+function blockKey(code: Element): string {
+  return FifoCache.key(blockLanguage(code), code.textContent ?? '');
+}
+
+/**
+ * Colours every unfinished block under root that was coloured before, and finishes plain the
+ * ones that ran past their budget before; true when others remain.
+ */
 export function applyCachedHighlights(root: Element): boolean {
   let remaining = false;
   for (const code of unfinishedBlocks(root)) {
-    const html = cache.get(FifoCache.key(blockLanguage(code), code.textContent ?? ''));
-    if (html === undefined) remaining = true;
-    else colour(code, html);
+    const key = blockKey(code);
+    const html = cache.get(key);
+    if (html !== undefined) colour(code, html);
+    else if (overBudget.get(key)) code.dataset.hl = '1';
+    else remaining = true;
   }
   return remaining;
 }
 
 /**
  * Finishes every block under root: colours those the highlighter knows and marks the rest
- * so later passes skip them. Work is cut into slices that yield to the page. When the
- * highlighter cannot be loaded the blocks stay plain and unmarked, so the next pass retries.
+ * so later passes skip them. Blocks are coloured on a worker, each placed as its answer
+ * comes; one that runs past its budget is shown plain. A block is marked once its colouring
+ * has ended, so a pass over a page whose blocks are still on their way waits for the same
+ * answers. When the highlighter cannot be loaded the blocks stay plain and unmarked, so the
+ * next pass retries. Settles when every block under root is finished or has left the page.
  */
 export async function highlightCodeBlocks(root: Element): Promise<void> {
   if (!applyCachedHighlights(root)) return;
-  let highlighter: HighlighterModule;
   try {
-    highlighter = await loadHighlighter();
+    await loadStyles();
   } catch (error) {
     console.warn('Code highlighting could not be loaded:', error);
     return;
   }
-  let sliceStart = environment.now();
-  let sliceBlocks = 0;
-  for (const code of unfinishedBlocks(root)) {
-    if (!root.contains(code) || code.dataset.hl) continue;
-    code.dataset.hl = '1';
-    const language = blockLanguage(code);
-    const text = code.textContent ?? '';
-    if (language === '' || !highlighter.knowsLanguage(language) || text.length > HIGHLIGHT_LIMIT) continue;
-    const key = FifoCache.key(language, text);
-    let html = cache.get(key);
-    if (html === undefined) {
-      html = highlighter.highlightCode(text, language);
-      cache.set(key, html);
-    }
-    colour(code, html);
-    sliceBlocks += 1;
-    if (sliceBlocks >= BLOCKS_PER_SLICE || environment.now() - sliceStart >= SLICE_MS) {
-      await environment.yieldToPage();
-      sliceStart = environment.now();
-      sliceBlocks = 0;
-    }
+  await Promise.all(unfinishedBlocks(root).map((code) => finishBlock(root, code)));
+}
+
+async function finishBlock(root: Element, code: HTMLElement): Promise<void> {
+  const language = blockLanguage(code);
+  const text = code.textContent ?? '';
+  const key = FifoCache.key(language, text);
+  const cached = cache.get(key);
+  if (cached !== undefined) {
+    colour(code, cached);
+    return;
   }
+  if (language === '' || text.length > HIGHLIGHT_LIMIT || overBudget.get(key)) {
+    code.dataset.hl = '1';
+    return;
+  }
+  const onPage = () => code.isConnected && root.contains(code);
+  const outcome = await scheduler.colour(language, text, onPage);
+  if (typeof outcome === 'object') cache.set(key, outcome.html);
+  else if (outcome === 'abandoned') overBudget.set(key, true);
+  // Another pass may have finished the block meanwhile, from the same answer.
+  if (outcome === 'unavailable' || outcome === 'dropped' || code.dataset.hl || !onPage()) return;
+  if (typeof outcome === 'object') colour(code, outcome.html);
+  else code.dataset.hl = '1';
 }

@@ -32,7 +32,7 @@ import swift from 'highlight.js/lib/languages/swift';
 import typescript from 'highlight.js/lib/languages/typescript';
 import xml from 'highlight.js/lib/languages/xml';
 import yaml from 'highlight.js/lib/languages/yaml';
-import './highlight-tokens.css';
+import type { ColourAnswer, ColourRequest } from './colour-messages';
 
 const languages = {
   bash, c, cpp, csharp, css, dart, diff, dockerfile, go, graphql, ini, java, javascript, json,
@@ -61,4 +61,9 @@ export function knowsLanguage(language: string): boolean {
 /** Colours code as the highlighter's HTML; malformed input is coloured as far as it goes. */
 export function highlightCode(text: string, language: string): string {
   return highlighter.highlight(text, { language, ignoreIllegals: true }).value;
+}
+
+/** The colouring worker's answer to a block. */
+export function colourAnswer({ id, language, text }: ColourRequest): ColourAnswer {
+  return { kind: 'coloured', id, html: knowsLanguage(language) ? highlightCode(text, language) : null };
 }

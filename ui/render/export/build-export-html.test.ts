@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_SETTINGS } from '../../settings/settings-record';
+import { COLOUR_BUDGET_MS } from '../colour-scheduler';
 import { diagramCache } from '../diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from '../diagram-drawing';
 import { renderMarkdown } from '../engine';
+import { fakeColouring } from '../fake-colour-worker';
 import { setHighlightEnvironmentForTesting } from '../highlight-blocks';
 import { loadSanitizer, sanitizeSvg } from '../sanitizer';
 import { buildExportHtml } from './build-export-html';
@@ -34,6 +36,7 @@ const library: DiagramLibrary = {
 };
 
 beforeEach(() => {
+  setHighlightEnvironmentForTesting(fakeColouring().env);
   diagramCache.clear();
   libraryFails = false;
   themes = [];
@@ -48,6 +51,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
   setDrawingEnvironmentForTesting(null);
   setHighlightEnvironmentForTesting(null);
@@ -118,12 +122,15 @@ describe('building the page', () => {
   it.each([
     [
       'the highlighter',
-      () =>
+      () => {
+        vi.spyOn(console, 'warn').mockImplementation(() => {});
         setHighlightEnvironmentForTesting({
-          load: () => Promise.reject(new Error('offline')),
-          yieldToPage: async () => {},
-          now: () => 0,
-        }),
+          ...fakeColouring().env,
+          createWorker: () => {
+            throw new Error('offline');
+          },
+        });
+      },
       'Code highlighting could not be loaded.',
     ],
     ['the diagram library', () => (libraryFails = true), 'offline'],
@@ -131,6 +138,21 @@ describe('building the page', () => {
     breakIt();
     await expect(buildExportHtml('a.md', html(), DEFAULT_SETTINGS)).rejects.toThrow(message);
     expect(document.body.children).toHaveLength(0);
+  });
+
+  it('waits for every block, colouring the ordinary ones and leaving plain those past their budget', async () => {
+    vi.useFakeTimers();
+    const hostile = 'x'.repeat(200);
+    setHighlightEnvironmentForTesting(fakeColouring((text) => text === hostile).env);
+    const blocks = ['java', 'ini', 'typescript', 'csharp', 'c', 'cpp'].flatMap((language) => [
+      `<div class="code-block"><pre><code class="language-${language}">${hostile}</code></pre></div>`,
+      `<div class="code-block"><pre><code class="language-${language}">return 1;</code></pre></div>`,
+    ]);
+    let page: string | null = null;
+    void buildExportHtml('a.md', blocks.join(''), DEFAULT_SETTINGS).then((built) => (page = built));
+    while (page === null) await vi.advanceTimersByTimeAsync(COLOUR_BUDGET_MS / 10);
+    const coloured = [...mainOf(page).querySelectorAll('code')].map((code) => code.classList.contains('hljs'));
+    expect(coloured).toEqual(blocks.map((_, index) => index % 2 === 1));
   });
 
   it('links the math style sheet when the document has typeset math', async () => {
