@@ -9,6 +9,8 @@ import { ReaderController, type ReaderContent, type ReaderEnvironment } from './
 import type { ReaderScreen } from './reader-screen';
 import { emptyRenderResult } from '../render/render-result';
 import { diagramCache } from '../render/diagram-display';
+import { fakeColouring } from '../render/fake-colour-worker';
+import { setHighlightEnvironmentForTesting } from '../render/highlight-blocks';
 import { renderMarkdown } from '../render/engine';
 import { FifoCache } from '../render/fifo-cache';
 import { splitBlocks } from '../render/html-blocks';
@@ -16,6 +18,10 @@ import { loadSanitizer } from '../render/sanitizer';
 import type { MatchPainter } from './match-painter';
 import { ReaderFind } from './reader-find.svelte';
 import { htmlSearchedText, unsearched } from './searched-text';
+
+// Code is coloured by a worker; here one on the test's own thread answers in its place.
+beforeEach(() => setHighlightEnvironmentForTesting(fakeColouring().env));
+afterEach(() => setHighlightEnvironmentForTesting(null));
 
 /** The screen around the reader, recorded; the reader is its primary pane. */
 class RecordingScreen implements ReaderScreen {
