@@ -72,7 +72,8 @@ const settledPage = `
     errors: [...document.querySelectorAll('.markdown-body .mermaid-error')].map((p) => p.textContent),
     ids: [...document.querySelectorAll('.markdown-body .mermaid-diagram svg')].map((svg) => svg.id),
     keyword: keyword ? getComputedStyle(keyword).color : null,
-    strayContainers: [...document.querySelectorAll('[id^="nivra-diagram-"], [id^="dnivra-diagram-"]')]
+    strayContainers: [document, ...[...document.querySelectorAll('iframe')].map((frame) => frame.contentDocument)]
+      .flatMap((page) => [...page.querySelectorAll('[id^="nivra-diagram-"], [id^="dnivra-diagram-"]')])
       .filter((e) => !e.closest('.mermaid-diagram')).length,
     diagramMarkup: [...document.querySelectorAll('.markdown-body .mermaid-diagram')].map((d) => d.innerHTML).join(''),
     lastParagraph: [...document.querySelectorAll('.markdown-body p')].at(-1)?.textContent ?? null,

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
 import { diagramCache, showDiagram } from './diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from './diagram-drawing';
-import { diagramConfig, SECURED_KEYS } from './diagram-options';
+import { DIAGRAM_FONT, diagramConfig, SECURED_KEYS } from './diagram-options';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';
 
 function mermaidBlock(source: string): string {
@@ -25,12 +25,12 @@ const states = (root: Element) => blocks(root).map((block) => block.dataset.rend
 
 /**
  * A stand-in for the diagram library: draws a source as an SVG naming it and the theme it
- * was set up for, leaves temporary containers in the page as the real one does, and fails
- * for sources starting with "fail".
+ * was set up for, and fails for sources starting with "fail".
  */
 class FakeLibrary implements DiagramLibrary {
   configs: ReturnType<typeof diagramConfig>[] = [];
   drawn: string[] = [];
+  attempts: string[] = [];
   output: ((source: string) => string) | null = null;
   gate: Promise<void> | null = null;
 
@@ -39,10 +39,7 @@ class FakeLibrary implements DiagramLibrary {
   }
 
   async render(id: string, source: string): Promise<{ svg: string }> {
-    const holder = document.createElement('div');
-    holder.id = `d${id}`;
-    holder.innerHTML = `<svg id="${id}"></svg>`;
-    document.body.append(holder);
+    this.attempts.push(source);
     await this.gate;
     if (source.startsWith('fail')) {
       throw source === 'fail quietly' ? {} : new Error(`Parse error on line 2:\n${source}\n---^`);
@@ -92,7 +89,9 @@ describe('library configuration', () => {
       htmlLabels: false,
       flowchart: { htmlLabels: false },
       theme: libraryTheme,
-      fontFamily: 'inherit',
+      fontFamily: DIAGRAM_FONT,
+      fontSize: 16,
+      themeVariables: { fontFamily: DIAGRAM_FONT, fontSize: '16px' },
     });
   });
 
@@ -182,13 +181,6 @@ describe('drawing', () => {
     await drawDiagrams(root, 'light');
     expect(root.querySelectorAll('.mermaid-error')).toHaveLength(0);
     expect(root.querySelectorAll('.mermaid-diagram')).toHaveLength(1);
-  });
-
-  it('removes the library’s temporary containers but keeps the drawn diagrams', async () => {
-    const root = article('graph TD; A', 'fail here');
-    await drawDiagrams(root, 'light');
-    expect([...document.body.children]).toEqual([root]);
-    expect(root.querySelectorAll('svg[id^="nivra-diagram-"]')).toHaveLength(1);
   });
 
   it('gives every drawing a fresh id', async () => {

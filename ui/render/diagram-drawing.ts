@@ -1,5 +1,6 @@
 import type { MermaidConfig } from 'mermaid';
 import { diagramCache, diagramSource, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
+import { loadFramedLibrary } from './diagram-frame';
 import { diagramConfig, type DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';
@@ -20,7 +21,7 @@ export interface DrawingEnvironment {
 }
 
 const pageEnvironment: DrawingEnvironment = {
-  loadLibrary: () => import('mermaid').then((module) => module.default),
+  loadLibrary: () => loadFramedLibrary(),
   loadSanitizer,
   sanitizeSvg,
   // The library draws a diagram's promise chain without giving the page a turn, so a
@@ -63,28 +64,18 @@ function firstLine(error: unknown): string {
   return message.split('\n', 1)[0].trim() || 'syntax error';
 }
 
-/** Removes the library's temporary render containers, but never a drawn diagram's own SVG. */
-function removeTemporaries(page: Document, id: string): void {
-  for (const leftover of [page.getElementById(id), page.getElementById(`d${id}`)]) {
-    if (leftover && !leftover.closest('.mermaid-diagram')) leftover.remove();
-  }
-}
-
 async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean): Promise<void> {
   const source = diagramSource(block);
   nextId += 1;
-  const id = `nivra-diagram-${nextId}`;
   block.dataset.rendered = 'pending';
   try {
-    const { svg } = await drawer.render(id, source);
+    const { svg } = await drawer.render(`nivra-diagram-${nextId}`, source);
     await environment.loadSanitizer();
     const clean = environment.sanitizeSvg(svg);
     diagramCache.set(FifoCache.key(theme, source), clean);
     if (isCurrent() && root.contains(block)) showDiagram(block, clean);
   } catch (error) {
     if (isCurrent() && root.contains(block)) showDiagramError(block, firstLine(error));
-  } finally {
-    removeTemporaries(root.ownerDocument, id);
   }
 }
 
