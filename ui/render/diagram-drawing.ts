@@ -1,5 +1,6 @@
 import type { MermaidConfig } from 'mermaid';
-import { diagramCache, diagramSource, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
+import { DRAW_TIME_LIMIT_MS, TOO_SLOW_NOTE } from './diagram-budget';
+import { diagramCache, diagramFailures, diagramSource, failureKey, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
 import { loadFramedLibrary } from './diagram-frame';
 import { diagramConfig, type DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
@@ -18,6 +19,8 @@ export interface DrawingEnvironment {
   sanitizeSvg(svg: string): string;
   /** Lets input and painting in before the next diagram; absent where nothing waits. */
   nextTask?(): Promise<void>;
+  /** The clock a drawing is timed by, in milliseconds. */
+  now?(): number;
 }
 
 const pageEnvironment: DrawingEnvironment = {
@@ -27,6 +30,7 @@ const pageEnvironment: DrawingEnvironment = {
   // The library draws a diagram's promise chain without giving the page a turn, so a
   // document with many diagrams would hold the page for the whole pass.
   nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  now: () => performance.now(),
 };
 
 let environment = pageEnvironment;
@@ -44,6 +48,7 @@ export function setDrawingEnvironmentForTesting(replacement: DrawingEnvironment 
   library = null;
   pendingLibrary = null;
   initialisedTheme = null;
+  diagramFailures.clear();
 }
 
 function loadLibrary(): Promise<DiagramLibrary> {
@@ -66,16 +71,33 @@ function firstLine(error: unknown): string {
 
 async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean): Promise<void> {
   const source = diagramSource(block);
+  const shown = () => isCurrent() && root.contains(block);
+  // What the library could not draw, or drew too slowly, it would not draw better next time.
+  const refuse = (message: string) => {
+    diagramFailures.set(failureKey(source), message);
+    if (shown()) showDiagramError(block, message);
+  };
   nextId += 1;
   block.dataset.rendered = 'pending';
+  const started = environment.now?.() ?? 0;
+  let svg: string;
   try {
-    const { svg } = await drawer.render(`nivra-diagram-${nextId}`, source);
+    ({ svg } = await drawer.render(`nivra-diagram-${nextId}`, source));
+  } catch (error) {
+    refuse(firstLine(error));
+    return;
+  }
+  if ((environment.now?.() ?? 0) - started > DRAW_TIME_LIMIT_MS) {
+    refuse(TOO_SLOW_NOTE);
+    return;
+  }
+  try {
     await environment.loadSanitizer();
     const clean = environment.sanitizeSvg(svg);
     diagramCache.set(FifoCache.key(theme, source), clean);
-    if (isCurrent() && root.contains(block)) showDiagram(block, clean);
+    if (shown()) showDiagram(block, clean);
   } catch (error) {
-    if (isCurrent() && root.contains(block)) showDiagramError(block, firstLine(error));
+    if (shown()) showDiagramError(block, firstLine(error));
   }
 }
 
@@ -88,7 +110,11 @@ async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boo
   for (const block of undrawnBlocks(root)) {
     await environment.nextTask?.();
     if (!isCurrent()) return;
-    if (root.contains(block)) await drawBlock(drawer, root, block, theme, isCurrent);
+    if (!root.contains(block)) continue;
+    // An identical diagram earlier in this pass may have failed.
+    const failure = diagramFailures.get(failureKey(diagramSource(block)));
+    if (failure === undefined) await drawBlock(drawer, root, block, theme, isCurrent);
+    else showDiagramError(block, failure);
   }
 }
 
