@@ -4,8 +4,9 @@ import { diagramParts } from './diagram-name';
  * The library lays a diagram out in one go on the page's only thread, and for some kinds its
  * time grows faster than the diagram: a mind map of 1,000 children held the page for 40 s.
  * So a diagram is drawn only while it has at most as many items as its kind is given here,
- * counted before drawing. Each limit was measured to draw in about 0.4 s or less on a
- * 15-core machine under load; what falls through the count is caught by the time limit.
+ * counted before drawing. A diagram at its kind's limit was measured to draw in 0.5 s or
+ * less (most in 0.25 to 0.45 s) on a 15-core machine under a load of 5 to 9; what falls
+ * through the count is caught by the time limit.
  */
 const limits = new Map<string, number>([
   ['flowchart', 100],
@@ -28,11 +29,11 @@ const limits = new Map<string, number>([
   ['kanban', 100],
   ['architecture-beta', 60],
   ['requirementDiagram', 200],
-  ['C4Context', 150],
-  ['C4Container', 150],
-  ['C4Component', 150],
-  ['C4Dynamic', 150],
-  ['C4Deployment', 150],
+  ['C4Context', 120],
+  ['C4Container', 120],
+  ['C4Component', 120],
+  ['C4Dynamic', 120],
+  ['C4Deployment', 120],
   ['sankey-beta', 600],
   ['xychart-beta', 600],
   ['packet-beta', 1000],
