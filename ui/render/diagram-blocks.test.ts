@@ -35,8 +35,14 @@ class FakeLibrary implements DiagramLibrary {
   output: ((source: string) => string) | null = null;
   gate: Promise<void> | null = null;
 
+  parsing: (source: string) => void = () => {};
+
   initialize(config: ReturnType<typeof diagramConfig>): void {
     this.configs.push(config);
+  }
+
+  async parse(source: string): Promise<void> {
+    this.parsing(source);
   }
 
   async render(id: string, source: string): Promise<{ svg: string }> {
@@ -317,6 +323,15 @@ describe('diagrams that would hold the page', () => {
     resetDiagramBlocks(root, true);
     await drawDiagrams(root, 'dark');
     expect(library.attempts).toEqual(['graph TD; slow', 'graph TD; quick', 'graph TD; quick']);
+  });
+
+  it('does not count loading what a kind of diagram needs as drawing time', async () => {
+    let clock = 0;
+    library.parsing = () => (clock += DRAW_TIME_LIMIT_MS + 1);
+    setDrawingEnvironmentForTesting({ loadLibrary: async () => library, loadSanitizer, sanitizeSvg, now: () => clock });
+    const root = article('graph TD; first of its kind');
+    await drawDiagrams(root, 'light');
+    expect(states(root)).toEqual(['1']);
   });
 
   it('does not hold a sanitizer that failed to load against the diagram', async () => {

@@ -9,6 +9,8 @@ import { loadSanitizer, sanitizeSvg } from './sanitizer';
 /** The part of the diagram library the drawing uses. */
 export interface DiagramLibrary {
   initialize(config: MermaidConfig): void;
+  /** Loads what the source's kind needs and checks it, so drawing is timed on its own. */
+  parse(source: string): Promise<void>;
   render(id: string, source: string): Promise<{ svg: string }>;
 }
 
@@ -79,9 +81,11 @@ async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLEleme
   };
   nextId += 1;
   block.dataset.rendered = 'pending';
-  const started = environment.now?.() ?? 0;
+  let started = 0;
   let svg: string;
   try {
+    await drawer.parse(source);
+    started = environment.now?.() ?? 0;
     ({ svg } = await drawer.render(`nivra-diagram-${nextId}`, source));
   } catch (error) {
     refuse(firstLine(error));

@@ -23,10 +23,13 @@ const frame: DiagramFrame = {
     // Given as text, so the library keeps no object of the window's realm.
     mermaid.initialize(JSON.parse(config));
   },
-  async render(id, source) {
+  async parse(source) {
+    await mermaid.parse(source);
     // A font still loading would be measured as its fallback.
     await document.fonts.load(`${DIAGRAM_FONT_SIZE}px ${DIAGRAM_FONT}`);
     await document.fonts.ready;
+  },
+  async render(id, source) {
     try {
       const { svg } = await mermaid.render(id, source);
       return svg;

@@ -4,6 +4,8 @@ import type { MermaidConfig } from 'mermaid';
 export interface DiagramFrame {
   /** Sets the library up from a configuration given as JSON text. */
   initialize(config: string): void;
+  /** Loads what the source's kind of diagram needs and checks its syntax; rejects when it is not valid. */
+  parse(source: string): Promise<void>;
   /** The library's SVG markup for a source, unsanitized; rejects when it cannot be drawn. */
   render(id: string, source: string): Promise<string>;
 }
@@ -58,6 +60,7 @@ function openFrame(page: Document): Promise<DiagramFrame> {
  */
 export function loadFramedLibrary(page: Document = document): Promise<{
   initialize(config: MermaidConfig): void;
+  parse(source: string): Promise<void>;
   render(id: string, source: string): Promise<{ svg: string }>;
 }> {
   pending ??= openFrame(page).catch((error: unknown) => {
@@ -66,6 +69,7 @@ export function loadFramedLibrary(page: Document = document): Promise<{
   });
   return pending.then((frame) => ({
     initialize: (config) => frame.initialize(JSON.stringify(config)),
+    parse: (source) => frame.parse(source),
     render: async (id, source) => ({ svg: await frame.render(id, source) }),
   }));
 }
