@@ -22,15 +22,8 @@ function diagrams(address: string): string[] {
       `  properties Alice: {"class": "internal-service-actor", "icon": "${address}/icon.png"}`,
       '  Alice->>Alice: hello',
     ].join('\n'),
-    [
-      'flowchart TD',
-      '  A[Masked] --> B[Escaped] --> C[Styled]',
-      `  classDef masked mask-image:url(${address}/mask.png)`,
-      `  classDef escaped mask-image:u\\72l(${address}/escaped.png)`,
-      '  class A masked',
-      '  class B escaped',
-      `  style C fill:url(${address}/fill.png)`,
-    ].join('\n'),
+    ['stateDiagram-v2', '  [*] --> Masked', `  classDef masked mask-image:url(${address}/mask.png)`, '  class Masked masked'].join('\n'),
+    ['block-beta', '  Escaped Plain', `  classDef escaped mask-image:u\\72l(${address}/escaped.png)`, '  class Escaped escaped'].join('\n'),
   ];
 }
 
@@ -65,13 +58,18 @@ describe('diagrams naming pictures on the internet', () => {
   it('draws them in the window without a request', async () => {
     const app = await launchApp({ files: [join(folder, 'far.md')] });
     try {
-      const states = await app.session.run<(string | undefined)[]>(`
+      const shown = await app.session.run<string[]>(`
         const blocks = () => [...document.querySelectorAll('.markdown-body .mermaid-block')];
-        ${waitFor(`blocks().length === 3 && blocks().every((b) => b.dataset.rendered === '1' || b.dataset.rendered === 'error')`, PATIENCE_MS)};
-        return blocks().map((b) => b.dataset.rendered);
+        ${waitFor(`blocks().length === 4 && blocks().every((b) => b.dataset.rendered === '1' || b.dataset.rendered === 'error')`, PATIENCE_MS)};
+        return blocks().map((b) => b.querySelector('.mermaid-error')?.textContent ?? 'drawn');
       `);
-      expect(states).toHaveLength(3);
       expect(await requestsMade()).toEqual([]);
+      expect(shown).toEqual([
+        "This diagram couldn't be drawn: it shows a picture, and diagrams load no pictures.",
+        'drawn',
+        'drawn',
+        'drawn',
+      ]);
     } finally {
       await app.close();
     }

@@ -12,6 +12,8 @@ document.body.style.fontFamily = DIAGRAM_FONT;
 document.body.style.fontSize = `${DIAGRAM_FONT_SIZE}px`;
 document.body.style.lineHeight = 'normal';
 
+const PICTURE_NOT_LOADED = 'it shows a picture, and diagrams load no pictures.';
+
 /** Removes the library's temporary render containers from this page. */
 function removeTemporaries(id: string): void {
   document.getElementById(id)?.remove();
@@ -33,6 +35,10 @@ const frame: DiagramFrame = {
     try {
       const { svg } = await mermaid.render(id, source);
       return svg;
+    } catch (error) {
+      // The library gives up on a shape whose picture did not load, and none loads here.
+      if (error instanceof DOMException && error.name === 'EncodingError') throw new Error(PICTURE_NOT_LOADED);
+      throw error;
     } finally {
       removeTemporaries(id);
     }
