@@ -26,9 +26,9 @@ const frameStyle =
 
 let pending: Promise<DiagramFrame> | null = null;
 
-function openFrame(page: Document): Promise<DiagramFrame> {
+function openFrame(): Promise<DiagramFrame> {
   return new Promise((resolve, reject) => {
-    const element = page.createElement('iframe');
+    const element = document.createElement('iframe');
     element.className = 'diagram-frame';
     element.setAttribute('style', frameStyle);
     element.setAttribute('aria-hidden', 'true');
@@ -50,7 +50,7 @@ function openFrame(page: Document): Promise<DiagramFrame> {
       reject(new Error('The diagram frame could not be loaded.'));
     }, { once: true });
     element.src = FRAME_PAGE;
-    page.body.append(element);
+    document.body.append(element);
   });
 }
 
@@ -58,12 +58,12 @@ function openFrame(page: Document): Promise<DiagramFrame> {
  * The diagram library as drawn in the frame, opened on first use in the page's body and
  * kept for the run; a failed opening is forgotten so the next need tries again.
  */
-export function loadFramedLibrary(page: Document = document): Promise<{
+export function loadFramedLibrary(): Promise<{
   initialize(config: MermaidConfig): void;
   parse(source: string): Promise<void>;
   render(id: string, source: string): Promise<{ svg: string }>;
 }> {
-  pending ??= openFrame(page).catch((error: unknown) => {
+  pending ??= openFrame().catch((error: unknown) => {
     pending = null;
     throw error;
   });
