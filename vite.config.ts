@@ -29,7 +29,8 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     // The second page renders exports for the command line, in a view that is never shown.
-    rollupOptions: { input: { index: `${uiRoot}/index.html`, export: `${uiRoot}/export.html` } },
+    // The third is the frame diagrams are drawn in, where nothing can load.
+    rollupOptions: { input: { index: `${uiRoot}/index.html`, export: `${uiRoot}/export.html`, diagrams: `${uiRoot}/diagram-frame.html` } },
     chunkSizeWarningLimit: 4096,
   },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,

@@ -76,7 +76,8 @@ const settledPage = `
     errors: [...document.querySelectorAll('.markdown-body .mermaid-error')].map((p) => p.textContent),
     ids: [...document.querySelectorAll('.markdown-body .mermaid-diagram svg')].map((svg) => svg.id),
     keyword: keyword ? getComputedStyle(keyword).color : null,
-    strayContainers: [...document.querySelectorAll('[id^="nivra-diagram-"], [id^="dnivra-diagram-"]')]
+    strayContainers: [document, ...[...document.querySelectorAll('iframe')].map((frame) => frame.contentDocument)]
+      .flatMap((page) => [...page.querySelectorAll('[id^="nivra-diagram-"], [id^="dnivra-diagram-"]')])
       .filter((e) => !e.closest('.mermaid-diagram')).length,
     diagramMarkup: [...document.querySelectorAll('.markdown-body .mermaid-diagram')].map((d) => d.innerHTML).join(''),
     lastParagraph: [...document.querySelectorAll('.markdown-body p')].at(-1)?.textContent ?? null,
@@ -265,5 +266,54 @@ describe('code that takes too long to colour', () => {
     const exported = blocksSeen(codes);
     expect(exported.hostile).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: false, intact: true })));
     expect(exported.ordinary).toEqual(hostileFences.map(([language]) => ({ language, finished: true, coloured: true, intact: true })));
+  });
+});
+
+describe('a diagram too large to draw', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nivra-large-diagram-'));
+  const file = join(folder, 'mindmap.md');
+  const children = Array.from({ length: 1000 }, (_, i) => `    child ${i}`);
+  const text = ['# A thousand children', '', '```mermaid', 'mindmap', '  root', ...children, '```', '', '```mermaid', 'graph TD', '  A[Small] --> B[Drawn]', '```', '', 'After.'].join('\n');
+  const palette = '[role=dialog][aria-label="Commands and sections"] input[role=combobox]';
+  const note = "This diagram couldn't be drawn: it has 1001 items; at most 40 are drawn for this kind of diagram.";
+  const blocksNow = `[...document.querySelectorAll('.markdown-body .mermaid-block')].map((b) => [b.dataset.rendered ?? null, b.querySelector('.mermaid-error')?.textContent ?? null])`;
+  let app: RunningApp;
+
+  beforeAll(async () => {
+    writeFileSync(file, text);
+    app = await launchApp({ files: [file] });
+    await app.session.run(`${waitFor(`document.querySelector('.markdown-body h1')`)};`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows its source with a note while the window answers keys and draws the rest', async () => {
+    await app.session.chord(Keys.control, 'k');
+    await app.session.run(`${waitFor(`document.activeElement === document.querySelector('${palette}')`)};`);
+    await app.session.chord(Keys.escape);
+    const blocks = await app.session.run<[string | null, string | null][]>(`
+      ${waitFor(`document.querySelector('.markdown-body .mermaid-block[data-rendered="1"]')`)};
+      return ${blocksNow};
+    `);
+    expect(blocks).toEqual([
+      ['error', note],
+      ['1', null],
+    ]);
+    expect(await app.session.run<string>(`return document.querySelector('.markdown-body .mermaid-block .mermaid-source').textContent;`)).toContain('child 999');
+  });
+
+  it('shows the same note, without drawing, when the document is opened again', async () => {
+    await app.session.chord(Keys.control, 'w');
+    await app.session.run(`${waitFor(`!document.querySelector('.markdown-body .mermaid-block')`)};`);
+    await app.session.chord(Keys.control, Keys.shift, 't');
+    const blocks = await app.session.run<[string | null, string | null][]>(`
+      ${waitFor(`document.querySelectorAll('.markdown-body .mermaid-block[data-rendered]').length === 2`)};
+      return ${blocksNow};
+    `);
+    expect(blocks).toEqual([
+      ['error', note],
+      ['1', null],
+    ]);
   });
 });

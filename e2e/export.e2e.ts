@@ -31,6 +31,15 @@ const sample = [
   '  A[Start] --> B[Finish]',
   '```',
   '',
+  // Laid out to the width it is drawn in, which the window and the command line must share.
+  '```mermaid',
+  'gantt',
+  '  dateFormat YYYY-MM-DD',
+  '  section Trip',
+  '  Pack :a1, 2024-05-01, 2d',
+  '  Travel :after a1, 3d',
+  '```',
+  '',
   'Energy: $E = mc^2$',
   '',
   '![red](pics/red.png)',
@@ -40,6 +49,22 @@ const sample = [
 
 // Diagrams and math load large code on first use; a busy machine needs a while.
 const exportFromCommandLine = (args: string[], cwd: string) => runProgram(args, { cwd, limitMs: 240000 });
+
+/**
+ * Fresh folders for a run on a machine whose fonts differ from this one's: there, a family
+ * of the application's own font stack is another font than the default sans-serif one, so
+ * whatever lays a diagram out in the page's styles measures other text than elsewhere.
+ */
+function foldersWithOtherFonts(): NodeJS.ProcessEnv {
+  const folders = freshFolders();
+  mkdirSync(join(folders.XDG_CONFIG_HOME!, 'fontconfig'));
+  writeFileSync(
+    join(folders.XDG_CONFIG_HOME!, 'fontconfig/fonts.conf'),
+    '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n' +
+      '  <alias binding="same"><family>Arial</family><prefer><family>DejaVu Serif</family></prefer></alias>\n</fontconfig>\n',
+  );
+  return folders;
+}
 
 describe('exporting a document', () => {
   let app: RunningApp;
@@ -53,7 +78,7 @@ describe('exporting a document', () => {
     const answers = join(folder, 'answers.json');
     symlinkSync('sample.md', join(folder, 'open-document-link.html'));
     writeFileSync(answers, JSON.stringify([join(folder, 'menu-export'), join(folder, 'open-document-link.html')]));
-    app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers] });
+    app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers], folders: foldersWithOtherFonts() });
     await app.session.run(`${waitFor(`document.querySelector('.markdown-body .mermaid-diagram svg')`, PATIENCE_MS)};`);
     await app.session.run(`
       ${clickButton('.topbar', 'More actions')}
@@ -86,7 +111,8 @@ describe('exporting a document', () => {
   });
 
   it('gives the same page from the command line, without a window', async () => {
-    const { code, stderr } = await exportFromCommandLine(['--export-html', 'cli.html', 'sample.md'], folder);
+    const env = { ...process.env, ...foldersWithOtherFonts() };
+    const { code, stderr } = await runProgram(['--export-html', 'cli.html', 'sample.md'], { cwd: folder, env, limitMs: 240000 });
     expect(stderr).toBe('');
     expect(code).toBe(0);
     expect(readFileSync(join(folder, 'cli.html'), 'utf8')).toBe(exported);

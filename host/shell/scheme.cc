@@ -13,10 +13,12 @@ namespace nivra {
 
 namespace {
 
+// Frames may show the application's own pages only: diagrams are drawn in one, whose page
+// narrows this policy to load nothing at all.
 constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; connect-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob: https: http:; media-src 'self' data: blob: https: http:; "
-    "font-src 'self' data:; object-src 'none'; frame-src 'none'; form-action 'none'; base-uri 'self'";
+    "font-src 'self' data:; object-src 'none'; frame-src 'self'; form-action 'none'; base-uri 'self'";
 
 constexpr const char* kIpcPrefix = "/__ipc/";
 

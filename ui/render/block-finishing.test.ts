@@ -33,6 +33,7 @@ beforeEach(() => {
   setDrawingEnvironmentForTesting({
     loadLibrary: async () => ({
       initialize: (config) => (theme = String(config.theme)),
+      parse: async () => {},
       render: async (_id, source) => {
         draws.push(`${theme}:${source}`);
         return { svg: `<svg><text>${theme}</text></svg>` };

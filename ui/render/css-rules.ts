@@ -37,7 +37,7 @@ export function filterInlineStyle(style: string): string {
 }
 
 // CSS escapes ("\75 rl(" or "u\rl(") spell the same function name; decode them before matching.
-function decodeCssEscapes(value: string): string {
+export function decodeCssEscapes(value: string): string {
   return value.replace(/\\([0-9a-f]{1,6}\s?|[^0-9a-f\n])/gi, (_match, escaped: string) => {
     const hex = escaped.trim();
     if (!/^[0-9a-f]+$/i.test(hex)) return escaped;

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
 import { diagramCache, showDiagram } from './diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from './diagram-drawing';
-import { diagramConfig, SECURED_KEYS } from './diagram-options';
+import { DRAW_TIME_LIMIT_MS } from './diagram-budget';
+import { DIAGRAM_FONT, diagramConfig, SECURED_KEYS } from './diagram-options';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';
 
 function mermaidBlock(source: string): string {
@@ -25,24 +26,27 @@ const states = (root: Element) => blocks(root).map((block) => block.dataset.rend
 
 /**
  * A stand-in for the diagram library: draws a source as an SVG naming it and the theme it
- * was set up for, leaves temporary containers in the page as the real one does, and fails
- * for sources starting with "fail".
+ * was set up for, and fails for sources starting with "fail".
  */
 class FakeLibrary implements DiagramLibrary {
   configs: ReturnType<typeof diagramConfig>[] = [];
   drawn: string[] = [];
+  attempts: string[] = [];
   output: ((source: string) => string) | null = null;
   gate: Promise<void> | null = null;
+
+  parsing: (source: string) => void = () => {};
 
   initialize(config: ReturnType<typeof diagramConfig>): void {
     this.configs.push(config);
   }
 
+  async parse(source: string): Promise<void> {
+    this.parsing(source);
+  }
+
   async render(id: string, source: string): Promise<{ svg: string }> {
-    const holder = document.createElement('div');
-    holder.id = `d${id}`;
-    holder.innerHTML = `<svg id="${id}"></svg>`;
-    document.body.append(holder);
+    this.attempts.push(source);
     await this.gate;
     if (source.startsWith('fail')) {
       throw source === 'fail quietly' ? {} : new Error(`Parse error on line 2:\n${source}\n---^`);
@@ -92,7 +96,9 @@ describe('library configuration', () => {
       htmlLabels: false,
       flowchart: { htmlLabels: false },
       theme: libraryTheme,
-      fontFamily: 'inherit',
+      fontFamily: DIAGRAM_FONT,
+      fontSize: 16,
+      themeVariables: { fontFamily: DIAGRAM_FONT, fontSize: '16px' },
     });
   });
 
@@ -184,13 +190,6 @@ describe('drawing', () => {
     expect(root.querySelectorAll('.mermaid-diagram')).toHaveLength(1);
   });
 
-  it('removes the library’s temporary containers but keeps the drawn diagrams', async () => {
-    const root = article('graph TD; A', 'fail here');
-    await drawDiagrams(root, 'light');
-    expect([...document.body.children]).toEqual([root]);
-    expect(root.querySelectorAll('svg[id^="nivra-diagram-"]')).toHaveLength(1);
-  });
-
   it('gives every drawing a fresh id', async () => {
     await drawDiagrams(article('graph TD; A'), 'light');
     await drawDiagrams(article('graph TD; B'), 'light');
@@ -258,6 +257,96 @@ describe('drawing', () => {
     expect(states(root)).toEqual([undefined, undefined]);
     expect(root.querySelectorAll('.mermaid-diagram, .mermaid-error')).toHaveLength(0);
     expect(root.querySelectorAll('.mermaid-source')).toHaveLength(2);
+  });
+});
+
+describe('diagrams that would hold the page', () => {
+  const mindmap = (children: number) => ['mindmap', '  root', ...Array.from({ length: children }, (_, i) => `    child ${i}`)].join('\n');
+  const chain = (links: number) => ['graph TD', ...Array.from({ length: links }, (_, i) => `  N${i} --> N${i + 1}`)].join('\n');
+
+  it.each([
+    ['a mind map of 39 children', mindmap(39), null],
+    ['a mind map of 1,000 children', mindmap(1000), "This diagram couldn't be drawn: it has 1001 items; at most 40 are drawn for this kind of diagram."],
+    ['a flowchart of 100 links', chain(100), null],
+    ['a flowchart of 101 links', chain(101), "This diagram couldn't be drawn: it has 101 items; at most 100 are drawn for this kind of diagram."],
+    ['a flowchart of chains on one line', `graph TD; ${Array.from({ length: 120 }, (_, i) => `N${i}`).join(' --> ')}`, "This diagram couldn't be drawn: it has 119 items; at most 100 are drawn for this kind of diagram."],
+    ['a flowchart fanning out with &', `graph TD\n  A --> ${Array.from({ length: 120 }, (_, i) => `B${i}`).join(' & ')}`, "This diagram couldn't be drawn: it has 120 items; at most 100 are drawn for this kind of diagram."],
+    ['a chart of many values on one line', `xychart-beta\n  bar [${Array.from({ length: 700 }, (_, i) => i).join(',')}]`, "This diagram couldn't be drawn: it has 700 items; at most 600 are drawn for this kind of diagram."],
+    ['a kind not measured', ['doodle', ...Array.from({ length: 61 }, (_, i) => `  x${i}`)].join('\n'), "This diagram couldn't be drawn: it has 61 items; at most 60 are drawn for this kind of diagram."],
+    ['comments and directives, which are no items', ['%%{init: {}}%%', 'mindmap', ...Array.from({ length: 100 }, () => '  %% note'), '  root'].join('\n'), null],
+  ])('%s: drawn, or shown as source with a note', async (_name, source, note) => {
+    const root = article(source);
+    await drawDiagrams(root, 'light');
+    expect(root.querySelector('.mermaid-error')?.textContent ?? null).toBe(note);
+    expect(states(root)).toEqual([note === null ? '1' : 'error']);
+    expect(library.attempts).toEqual(note === null ? [source] : []);
+    expect(root.querySelector('.mermaid-source')?.textContent).toBe(source);
+  });
+
+  it('does not even load the library for a document whose diagrams are all too large', async () => {
+    const root = article(mindmap(1000));
+    expect(applyCachedDiagrams(root, 'light')).toBe(false);
+    await drawDiagrams(root, 'light');
+    expect(libraryLoads).toBe(0);
+  });
+
+  it('remembers a diagram that failed, in any theme and in any page, and tries it no more', async () => {
+    const root = article('fail to parse');
+    await drawDiagrams(root, 'light');
+    resetDiagramBlocks(root, true);
+    await drawDiagrams(root, 'dark');
+    const reopened = article('fail to parse', 'fail to parse');
+    expect(applyCachedDiagrams(reopened, 'light')).toBe(false);
+    expect(states(reopened)).toEqual(['error', 'error']);
+    expect(reopened.querySelector('.mermaid-error')?.textContent).toBe("This diagram couldn't be drawn: Parse error on line 2:");
+    expect(library.attempts).toEqual(['fail to parse']);
+  });
+
+  it('tries a failing diagram once when it appears twice in one pass', async () => {
+    const root = article('fail twice', 'fail twice');
+    await drawDiagrams(root, 'light');
+    expect(states(root)).toEqual(['error', 'error']);
+    expect(library.attempts).toEqual(['fail twice']);
+  });
+
+  it('shows a diagram that took too long as its source with a note, and does not draw it again', async () => {
+    let clock = 0;
+    library.output = (source) => {
+      if (source === 'graph TD; slow') clock += DRAW_TIME_LIMIT_MS + 1;
+      return `<svg><text>${source}</text></svg>`;
+    };
+    setDrawingEnvironmentForTesting({ loadLibrary: async () => library, loadSanitizer, sanitizeSvg, now: () => clock });
+    const root = article('graph TD; slow', 'graph TD; quick');
+    await drawDiagrams(root, 'light');
+    expect(states(root)).toEqual(['error', '1']);
+    expect(root.querySelector('.mermaid-error')?.textContent).toBe("This diagram couldn't be drawn: it took too long to draw.");
+    resetDiagramBlocks(root, true);
+    await drawDiagrams(root, 'dark');
+    expect(library.attempts).toEqual(['graph TD; slow', 'graph TD; quick', 'graph TD; quick']);
+  });
+
+  it('does not count loading what a kind of diagram needs as drawing time', async () => {
+    let clock = 0;
+    library.parsing = () => (clock += DRAW_TIME_LIMIT_MS + 1);
+    setDrawingEnvironmentForTesting({ loadLibrary: async () => library, loadSanitizer, sanitizeSvg, now: () => clock });
+    const root = article('graph TD; first of its kind');
+    await drawDiagrams(root, 'light');
+    expect(states(root)).toEqual(['1']);
+  });
+
+  it('does not hold a sanitizer that failed to load against the diagram', async () => {
+    let sanitizerFails = true;
+    setDrawingEnvironmentForTesting({
+      loadLibrary: async () => library,
+      loadSanitizer: () => (sanitizerFails ? Promise.reject(new Error('filter missing')) : loadSanitizer()),
+      sanitizeSvg,
+    });
+    const root = article('graph TD; A');
+    await drawDiagrams(root, 'light');
+    sanitizerFails = false;
+    resetDiagramBlocks(root, true);
+    await drawDiagrams(root, 'light');
+    expect(states(root)).toEqual(['1']);
   });
 });
 

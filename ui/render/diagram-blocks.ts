@@ -1,5 +1,6 @@
 import type { DiagramTheme } from './diagram-options';
-import { diagramCache, diagramSource, showDiagram, shownSelector, undrawnBlocks } from './diagram-display';
+import { overBudgetNote } from './diagram-budget';
+import { diagramCache, diagramFailures, diagramSource, failureKey, showDiagram, showDiagramError, shownSelector, undrawnBlocks } from './diagram-display';
 import { FifoCache } from './fifo-cache';
 
 // Every finishing pass over a root starts a new generation; a drawing pass that began
@@ -18,13 +19,19 @@ export function resetDiagramBlocks(root: Element, keepShown: boolean): void {
   }
 }
 
-/** Draws every undrawn block under root that was drawn before in this theme; true when others remain. */
+/**
+ * Draws every undrawn block under root that was drawn before in this theme, and gives the
+ * ones that failed before, or are too large to draw, their message; true when others remain.
+ */
 export function applyCachedDiagrams(root: Element, theme: DiagramTheme): boolean {
   let remaining = false;
   for (const block of undrawnBlocks(root)) {
-    const svg = diagramCache.get(FifoCache.key(theme, diagramSource(block)));
-    if (svg === undefined) remaining = true;
-    else showDiagram(block, svg);
+    const source = diagramSource(block);
+    const svg = diagramCache.get(FifoCache.key(theme, source));
+    const note = svg === undefined ? (diagramFailures.get(failureKey(source)) ?? overBudgetNote(source)) : null;
+    if (svg !== undefined) showDiagram(block, svg);
+    else if (note !== null) showDiagramError(block, note);
+    else remaining = true;
   }
   return remaining;
 }

@@ -6,6 +6,30 @@ const CACHE_LIMIT = 100;
 /** Sanitized SVG markup by diagram theme and source, shared by the reader and the export. */
 export const diagramCache = new FifoCache<string>(CACHE_LIMIT);
 
+/**
+ * Why a diagram was not drawn, by a hash of its source, for the run: a diagram that failed
+ * or took too long is shown with its message again rather than drawn again.
+ */
+export const diagramFailures = new FifoCache<string>(CACHE_LIMIT);
+
+// cyrb53: 53 bits, so two sources of one run practically never share a key.
+function sourceHash(source: string): string {
+  let h1 = 0xdeadbeef;
+  let h2 = 0x41c6ce57;
+  for (let i = 0; i < source.length; i += 1) {
+    const code = source.charCodeAt(i);
+    h1 = Math.imul(h1 ^ code, 2654435761);
+    h2 = Math.imul(h2 ^ code, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
+}
+
+export function failureKey(source: string): string {
+  return FifoCache.key('failed', sourceHash(source));
+}
+
 const undrawnSelector = '.mermaid-block:not([data-rendered])';
 export const shownSelector = ':scope > .mermaid-diagram, :scope > .mermaid-error';
 

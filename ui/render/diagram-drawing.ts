@@ -1,5 +1,7 @@
 import type { MermaidConfig } from 'mermaid';
-import { diagramCache, diagramSource, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
+import { DRAW_TIME_LIMIT_MS, TOO_SLOW_NOTE } from './diagram-budget';
+import { diagramCache, diagramFailures, diagramSource, failureKey, showDiagram, showDiagramError, undrawnBlocks } from './diagram-display';
+import { loadFramedLibrary } from './diagram-frame';
 import { diagramConfig, type DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';
@@ -7,6 +9,8 @@ import { loadSanitizer, sanitizeSvg } from './sanitizer';
 /** The part of the diagram library the drawing uses. */
 export interface DiagramLibrary {
   initialize(config: MermaidConfig): void;
+  /** Loads what the source's kind needs and checks it, so drawing is timed on its own. */
+  parse(source: string): Promise<void>;
   render(id: string, source: string): Promise<{ svg: string }>;
 }
 
@@ -17,15 +21,18 @@ export interface DrawingEnvironment {
   sanitizeSvg(svg: string): string;
   /** Lets input and painting in before the next diagram; absent where nothing waits. */
   nextTask?(): Promise<void>;
+  /** The clock a drawing is timed by, in milliseconds. */
+  now?(): number;
 }
 
 const pageEnvironment: DrawingEnvironment = {
-  loadLibrary: () => import('mermaid').then((module) => module.default),
+  loadLibrary: () => loadFramedLibrary(),
   loadSanitizer,
   sanitizeSvg,
   // The library draws a diagram's promise chain without giving the page a turn, so a
   // document with many diagrams would hold the page for the whole pass.
   nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  now: () => performance.now(),
 };
 
 let environment = pageEnvironment;
@@ -43,6 +50,7 @@ export function setDrawingEnvironmentForTesting(replacement: DrawingEnvironment 
   library = null;
   pendingLibrary = null;
   initialisedTheme = null;
+  diagramFailures.clear();
 }
 
 function loadLibrary(): Promise<DiagramLibrary> {
@@ -63,28 +71,37 @@ function firstLine(error: unknown): string {
   return message.split('\n', 1)[0].trim() || 'syntax error';
 }
 
-/** Removes the library's temporary render containers, but never a drawn diagram's own SVG. */
-function removeTemporaries(page: Document, id: string): void {
-  for (const leftover of [page.getElementById(id), page.getElementById(`d${id}`)]) {
-    if (leftover && !leftover.closest('.mermaid-diagram')) leftover.remove();
-  }
-}
-
 async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean): Promise<void> {
   const source = diagramSource(block);
+  const shown = () => isCurrent() && root.contains(block);
+  // What the library could not draw, or drew too slowly, it would not draw better next time.
+  const refuse = (message: string) => {
+    diagramFailures.set(failureKey(source), message);
+    if (shown()) showDiagramError(block, message);
+  };
   nextId += 1;
-  const id = `nivra-diagram-${nextId}`;
   block.dataset.rendered = 'pending';
+  let started = 0;
+  let svg: string;
   try {
-    const { svg } = await drawer.render(id, source);
+    await drawer.parse(source);
+    started = environment.now?.() ?? 0;
+    ({ svg } = await drawer.render(`nivra-diagram-${nextId}`, source));
+  } catch (error) {
+    refuse(firstLine(error));
+    return;
+  }
+  if ((environment.now?.() ?? 0) - started > DRAW_TIME_LIMIT_MS) {
+    refuse(TOO_SLOW_NOTE);
+    return;
+  }
+  try {
     await environment.loadSanitizer();
     const clean = environment.sanitizeSvg(svg);
     diagramCache.set(FifoCache.key(theme, source), clean);
-    if (isCurrent() && root.contains(block)) showDiagram(block, clean);
+    if (shown()) showDiagram(block, clean);
   } catch (error) {
-    if (isCurrent() && root.contains(block)) showDiagramError(block, firstLine(error));
-  } finally {
-    removeTemporaries(root.ownerDocument, id);
+    if (shown()) showDiagramError(block, firstLine(error));
   }
 }
 
@@ -97,7 +114,11 @@ async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boo
   for (const block of undrawnBlocks(root)) {
     await environment.nextTask?.();
     if (!isCurrent()) return;
-    if (root.contains(block)) await drawBlock(drawer, root, block, theme, isCurrent);
+    if (!root.contains(block)) continue;
+    // An identical diagram earlier in this pass may have failed.
+    const failure = diagramFailures.get(failureKey(diagramSource(block)));
+    if (failure === undefined) await drawBlock(drawer, root, block, theme, isCurrent);
+    else showDiagramError(block, failure);
   }
 }
 

@@ -42,12 +42,16 @@ function unquoted(text: string): string {
   return /^(["']).*\1$/.test(trimmed) ? trimmed.slice(1, -1).trim() : trimmed;
 }
 
-/**
- * The accessible name of a drawn diagram: the title its source gives it (an accessible
- * title, a title in its front matter, or its own title statement), else what kind of
- * diagram it is.
- */
-export function diagramName(source: string): string {
+/** A diagram source taken apart: the title in its front matter, its keyword, and the statements after it. */
+export interface DiagramParts {
+  frontTitle: string;
+  keyword: string;
+  /** The rest of the keyword's line, then every later line, trimmed. */
+  body: string[];
+}
+
+/** Splits a source past its front matter, blank lines and comments into keyword and body. */
+export function diagramParts(source: string): DiagramParts {
   const lines = source.split(/\r?\n/).map((line) => line.trim());
   let index = 0;
   while (index < lines.length && lines[index] === '') index += 1;
@@ -61,7 +65,16 @@ export function diagramName(source: string): string {
   }
   while (index < lines.length && (lines[index] === '' || lines[index].startsWith('%%'))) index += 1;
   const [keyword = '', ...rest] = (lines[index] ?? '').split(/\s+/);
-  const body = [rest.join(' '), ...lines.slice(index + 1)];
+  return { frontTitle, keyword: keyword.replace(/;$/, ''), body: [rest.join(' '), ...lines.slice(index + 1)] };
+}
+
+/**
+ * The accessible name of a drawn diagram: the title its source gives it (an accessible
+ * title, a title in its front matter, or its own title statement), else what kind of
+ * diagram it is.
+ */
+export function diagramName(source: string): string {
+  const { frontTitle, keyword, body } = diagramParts(source);
   for (const line of body) {
     const found = accessibleTitle.exec(line);
     if (found) return unquoted(found[1]);
@@ -73,5 +86,5 @@ export function diagramName(source: string): string {
       if (found) return unquoted(found[1]);
     }
   }
-  return kinds.get(keyword.replace(/;$/, '')) ?? 'Diagram';
+  return kinds.get(keyword) ?? 'Diagram';
 }

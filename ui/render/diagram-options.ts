@@ -12,6 +12,14 @@ export const SECURED_KEYS = [
   'theme', 'themeCSS', 'themeVariables', 'fontFamily', 'altFontFamily', 'darkMode', 'htmlLabels',
 ];
 
+/**
+ * The one font diagrams are measured and drawn in, the same in the reader and in every
+ * export: a drawing measured in one font and shown in another has text overflowing its
+ * boxes, and two exports of the same document must lay it out alike.
+ */
+export const DIAGRAM_FONT = '"DejaVu Sans", sans-serif';
+export const DIAGRAM_FONT_SIZE = 16;
+
 /** The library configuration for one diagram theme. */
 export function diagramConfig(theme: DiagramTheme): MermaidConfig {
   return {
@@ -22,6 +30,8 @@ export function diagramConfig(theme: DiagramTheme): MermaidConfig {
     htmlLabels: false,
     flowchart: { htmlLabels: false },
     theme: theme === 'dark' ? 'dark' : 'neutral',
-    fontFamily: 'inherit',
+    fontFamily: DIAGRAM_FONT,
+    fontSize: DIAGRAM_FONT_SIZE,
+    themeVariables: { fontFamily: DIAGRAM_FONT, fontSize: `${DIAGRAM_FONT_SIZE}px` },
   };
 }

@@ -127,6 +127,26 @@ describe('SVG profile', () => {
   });
 
   it.each([
+    ['an import spelled with an escape', String.raw`@\69mport "https://t.example/a.css";`],
+    ['an import with an escaped letter', String.raw`@i\mport "https://t.example/a.css";`],
+    ['a mask from a class definition, escaped', String.raw`.evil > * { mask-image: u\72l(http://t.example/m.png) !important; }`],
+    ['an escaped image set', String.raw`.c { background: im\61ge-set("https://t.example/x.png" 1x) }`],
+  ])('drops a style sheet with %s', (_name, css) => {
+    const svg = sanitizeSvg(`<svg xmlns="http://www.w3.org/2000/svg"><style>${css}</style><rect></rect></svg>`);
+    expect(parse(svg).querySelector('style')).toBeNull();
+  });
+
+  it.each([
+    ['an image', '<svg><image href="http://t.example/beacon.png" width="10" height="10"></image></svg>', 'image'],
+    ['a filter image', '<svg><filter id="f"><feImage href="https://t.example/f.png"></feImage></filter></svg>', 'feImage'],
+    ['a use of an outside drawing', '<svg><use xlink:href="https://t.example/s.svg#a"></use></svg>', 'use'],
+  ])('keeps %s but not its outside address', (_name, markup, selector) => {
+    const element = parse(sanitizeSvg(markup)).querySelector(selector);
+    expect(element?.getAttribute('href') ?? null).toBeNull();
+    expect(element?.getAttribute('xlink:href') ?? null).toBeNull();
+  });
+
+  it.each([
     ['<svg><script>alert(1)</script><g></g></svg>', 'script'],
     ['<svg><foreignObject><div>x</div></foreignObject></svg>', 'foreignObject'],
     ['<svg><a href="javascript:alert(1)"><text>x</text></a></svg>', '[href]'],

@@ -1,5 +1,5 @@
 import type { Config, DOMPurify } from 'dompurify';
-import { refersOutside } from './css-rules';
+import { decodeCssEscapes, refersOutside } from './css-rules';
 import { sanitizeAttributes } from './sanitize-attributes';
 
 const forbiddenAttributes = ['formaction', 'action', 'autofocus', 'ping', 'autoplay'];
@@ -67,7 +67,8 @@ export function sanitizeHtml(html: string): string {
 }
 
 function hasUnsafeStyleSheet(style: Element): boolean {
-  const css = style.textContent ?? '';
+  // Escapes spell the same at-rules and functions ("@\69mport"), so they are read decoded.
+  const css = decodeCssEscapes(style.textContent ?? '');
   return /@import|image-set/i.test(css) || refersOutside(css);
 }
 

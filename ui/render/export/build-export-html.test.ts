@@ -32,6 +32,7 @@ let libraryFails = false;
 let themes: unknown[] = [];
 const library: DiagramLibrary = {
   initialize: (config) => void themes.push(config.theme),
+  parse: async () => {},
   render: async () => ({ svg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>' }),
 };
 
