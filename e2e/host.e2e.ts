@@ -36,7 +36,7 @@ describe('host foundation', () => {
     `);
     expect(seen.body).toBe('# Notes\r\n\r\nBody\r\n');
     expect(seen.stat).toMatchObject({ path: notes, name: 'notes.md', size: 17 });
-    expect(seen.keys).toEqual(['path', 'name', 'modified', 'size']);
+    expect(seen.keys).toEqual(['path', 'name', 'modified', 'size', 'identity']);
   });
 
   it('answers launch_files once', async () => {
