@@ -14,6 +14,8 @@ namespace nivra {
 inline constexpr const char* kAppScheme = "nivra";
 inline constexpr const char* kAppOrigin = "nivra://app";
 inline constexpr const char* kStartPage = "nivra://app/index.html";
+// The sealed page the start page draws diagrams in, inside a frame of its own.
+inline constexpr const char* kDiagramFramePage = "nivra://app/diagram-frame.html";
 
 // Whether a URI belongs to the application's own pages.
 bool is_app_uri(const char* uri);

@@ -170,7 +170,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   // link in a document, whatever element carries it, would otherwise reload the
   // application or leave it on another of its pages, losing what was typed. The page
   // follows links itself (other documents in tabs, the web through the opener). A reload
-  // the page's own script asks for stays allowed: documents run no script.
+  // the page's own script asks for stays allowed, and so does the diagram frame it loads
+  // itself: documents run no script, and a click on a link is never such a load.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -180,7 +181,10 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       self->start_page_requested_ = false;
       allowed = true;
     } else {
-      allowed = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD && is_app_uri(uri);
+      const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+      const bool loaded_by_page = kind == WEBKIT_NAVIGATION_TYPE_OTHER && !webkit_navigation_action_is_user_gesture(action);
+      allowed = (kind == WEBKIT_NAVIGATION_TYPE_RELOAD && is_app_uri(uri)) ||
+                (loaded_by_page && g_strcmp0(uri, kDiagramFramePage) == 0);
     }
   }
   if (allowed) {
