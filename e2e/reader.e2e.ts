@@ -117,11 +117,21 @@ describe('another document’s content still on screen while the active one rend
     const [seen] = await Promise.all([
       app.session.run<{ inert: boolean; tabs: string[] }>(`
         const tab = (name) => [...document.querySelectorAll('[role=tab]')].find((t) => t.getAttribute('aria-label').startsWith(name));
-        ${waitFor(`tab('big.md')?.getAttribute('aria-selected') === 'true'`)};
-        const [box, link] = [document.querySelector('.markdown-body .task-checkbox'), document.querySelector('.markdown-body a[href="other.md"]')];
-        const inert = box?.isConnected && document.querySelector('.markdown-body').inert;
-        box?.click();
-        link?.click();
+        // Looked at as soon as the tab is selected, before any later task (the render's
+        // arrival among them) can run, so a busy machine cannot let the moment pass.
+        const inert = await new Promise((resolve) => {
+          const look = () => {
+            if (tab('big.md')?.getAttribute('aria-selected') !== 'true') return false;
+            const [box, link] = [document.querySelector('.markdown-body .task-checkbox'), document.querySelector('.markdown-body a[href="other.md"]')];
+            resolve(box?.isConnected && document.querySelector('.markdown-body').inert);
+            box?.click();
+            link?.click();
+            return true;
+          };
+          const observer = new MutationObserver(() => look() && observer.disconnect());
+          observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-selected'] });
+          if (look()) observer.disconnect();
+        });
         // Had the link been followed, the other document would be shown instead.
         ${waitFor(`['Big', 'Other'].includes(document.querySelector('.markdown-body h1')?.textContent)`)};
         return { inert, tabs: [...document.querySelectorAll('[role=tab]')].map((t) => t.getAttribute('aria-label')) };
