@@ -101,6 +101,22 @@ describe('launch settling', () => {
   });
 });
 
+describe('launch path count', () => {
+  test.each([
+    ['no paths', (t: LaunchTiming) => t.reportLaunchPathCount(0), 0],
+    ['two paths, then settling', (t: LaunchTiming) => (t.reportLaunchPathCount(2), t.settleLaunch()), 2],
+    ['settling before any count', (t: LaunchTiming) => (t.settleLaunch(), t.reportLaunchPathCount(1)), null],
+  ] as const)('%s', async (_name, happen, count) => {
+    happen(timing);
+    expect(await timing.launchPathCount).toBe(count);
+  });
+
+  test('the limit without a count answers null', async () => {
+    await page.advance(SETTLE_LIMIT_MS);
+    expect(await timing.launchPathCount).toBeNull();
+  });
+});
+
 describe('first document', () => {
   test('views showing content without launch paths do not count', async () => {
     timing.documentOnScreen();

@@ -55,12 +55,19 @@ export class LaunchTiming {
   private queued: (() => void)[] = [];
   private settle!: () => void;
   private settledFlag = false;
+  private countKnown!: (count: number | null) => void;
   /** Completes once, when launch has settled. */
   readonly settled: Promise<void>;
+  /**
+   * How many paths the program was started with, once the adapter knows; null when launch
+   * settled without a count (no desktop host, or one that did not answer in time).
+   */
+  readonly launchPathCount: Promise<number | null>;
 
   constructor(env: TimingEnvironment = pageEnvironment()) {
     this.env = env;
     this.settled = new Promise((resolve) => (this.settle = resolve));
+    this.launchPathCount = new Promise((resolve) => (this.countKnown = resolve));
     env.setTimeout(() => this.settleLaunch(), SETTLE_LIMIT_MS);
   }
 
@@ -78,6 +85,7 @@ export class LaunchTiming {
   }
 
   reportLaunchPathCount(count: number): void {
+    this.countKnown(count);
     if (count === 0) this.settleLaunch();
   }
 
@@ -126,6 +134,7 @@ export class LaunchTiming {
     this.settledFlag = true;
     // A document shown after this is not the launched file: it failed or showed nothing.
     this.awaitingFirstDocument = false;
+    this.countKnown(null);
     this.settle();
   }
 
