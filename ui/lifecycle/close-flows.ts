@@ -97,13 +97,13 @@ export function closeSavedTabs(flow: FlowContext): Promise<boolean> {
   return closeTabs(flow, flow.tabs.documents.filter((doc) => !doc.dirty && !doc.externalChangePending));
 }
 
-/** Asked before the window closes; clears the drafts when it may. */
-export async function confirmWindowClose(flow: FlowContext, clearDrafts: () => Promise<void>): Promise<boolean> {
+/** Asked before the window closes; runs `closing` (the session kept, the drafts cleared) when it may. */
+export async function confirmWindowClose(flow: FlowContext, closing: () => Promise<void>): Promise<boolean> {
   if (flow.ui.dialogOpen) return false;
   try {
     flow.ui.closeOverlays();
     if (!(await confirmDiscardMany(flow, flow.tabs.documents, 'Nivra is closing.'))) return false;
-    await clearDrafts();
+    await closing();
     return true;
   } catch (error) {
     console.error(error);

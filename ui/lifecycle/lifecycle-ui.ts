@@ -4,6 +4,7 @@ import type { PlatformAdapter } from '../platform/types';
 import type { Settings } from '../settings/settings-record';
 import type { SettingsStore } from '../settings/settings.svelte';
 import type { ToastTone } from '../model/notices';
+import type { SessionStorage } from './session-record';
 
 /** A modal question: the answer is the chosen button's value, or `cancelValue` on Escape. */
 export interface QuestionRequest {
@@ -60,6 +61,8 @@ export interface LifecycleContext {
   platform: PlatformAdapter;
   tabs: TabStore;
   settings: Pick<SettingsStore, 'value' | 'update'>;
+  /** Where the tabs are kept for the next start; nothing is kept without it. */
+  sessionStorage?: SessionStorage;
   /** Builds the self-contained web page of a Markdown text; loaded on the first export. */
   exportPage?: (name: string, text: string, settings: Settings) => Promise<string>;
 }

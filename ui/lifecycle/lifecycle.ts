@@ -20,6 +20,7 @@ import type { LifecycleContext } from './lifecycle-ui';
 import * as open from './open-flows';
 import { reopenClosedTab } from './reopen';
 import { saveAll, saveDocument, saveDocumentAs } from './save-flows';
+import { createSession } from './session';
 import { changeTextSize, printDocument, setMode } from './view-flows';
 
 /** Every flow that connects documents to files, bound to one context. */
@@ -27,10 +28,19 @@ export function createLifecycle(context: LifecycleContext) {
   const flow = createFlowContext(context);
   const drafts = createDrafts(flow);
   const watch = createFileWatch(flow);
+  const session = createSession(flow, context.sessionStorage ?? null);
+  // Once the window may close, its tabs are kept for the next start and the drafts go.
+  const windowClosing = async () => {
+    session.writeSession();
+    await drafts.clearForClose();
+  };
   return {
     scheduleDrafts: drafts.scheduleDrafts,
     writeDrafts: drafts.writeDrafts,
     offerRecovery: drafts.offerRecovery,
+    scheduleSession: session.scheduleSession,
+    writeSession: session.writeSession,
+    reopenSession: session.reopenSession,
     openDocument: (opened: OpenedFile, activate?: boolean, after?: Document | null) =>
       open.openDocument(flow, opened, activate, after),
     openBatch: (batch: OpenBatch) => open.openBatch(flow, batch),
@@ -66,7 +76,7 @@ export function createLifecycle(context: LifecycleContext) {
     canShowInFolder: context.platform.canRevealInFolder,
     /** The closed-tab history, for its observable `count`. */
     closedTabs: flow.closedTabs as Pick<typeof flow.closedTabs, 'count'>,
-    confirmWindowClose: () => confirmWindowClose(flow, drafts.clearForClose),
+    confirmWindowClose: () => confirmWindowClose(flow, windowClosing),
     setMode: (mode: ViewMode) => setMode(flow, mode),
     printDocument: () => printDocument(flow),
     exportDocument: () => exportDocument(flow),
