@@ -1,7 +1,7 @@
 // The tabs left open at a normal close come back at the next start without files: in their
 // order, modes and reading positions, the active one shown; files gone since are skipped.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { readFileSync, rmSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { eventually, fixtureFolder, freshFolders, launchApp, PATIENCE_MS, type RunningApp } from './app';
@@ -141,17 +141,21 @@ describe('reopening documents from last time', () => {
     await closeNormally(second);
   }, 300000);
 
-  it('skips a file deleted since with one notice, and reopens nothing when files are named at the start', async () => {
+  it('skips files deleted or no longer allowed with one notice, and reopens nothing when files are named at the start', async () => {
     rmSync(path('notes.md'));
+    // The host forgets files beyond the newest 500 it was shown; this one is forgotten.
+    const knownFiles = join(folders.XDG_DATA_HOME!, 'app.nivra.Nivra', 'known-files.json');
+    const known = JSON.parse(readFileSync(knownFiles, 'utf8')) as string[];
+    writeFileSync(knownFiles, JSON.stringify(known.filter((key) => !key.endsWith('/plan.md'))));
     const third = await launchApp({ folders });
     try {
       const seenAtStart = await third.session.run<{ tabs: string[]; notices: string[] }>(`
-        ${waitFor(`document.querySelectorAll('[role=tab]').length === 2 && ${toastTexts}.length > 0`)};
+        ${waitFor(`document.querySelectorAll('[role=tab]').length === 1 && ${toastTexts}.length > 0`)};
         return { tabs: ${tabNames}, notices: ${toastTexts} };
       `);
       expect(seenAtStart).toEqual({
-        tabs: ['guide.md', 'plan.md'],
-        notices: ['“notes.md” from last time wasn’t reopened: it was moved or deleted, or can’t be opened now.'],
+        tabs: ['guide.md'],
+        notices: ['“notes.md”, “plan.md” from last time weren’t reopened: they were moved or deleted, or can’t be opened now.'],
       });
     } catch (error) {
       await third.close();
