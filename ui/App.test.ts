@@ -89,7 +89,7 @@ test('launch files open into tabs, render in the reader and save back in their o
   expect(ui.notices.toasts.map((toast) => [toast.tone, toast.message])).toEqual([
     [
       'info',
-      'Skipped “photo.png”: Nivra opens Markdown (.md, .txt), JSON and XML files. Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',
+      'Skipped “photo.png”: Nivra opens Markdown (.md, .txt), JSON, XML and log files. Nivra can only open files you chose. Use Open (Ctrl+O) to open “other.md”.',
     ],
   ]);
   expect(document.documentElement.dataset.theme).toBe('light');

@@ -39,13 +39,17 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
   dispatcher.add_dialog("pick_files", [&host, &dialogs](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto title = args.string("title");
+    const auto near = args.optional_path("near");
     if (args.failed()) return args.error();
     const auto filters = read_filters(args);
     if (args.failed()) return args.error();
     if (!filters) return bad_filters(request.name);
 
-    const std::vector<std::string> paths = dialogs.pick_files(*title, *filters);
-    if (!paths.empty()) host.known_files.remember(paths);
+    const std::vector<std::string> paths = dialogs.pick_files(*title, host.dialog_folders.start(near), *filters);
+    if (!paths.empty()) {
+      host.known_files.remember(paths);
+      host.dialog_folders.chose(paths.front());
+    }
     auto answer = nlohmann::ordered_json::array();
     for (const auto& path : paths) answer.push_back(path_text(path));
     return answer;
@@ -64,8 +68,7 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
     if (args.failed()) return args.error();
     if (!filters) return bad_filters(request.name);
 
-    std::optional<std::string> folder;
-    if (near && !parent_of(*near).empty()) folder = parent_of(*near);
+    std::optional<std::string> folder = host.dialog_folders.start(near);
     std::string name = *suggested;
     std::string path;
     for (;;) {
@@ -83,6 +86,7 @@ void register_dialog_commands(Dispatcher& dispatcher, HostState& host, FileDialo
       }
     }
     host.known_files.remember({path});
+    host.dialog_folders.chose(path);
     return nlohmann::ordered_json(path_text(path));
   });
 }

@@ -3,7 +3,40 @@
 #include <fstream>
 #include <sstream>
 
+#include "paths.h"
+#include "platform/platform.h"
+
 namespace nivra {
+
+namespace {
+
+bool is_folder(const std::string& path) {
+  platform::FileFacts facts;
+  return !path.empty() && platform::file_facts(path, facts) == 0 && facts.kind == platform::EntryKind::kFolder;
+}
+
+}  // namespace
+
+std::optional<std::string> DialogFolders::start(const std::optional<std::string>& near) const {
+  if (near) {
+    std::string folder = parent_of(*near);
+    if (is_folder(folder)) return folder;
+  }
+  std::optional<std::string> last;
+  {
+    std::lock_guard lock(mutex_);
+    last = last_;
+  }
+  if (last && is_folder(*last)) return last;
+  return std::nullopt;
+}
+
+void DialogFolders::chose(const std::string& path) {
+  std::string folder = parent_of(path);
+  if (folder.empty()) return;
+  std::lock_guard lock(mutex_);
+  last_ = std::move(folder);
+}
 
 ScriptedDialogs::ScriptedDialogs(const std::string& answers_file) {
   std::ifstream in(answers_file);
@@ -25,7 +58,8 @@ std::optional<nlohmann::json> ScriptedDialogs::next() {
   return nlohmann::json::parse(answer);
 }
 
-std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const std::vector<FileFilter>&) {
+std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const std::optional<std::string>&,
+                                                     const std::vector<FileFilter>&) {
   const auto answer = next();
   std::vector<std::string> paths;
   if (!answer || !answer->is_array()) return paths;

@@ -17,11 +17,30 @@ struct FileFilter {
   std::vector<std::string> extensions;  // without dots; "*" is every file
 };
 
+// Where the Open and Save dialogs start: the folder of the document the user works on, which
+// the page names, else the folder of the last file chosen in any dialog of this run, which
+// only the host sees (the page is not told where an export went). Without either the
+// dialog's own default is "Recent", a list that rarely holds the folder wanted.
+// Thread-safe.
+class DialogFolders {
+ public:
+  // The folder holding `near` when it is an existing folder, else the last folder used while
+  // it still exists; nothing otherwise.
+  std::optional<std::string> start(const std::optional<std::string>& near) const;
+  // Records the folder of a chosen file.
+  void chose(const std::string& path);
+
+ private:
+  mutable std::mutex mutex_;  // guards last_
+  std::optional<std::string> last_;
+};
+
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  // Chosen file paths; empty when cancelled.
-  virtual std::vector<std::string> pick_files(const std::string& title, const std::vector<FileFilter>& filters) = 0;
+  // Chosen file paths; empty when cancelled. `folder` is where the dialog starts.
+  virtual std::vector<std::string> pick_files(const std::string& title, const std::optional<std::string>& folder,
+                                              const std::vector<FileFilter>& filters) = 0;
   // The chosen path, or nothing when cancelled. `folder` is where the dialog starts.
   virtual std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                                const std::optional<std::string>& folder,
@@ -37,7 +56,8 @@ class FileDialogs {
 class ScriptedDialogs : public FileDialogs {
  public:
   explicit ScriptedDialogs(const std::string& answers_file);
-  std::vector<std::string> pick_files(const std::string& title, const std::vector<FileFilter>& filters) override;
+  std::vector<std::string> pick_files(const std::string& title, const std::optional<std::string>& folder,
+                                      const std::vector<FileFilter>& filters) override;
   std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                        const std::optional<std::string>& folder,
                                        const std::vector<FileFilter>& filters) override;

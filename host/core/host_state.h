@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "file_dialogs.h"
 #include "known_files.h"
 #include "launch.h"
 #include "startup.h"
@@ -21,6 +22,7 @@ struct HostState {
   LaunchFiles launch_files;
   // Set at start-up when the first launch path is a document; never replaced.
   std::shared_ptr<ReadAhead> read_ahead;
+  DialogFolders dialog_folders;
   // The per-user application data folder; unset when the system has none.
   std::optional<std::string> data_folder;
 };

@@ -22,6 +22,10 @@ std::vector<std::string> launch_paths_from_arguments(const std::vector<std::stri
   return paths;
 }
 
+bool reads_ahead(const std::vector<std::string>& launch_paths) {
+  return !launch_paths.empty() && has_extension(launch_paths.front(), kOpenedExtensions);
+}
+
 std::string launch_script(const std::vector<std::string>& paths) {
   return "window.__NIVRA_LAUNCH__ = " + nlohmann::json(paths).dump() + ";";
 }

@@ -21,6 +21,9 @@ namespace nivra {
 std::vector<std::string> launch_paths_from_arguments(const std::vector<std::string>& arguments,
                                                      const std::string& working_folder);
 
+// Whether the first launch path is read ahead: only a file the page opens as a document.
+bool reads_ahead(const std::vector<std::string>& launch_paths);
+
 // "window.__NIVRA_LAUNCH__ = [...];"
 std::string launch_script(const std::vector<std::string>& paths);
 

@@ -60,7 +60,7 @@ Result<std::string> resolve_linked_document(KnownFiles& known_files, const std::
   if (!target) return make_error(ErrorKind::kNotFound, "empty link");
   auto walked = platform::reach_unless_blocked(doc_path, *target, mounts);
   if (!walked) return walked.error();
-  if (!fits(*target, walked.value(), kDocumentExtensions)) {
+  if (!fits(*target, walked.value(), kOpenedExtensions)) {
     return make_error(ErrorKind::kUnsupported, path_text(*target) + " is not a Markdown file");
   }
   if (auto stat = stat_file(*target); !stat) return stat.error();

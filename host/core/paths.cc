@@ -12,6 +12,17 @@ namespace {
 constexpr std::array<std::string_view, 19> kDocuments = {
     "md",  "markdown", "mdown", "mkd",  "mkdn",   "mdx", "txt", "json", "xml", "xsd",
     "xsl", "xslt",     "config", "csproj", "plist", "gpx", "kml", "rss",  "atom"};
+constexpr std::array<std::string_view, 1> kReadOnly = {"log"};
+
+template <size_t A, size_t B>
+constexpr std::array<std::string_view, A + B> joined(const std::array<std::string_view, A>& first,
+                                                    const std::array<std::string_view, B>& second) {
+  std::array<std::string_view, A + B> both{};
+  std::copy(first.begin(), first.end(), both.begin());
+  std::copy(second.begin(), second.end(), both.begin() + A);
+  return both;
+}
+constexpr auto kOpened = joined(kDocuments, kReadOnly);
 constexpr std::array<std::string_view, 7> kMarkdown = {"md", "markdown", "mdown", "mkd", "mkdn", "mdx", "txt"};
 constexpr std::array<std::string_view, 2> kExports = {"html", "htm"};
 constexpr std::array<std::string_view, 10> kImages = {"png", "jpg", "jpeg", "gif", "webp",
@@ -63,6 +74,8 @@ size_t last_separator(std::string_view path) {
 }  // namespace
 
 const ExtensionList kDocumentExtensions{kDocuments};
+const ExtensionList kReadOnlyExtensions{kReadOnly};
+const ExtensionList kOpenedExtensions{kOpened};
 const ExtensionList kMarkdownExtensions{kMarkdown};
 const ExtensionList kExportExtensions{kExports};
 const ExtensionList kImageExtensions{kImages};

@@ -34,7 +34,12 @@ std::string path_key(const std::string& path);
 std::optional<std::string> extension_of(std::string_view path);
 
 using ExtensionList = std::span<const std::string_view>;
+// The files the host saves documents as.
 extern const ExtensionList kDocumentExtensions;
+// Files shown, followed and searched but never written, such as logs.
+extern const ExtensionList kReadOnlyExtensions;
+// Every file opened as a document: the document extensions and the read-only ones.
+extern const ExtensionList kOpenedExtensions;
 // The documents shown rendered; a subset of the document extensions.
 extern const ExtensionList kMarkdownExtensions;
 extern const ExtensionList kExportExtensions;

@@ -41,7 +41,10 @@ class SaveUnderTitle : public FileDialogs {
  public:
   explicit SaveUnderTitle(std::string folder) : folder_(std::move(folder)) {}
   void next_command() { answered_ = false; }
-  std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override { return {}; }
+  std::vector<std::string> pick_files(const std::string&, const std::optional<std::string>&,
+                                      const std::vector<FileFilter>&) override {
+    return {};
+  }
   std::optional<std::string> pick_save(const std::string& title, const std::string&, const std::optional<std::string>&,
                                        const std::vector<FileFilter>&) override {
     if (answered_.exchange(true) || !inside(folder_, title)) return std::nullopt;

@@ -65,9 +65,9 @@ gboolean show_dialog(gpointer data) {
                                                              saving ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, request->filters);
+  if (request->folder) gtk_file_chooser_set_current_folder(chooser, request->folder->c_str());
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (request->folder) gtk_file_chooser_set_current_folder(chooser, request->folder->c_str());
     gtk_file_chooser_set_current_name(chooser, request->suggested.c_str());
   } else {
     gtk_file_chooser_set_select_multiple(chooser, TRUE);
@@ -128,11 +128,13 @@ bool NativeDialogs::confirm_replace(const std::string& path) {
   return answer.get();
 }
 
-std::vector<std::string> NativeDialogs::pick_files(const std::string& title, const std::vector<FileFilter>& filters) {
+std::vector<std::string> NativeDialogs::pick_files(const std::string& title, const std::optional<std::string>& folder,
+                                                   const std::vector<FileFilter>& filters) {
   auto request = std::make_unique<DialogRequest>();
   request->action = GTK_FILE_CHOOSER_ACTION_OPEN;
   request->title = title;
   request->filters = filters;
+  request->folder = folder;
   request->parent = parent_;
   return run_on_main_thread(std::move(request));
 }

@@ -16,7 +16,8 @@ class NativeDialogs : public FileDialogs {
   // called on the main thread.
   explicit NativeDialogs(std::function<GtkWindow*()> parent) : parent_(std::move(parent)) {}
 
-  std::vector<std::string> pick_files(const std::string& title, const std::vector<FileFilter>& filters) override;
+  std::vector<std::string> pick_files(const std::string& title, const std::optional<std::string>& folder,
+                                      const std::vector<FileFilter>& filters) override;
   std::optional<std::string> pick_save(const std::string& title, const std::string& suggested,
                                        const std::optional<std::string>& folder,
                                        const std::vector<FileFilter>& filters) override;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   auto* host = new nivra::HostState(start, launch_paths);  // lives as long as the process
   host->known_files.remember(launch_paths);
-  if (!launch_paths.empty() && nivra::has_extension(launch_paths.front(), nivra::kDocumentExtensions)) {
+  if (nivra::reads_ahead(launch_paths)) {
     try {
       host->read_ahead = nivra::ReadAhead::start(launch_paths.front());
     } catch (const std::system_error& failure) {

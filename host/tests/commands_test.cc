@@ -284,7 +284,17 @@ class RecordingDialogs : public FileDialogs {
   std::promise<void> open_dialogs_close;
   std::shared_future<void> closed = open_dialogs_close.get_future().share();
 
-  std::vector<std::string> pick_files(const std::string&, const std::vector<FileFilter>&) override {
+  // Open dialogs wait for the fixture to end unless they have answers to give.
+  std::vector<std::vector<std::string>> opens;
+  std::vector<std::string> open_folders;
+  std::vector<std::string> pick_files(const std::string&, const std::optional<std::string>& folder,
+                                      const std::vector<FileFilter>&) override {
+    if (!opens.empty()) {
+      open_folders.push_back(folder.value_or(""));
+      auto next = opens.front();
+      opens.erase(opens.begin());
+      return next;
+    }
     const auto until = closed;  // the fixture may be gone once it is released
     until.wait();
     return {};
@@ -377,6 +387,47 @@ TEST_F(DialogCommands, AnExportIsNeverAnOpenDocument) {
     // A refused choice is not put on the known-files list, so nothing can write it.
     EXPECT_EQ(host_.known_files.check(dir_.file(c.chosen)).ok(), c.error.empty()) << c.chosen << " " << c.keep.dump();
   }
+}
+
+// Open and Save start where the user works: the folder of the document the page names, else
+// the folder of the last file chosen in any dialog, else the dialog's own default.
+TEST_F(DialogCommands, DialogsStartInTheDocumentsFolderThenTheLastOneUsed) {
+  std::filesystem::create_directories(dir_.file("docs"));
+  std::filesystem::create_directories(dir_.file("logs"));
+  std::filesystem::create_directories(dir_.file("out"));
+  const std::string doc = dir_.write("docs/notes.md", "# Notes");
+  const std::string log = dir_.write("logs/app.log", "started");
+  const auto open = [&](const std::optional<nlohmann::json>& near, std::vector<std::string> chosen) {
+    dialogs_.opens = {std::move(chosen)};
+    nlohmann::json args = {{"title", "Open files"}, {"filters", nlohmann::json::array()}};
+    if (near) args["near"] = *near;
+    return call_json("pick_files", args);
+  };
+  const auto save = [&](const nlohmann::json& near, const std::string& chosen) {
+    dialogs_.saves = {chosen};
+    return call_json("pick_save", {{"title", "Save as"}, {"suggested", "Untitled.md"}, {"near", near},
+                                   {"filters", nlohmann::json::array()}, {"purpose", "save"}});
+  };
+
+  // Nothing chosen yet and no document: the dialog's own default.
+  open(std::nullopt, {log});
+  // The active document's folder comes first.
+  open(doc, {});
+  // No document: the folder of the last file chosen.
+  open(nullptr, {});
+  // A Save dialog starts there too, and what it chose is the last folder then.
+  save(nullptr, dir_.file("out/new"));
+  open(nullptr, {});
+  // A document whose folder has gone does not keep the dialog from the last folder used.
+  open(dir_.file("gone/notes.md"), {});
+  // A bare name has no folder of its own.
+  open("notes.md", {});
+  std::filesystem::remove(dir_.file("out"));
+  // The last folder used has gone too.
+  open(nullptr, {});
+  EXPECT_EQ(dialogs_.open_folders, (std::vector<std::string>{"", dir_.file("docs"), dir_.file("logs"),
+                                                             dir_.file("out"), dir_.file("out"), dir_.file("out"), ""}));
+  EXPECT_EQ(dialogs_.shown_folders, (std::vector<std::string>{dir_.file("logs")}));
 }
 
 TEST_F(DialogCommands, OpenDialogsNeverHoldTheWorkersOfFileCommands) {

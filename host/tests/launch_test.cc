@@ -24,6 +24,21 @@ TEST(LaunchPaths, KeepsExistingFilesInCanonicalForm) {
   EXPECT_EQ(paths, (std::vector<std::string>{file, file, file, file}));
 }
 
+TEST(LaunchPaths, TheFirstIsReadAheadWhenThePageOpensIt) {
+  struct Case {
+    std::vector<std::string> paths;
+    bool read;
+  } cases[] = {
+      {{}, false},
+      {{"/d/notes.md"}, true},
+      {{"/d/app.log"}, true},
+      {{"/d/Server.LOG", "/d/notes.md"}, true},
+      {{"/d/photo.png", "/d/notes.md"}, false},
+      {{"/d/app.log.1"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reads_ahead(c.paths), c.read) << (c.paths.empty() ? "" : c.paths.front());
+}
+
 TEST(LaunchScript, CarriesTheListAsJson) {
   EXPECT_EQ(launch_script({}), "window.__NIVRA_LAUNCH__ = [];");
   EXPECT_EQ(launch_script({"/a/\"q\".md"}), R"(window.__NIVRA_LAUNCH__ = ["/a/\"q\".md"];)");

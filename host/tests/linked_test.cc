@@ -106,6 +106,8 @@ TEST_F(Linked, ALinkNamedLikeAnImageMustAlsoEndAtAnImage) {
 TEST_F(Linked, LinksResolveToACanonicalRememberedDocument) {
   EXPECT_EQ(error_of_link("../sibling/other.md"), "resolved " + dir_.file("sibling/other.md"));
   EXPECT_TRUE(known_.check(dir_.file("sibling/other.md")).ok());
+  const std::string log = dir_.write("docs/app.log", "started");
+  EXPECT_EQ(error_of_link("app.log"), "resolved " + log);
 
   EXPECT_EQ(error_of_link(""), "NotFound|empty link");
   EXPECT_EQ(error_of_link("report.pdf"), "Unsupported|" + dir_.file("docs/report.pdf") + " is not a Markdown file");

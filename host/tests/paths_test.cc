@@ -40,6 +40,23 @@ TEST(Extensions, ListsIgnoreAsciiCase) {
   EXPECT_FALSE(has_extension("/x/page.html", kDocumentExtensions));
 }
 
+// A log opens like a document, but no list that lets the host write holds it.
+TEST(Extensions, LogsAreOpenedButNeverSaved) {
+  struct Case {
+    const char* path;
+    bool opened, saved;
+  } cases[] = {
+      {"/x/app.log", true, false},  {"/x/APP.LOG", true, false},   {"/x/notes.md", true, true},
+      {"/x/data.json", true, true}, {"/x/page.html", false, false}, {"/x/.log", false, false},
+      {"/x/app.log.1", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_extension(c.path, kOpenedExtensions), c.opened) << c.path;
+    EXPECT_EQ(has_extension(c.path, kDocumentExtensions), c.saved) << c.path;
+    EXPECT_EQ(has_extension(c.path, kReadOnlyExtensions), c.opened && !c.saved) << c.path;
+  }
+}
+
 TEST(PathText, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(path_text("/a/caf\xc3\xa9.md"), "/a/caf\xc3\xa9.md");
   EXPECT_EQ(path_text("/a/\xff.md"), "/a/\xef\xbf\xbd.md");

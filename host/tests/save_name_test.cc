@@ -18,6 +18,8 @@ TEST(SaveName, AlwaysEndsInAWritableExtension) {
       {"/d/data", "notes.json", "save", "/d/data.json"},
       {"/d/data", "notes.JSON", "save", "/d/data.JSON"},
       {"/d/data", "picture.png", "save", "/d/data.md"},
+      {"/d/app.log", "app.log", "save", "/d/app.log.md"},
+      {"/d/data", "app.log", "save", "/d/data.md"},
       {"/d/page.htm", "doc.html", "export", "/d/page.htm"},
       {"/d/page", "doc.html", "export", "/d/page.html"},
       {"/d/page.md", "doc.html", "export", "/d/page.md.html"},

@@ -24,6 +24,8 @@ function build(language: FileKind): Extension {
       return [json(), placeholder('Start writing JSON…'), sourceAttributes('JSON source', false)];
     case 'xml':
       return [xml(), placeholder('Start writing XML…'), sourceAttributes('XML source', false)];
+    case 'log':
+      return [sourceAttributes('Log text', false)];
     case 'markdown':
       return [
         markdown({ base: markdownLanguage, codeLanguages: languages }),

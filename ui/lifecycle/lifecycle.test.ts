@@ -99,7 +99,7 @@ describe('opening', () => {
     });
     expect(toasts).toEqual([
       {
-        message: 'Skipped “1.png”, “2.png”, “3.png” and 2 more: Nivra opens Markdown (.md, .txt), JSON and XML files.',
+        message: 'Skipped “1.png”, “2.png”, “3.png” and 2 more: Nivra opens Markdown (.md, .txt), JSON, XML and log files.',
         tone: 'error',
         duration: 7000,
       },
@@ -400,5 +400,56 @@ describe('mode', () => {
     expect(toasts).toEqual([
       { message: '“huge.md” is too large to edit here. It is shown as plain text, read-only.', tone: 'info', duration: undefined },
     ]);
+  });
+});
+
+describe('a log, opened read-only', () => {
+  const notice = { message: '“app.log” is a log file: Nivra shows it read-only and never saves it.', tone: 'info', duration: undefined };
+
+  it('is shown read, as plain text, whatever mode is asked for, and says why', async () => {
+    const { lifecycle, tabs, ui, toasts } = setup();
+    const log = await lifecycle.openDocument(opened('/var/app.log', 'started\n'));
+    expect([log.kind, log.readOnly]).toEqual(['log', true]);
+    for (const mode of ['edit', 'split'] as const) await lifecycle.setMode(mode);
+    expect(ui.mode).toBe('read');
+    expect(log.mode).toBe('read');
+    expect(toasts).toEqual([notice, notice]);
+  });
+
+  it('is never written: Save and Save as only say so, and Save all passes it by', async () => {
+    const save = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, version: at(2000), downloaded: false }));
+    const saveAs = vi.fn(async () => null);
+    const { lifecycle, tabs, toasts } = setup({ save, saveAs });
+    // A log in another encoding would otherwise be offered for conversion.
+    const log = await lifecycle.openDocument({ ref: ref('/var/app.log'), bytes: new Uint8Array([0x63, 0x61, 0x66, 0xe9, 0x0a]), version: at(1000) });
+    expect(log.encodingChanged).toBe(true);
+    expect(await lifecycle.saveDocument(log)).toBe(false);
+    expect(await lifecycle.saveDocumentAs(log)).toBe(false);
+    expect(toasts).toEqual([notice, notice]);
+    toasts.length = 0;
+    expect(await lifecycle.saveAll()).toBe(true);
+    expect(toasts).toEqual([{ message: 'Everything is saved.', tone: 'info', duration: 2000 }]);
+    expect(save).not.toHaveBeenCalled();
+    expect(saveAs).not.toHaveBeenCalled();
+    expect(tabs.documents).toEqual([log]);
+  });
+
+  it('is never kept as a draft', async () => {
+    const saveDrafts = vi.fn(async () => undefined);
+    const { lifecycle } = setup({ saveDrafts });
+    await lifecycle.openDocument(opened('/var/app.log', 'started\n'));
+    await lifecycle.writeDrafts();
+    expect(saveDrafts.mock.calls.flat(2)).toEqual([]);
+  });
+});
+
+describe('the Open dialog', () => {
+  it('starts in the active document’s folder', async () => {
+    const open = vi.fn(async () => ({ files: [], skipped: [], failed: [] }));
+    const { lifecycle } = setup({ open });
+    await lifecycle.openFromDialog();
+    await lifecycle.openDocument(opened('/docs/notes.md', '# Notes'));
+    await lifecycle.openFromDialog();
+    expect(open.mock.calls).toEqual([[null], [ref('/docs/notes.md')]]);
   });
 });

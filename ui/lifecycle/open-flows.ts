@@ -89,7 +89,7 @@ export async function openBatch(flow: FlowContext, batch: OpenBatch): Promise<vo
   }
   const parts: string[] = [];
   if (batch.skipped.length > 0) {
-    parts.push(`Skipped ${quotedNames(batch.skipped)}: Nivra opens Markdown (.md, .txt), JSON and XML files.`);
+    parts.push(`Skipped ${quotedNames(batch.skipped)}: Nivra opens Markdown (.md, .txt), JSON, XML and log files.`);
   }
   for (const { name, error } of batch.failed) {
     parts.push(isUserFacing(error) ? error.message : `Couldn’t open “${name}”. ${error.message}`);
@@ -99,7 +99,7 @@ export async function openBatch(flow: FlowContext, batch: OpenBatch): Promise<vo
 
 export async function openFromDialog(flow: FlowContext): Promise<void> {
   try {
-    await openBatch(flow, await flow.platform.open());
+    await openBatch(flow, await flow.platform.open(flow.tabs.active?.ref ?? null));
   } catch (error) {
     reportError(flow.ui, error, 'Couldn’t open the file.');
   }

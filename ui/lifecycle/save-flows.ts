@@ -5,6 +5,7 @@ import { encodeText } from '../text/encode';
 import { encodingLabel, lineEndingLabel } from '../text/labels';
 import type { FlowContext } from './flow-context';
 import { quotedNames } from './names';
+import { readOnlyNotice } from './read-only';
 import { reportError } from './report-error';
 import { xmlBytes, type SaveBytes } from './xml-bytes';
 
@@ -12,6 +13,13 @@ import { xmlBytes, type SaveBytes } from './xml-bytes';
 export async function encodeForSave(flow: FlowContext, doc: Document): Promise<SaveBytes | null> {
   if (doc.kind === 'xml') return xmlBytes(doc, flow.ui.ask);
   return { bytes: encodeText(doc.text, doc.eol, doc.bom), encoding: 'utf-8', text: doc.text };
+}
+
+/** A log is never written, under its own name or another: saving it only says so. */
+function refusedAsReadOnly(flow: FlowContext, doc: Document): boolean {
+  if (!doc.readOnly) return false;
+  flow.ui.toast(readOnlyNotice(doc), 'info');
+  return true;
 }
 
 /** Dialog A: a file in another encoding is saved as UTF-8 only when the user agrees. */
@@ -49,6 +57,7 @@ async function agreesToReplace(flow: FlowContext, doc: Document): Promise<boolea
 export async function saveDocument(flow: FlowContext, target?: Document | null, quiet = false): Promise<boolean> {
   const doc = target ?? flow.tabs.active;
   if (!doc || flow.saving.has(doc.id)) return false;
+  if (refusedAsReadOnly(flow, doc)) return false;
   flow.ui.flushEditor();
   if (!doc.ref || !doc.ref.writable || !flow.platform.canSaveInPlace) return saveDocumentAs(flow, doc, quiet);
   if (!doc.dirty && !doc.encodingChanged) {
@@ -90,6 +99,7 @@ export async function saveDocument(flow: FlowContext, target?: Document | null, 
 export async function saveDocumentAs(flow: FlowContext, target?: Document | null, quiet = false): Promise<boolean> {
   const doc = target ?? flow.tabs.active;
   if (!doc || flow.saving.has(doc.id)) return false;
+  if (refusedAsReadOnly(flow, doc)) return false;
   flow.ui.flushEditor();
   if (doc.kind !== 'xml' && doc.encodingChanged && !(await agreesToUtf8(flow, doc))) return false;
 
@@ -120,7 +130,8 @@ export async function saveDocumentAs(flow: FlowContext, target?: Document | null
 /** Saves each dirty document in turn, asking where needed, and sums up the outcome. */
 export async function saveAll(flow: FlowContext, documents?: readonly Document[]): Promise<boolean> {
   flow.ui.flushEditor();
-  const targets = (documents ?? flow.tabs.documents).filter((doc) => doc.dirty || doc.encodingChanged);
+  // A log read in another encoding is never converted: there is nothing of it to save.
+  const targets = (documents ?? flow.tabs.documents).filter((doc) => !doc.readOnly && (doc.dirty || doc.encodingChanged));
   if (targets.length === 0) {
     flow.ui.toast('Everything is saved.', 'info', 2000);
     return true;

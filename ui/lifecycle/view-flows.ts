@@ -1,5 +1,6 @@
 import type { ViewMode } from '../model/document.svelte';
 import type { FlowContext } from './flow-context';
+import { readOnlyNotice } from './read-only';
 
 /** Switches the view mode, keeping the same source line at the top of the new primary pane. */
 export async function setMode(flow: FlowContext, mode: ViewMode): Promise<void> {
@@ -7,6 +8,10 @@ export async function setMode(flow: FlowContext, mode: ViewMode): Promise<void> 
   const active = flow.tabs.active;
   if (active?.tooLargeToRender) {
     flow.ui.toast(`“${active.name}” is too large to edit here. It is shown as plain text, read-only.`, 'info');
+    return;
+  }
+  if (active?.readOnly) {
+    flow.ui.toast(readOnlyNotice(active), 'info');
     return;
   }
   const line = flow.ui.primaryPane()?.topLine() ?? 0;

@@ -1,4 +1,4 @@
-import { kindOf, type FileKind } from '../platform/file-types';
+import { fileTypeOf, kindOf, type FileKind } from '../platform/file-types';
 import type { FileRef, FileVersion, OpenedFile } from '../platform/types';
 import { decodeAppended } from '../text/append-decode';
 import { crc32 } from '../text/crc32';
@@ -88,6 +88,8 @@ export class Document {
   readonly kind: FileKind = $derived(kindOf(this.#name));
   /** Shown as plain text and never edited; see `MARKDOWN_RENDER_LIMIT`. */
   readonly tooLargeToRender = $derived(this.kind === 'markdown' && this.textLength > MARKDOWN_RENDER_LIMIT);
+  /** A kind that is shown as plain text and never edited nor saved, such as a log. */
+  readonly readOnly = $derived(fileTypeOf(this.kind).readOnly === true);
 
   private constructor(isOpen: boolean) {
     documentCounter += 1;
@@ -118,9 +120,9 @@ export class Document {
     return new Document(false);
   }
 
-  /** The view mode; a document too large to render is only ever read, whatever was asked for. */
+  /** The view mode; a read-only document, or one too large to render, is only ever read, whatever was asked for. */
   get mode(): ViewMode {
-    return this.tooLargeToRender ? 'read' : this.#mode;
+    return this.tooLargeToRender || this.readOnly ? 'read' : this.#mode;
   }
   set mode(mode: ViewMode) {
     this.#mode = mode;

@@ -144,9 +144,9 @@ describe('opening a path', () => {
 
 describe('the launch list', () => {
   test('reads the launch files through the framed answer and hands the batch over after a paint', async () => {
-    const bridge = fakeHost({ '/docs/a.md': docA, '/docs/b.json': docB });
-    const adapter = adapterFor(bridge, { launchList: ['/docs/a.md', '/docs/pic.png', '/docs/b.json'] });
-    expect(timing.reportLaunchPathCount).toHaveBeenCalledWith(3);
+    const bridge = fakeHost({ '/docs/a.md': docA, '/docs/b.json': docB, '/docs/app.log': docA });
+    const adapter = adapterFor(bridge, { launchList: ['/docs/a.md', '/docs/pic.png', '/docs/b.json', '/docs/app.log'] });
+    expect(timing.reportLaunchPathCount).toHaveBeenCalledWith(4);
     expect(timing.launchPathsArrived).toHaveBeenCalledTimes(1);
     expect(timing.mark).toHaveBeenCalledWith('paths-received');
     const onOpen = vi.fn();
@@ -158,9 +158,10 @@ describe('the launch list', () => {
     expect(batch.files.map((file) => [file.ref.id, new TextDecoder().decode(file.bytes), file.version?.modified])).toEqual([
       ['path:/docs/a.md', '# A\n', 1000],
       ['path:/docs/b.json', '{"b":1}', 2000],
+      ['path:/docs/app.log', '# A\n', 1000],
     ]);
     expect(bridge.commands()).not.toContain('launch_files');
-    expect(bridge.commands().filter((command) => command === 'read_launch_file')).toHaveLength(2);
+    expect(bridge.commands().filter((command) => command === 'read_launch_file')).toHaveLength(3);
     expect(timing.mark).toHaveBeenLastCalledWith('file-read');
   });
 
@@ -244,13 +245,13 @@ describe('the launch list', () => {
 
 describe('external opens and drags', () => {
   test.each(['nivra://open-files', 'nivra://files-dropped'])('%s opens the supported paths', async (event) => {
-    const bridge = fakeHost({ '/a.md': docA });
+    const bridge = fakeHost({ '/a.md': docA, '/var/app.log': docA });
     const onOpen = vi.fn();
     adapterFor(bridge).listenForExternalOpens({ onOpen, onDragActive: vi.fn() });
     await settle();
-    bridge.emit(event, ['/a.md', '/notes.pdf', 42]);
+    bridge.emit(event, ['/a.md', '/notes.pdf', '/var/app.log', 42]);
     const batch: OpenBatch = await onOpen.mock.calls[0][0];
-    expect(batch.files.map((file) => file.ref.name)).toEqual(['a.md']);
+    expect(batch.files.map((file) => file.ref.name)).toEqual(['a.md', 'app.log']);
     expect(batch.skipped).toEqual(['notes.pdf']);
     expect(timing.mark).toHaveBeenCalledWith('paths-received');
     bridge.emit(event, []);
@@ -290,14 +291,16 @@ describe('the Open dialog', () => {
     const batch = await adapterFor(bridge).open();
     expect(bridge.calls[0].args).toEqual({
       title: 'Open files',
+      near: null,
       filters: [
         {
-          name: 'Markdown, JSON and XML files',
-          extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt', 'json', 'xml', 'xsd', 'xsl', 'xslt', 'config', 'csproj', 'plist', 'gpx', 'kml', 'rss', 'atom'],
+          name: 'All supported files',
+          extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt', 'json', 'xml', 'xsd', 'xsl', 'xslt', 'config', 'csproj', 'plist', 'gpx', 'kml', 'rss', 'atom', 'log'],
         },
         { name: 'Markdown files', extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt'] },
         { name: 'JSON files', extensions: ['json'] },
         { name: 'XML files', extensions: ['xml', 'xsd', 'xsl', 'xslt', 'config', 'csproj', 'plist', 'gpx', 'kml', 'rss', 'atom'] },
+        { name: 'Log files', extensions: ['log'] },
         { name: 'All files', extensions: ['*'] },
       ],
     });
@@ -307,6 +310,14 @@ describe('the Open dialog', () => {
     ]);
   });
 
+  test('starts in the folder of the document it is opened from', async () => {
+    const bridge = fakeHost({}).on('pick_files', () => []);
+    const adapter = adapterFor(bridge);
+    await adapter.open({ id: 'path:/docs/notes.md', name: 'notes.md', native: '/docs/notes.md', writable: true });
+    await adapter.open({ id: 'drop:1:1', name: 'dropped.md', native: null, writable: false });
+    expect(bridge.calls.map((call) => (call.args as { near: unknown }).near)).toEqual(['/docs/notes.md', null]);
+  });
+
   test('a cancelled dialog answers the shared empty batch', async () => {
     const bridge = fakeHost({}).on('pick_files', () => []);
     expect(await adapterFor(bridge).open()).toBe(EMPTY_BATCH);
@@ -314,7 +325,7 @@ describe('the Open dialog', () => {
   });
 
   test('a chosen file of any extension is read', async () => {
-    const bridge = fakeHost({ '/notes.log': docA }).on('pick_files', () => ['/notes.log']);
+    const bridge = fakeHost({ '/notes.bin': docA }).on('pick_files', () => ['/notes.bin']);
     expect((await adapterFor(bridge).open()).files).toHaveLength(1);
   });
 });
@@ -324,12 +335,13 @@ describe('page drops', () => {
     // jsdom's File cannot read itself, so the drop carries stand-ins with the same surface.
     const dropped = (text: string, name: string, lastModified = 0) =>
       ({ name, lastModified, size: utf8(text).length, arrayBuffer: async () => utf8(text).buffer }) as unknown as File;
-    const files = [dropped('# x', 'x.md', 5), dropped('?', 'y.png'), dropped('{}', 'z.json', 6)];
+    const files = [dropped('# x', 'x.md', 5), dropped('?', 'y.png'), dropped('{}', 'z.json', 6), dropped('up', 'app.log', 7)];
     const batch = await adapterFor(fakeHost({})).openFromDrop(files);
     expect(batch.skipped).toEqual(['y.png']);
     expect(batch.files.map((file) => [file.ref, file.version])).toEqual([
       [{ id: 'drop:1700000000000:1', name: 'x.md', native: null, writable: false }, { modified: 5, size: 3, identity: null }],
       [{ id: 'drop:1700000000000:2', name: 'z.json', native: null, writable: false }, { modified: 6, size: 2, identity: null }],
+      [{ id: 'drop:1700000000000:3', name: 'app.log', native: null, writable: false }, { modified: 7, size: 2, identity: null }],
     ]);
     expect(new TextDecoder().decode(batch.files[0].bytes)).toBe('# x');
   });

@@ -7,17 +7,20 @@ import {
   isSupported,
   kindOf,
   nameWithExtension,
+  READ_ONLY_EXTENSIONS,
   SUPPORTED_EXTENSIONS,
 } from './file-types';
 
-test('the registry rows come in order: Markdown, JSON, XML', () => {
-  expect(FILE_TYPES.map((type) => [type.kind, type.label, type.mime])).toEqual([
-    ['markdown', 'Markdown', 'text/markdown'],
-    ['json', 'JSON', 'application/json'],
-    ['xml', 'XML', 'application/xml'],
+test('the registry rows come in order: Markdown, JSON, XML, then logs, which alone are read-only', () => {
+  expect(FILE_TYPES.map((type) => [type.kind, type.label, type.mime, type.readOnly === true])).toEqual([
+    ['markdown', 'Markdown', 'text/markdown', false],
+    ['json', 'JSON', 'application/json', false],
+    ['xml', 'XML', 'application/xml', false],
+    ['log', 'Log', 'text/plain', true],
   ]);
   expect(SUPPORTED_EXTENSIONS.slice(0, 8)).toEqual(['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt', 'json']);
-  expect(SUPPORTED_EXTENSIONS).toHaveLength(19);
+  expect(SUPPORTED_EXTENSIONS).toHaveLength(20);
+  expect(READ_ONLY_EXTENSIONS).toEqual(['log']);
 });
 
 describe('extensionOf', () => {
@@ -43,6 +46,9 @@ describe('kindOf and isSupported', () => {
     ['a.json', 'json', true],
     ['App.csproj', 'xml', true],
     ['web.config', 'xml', true],
+    ['app.log', 'log', true],
+    ['/var/log/Server.LOG', 'log', true],
+    ['app.log.1', 'markdown', false],
     ['picture.png', 'markdown', false],
     ['README', 'markdown', false],
   ] as const)('%s is %s (supported %s)', (name, kind, supported) => {

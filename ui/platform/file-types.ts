@@ -1,6 +1,6 @@
 import { lastComponent } from './paths';
 
-export type FileKind = 'markdown' | 'json' | 'xml';
+export type FileKind = 'markdown' | 'json' | 'xml' | 'log';
 
 /** One kind of document the UI shows, with the extensions that select it. */
 export interface FileType {
@@ -8,6 +8,8 @@ export interface FileType {
   label: string;
   extensions: readonly string[];
   mime: string;
+  /** Shown, followed and searched, never edited or saved: the host refuses to write it. */
+  readOnly?: boolean;
 }
 
 export const FILE_TYPES: readonly FileType[] = Object.freeze([
@@ -24,9 +26,13 @@ export const FILE_TYPES: readonly FileType[] = Object.freeze([
     extensions: ['xml', 'xsd', 'xsl', 'xslt', 'config', 'csproj', 'plist', 'gpx', 'kml', 'rss', 'atom'],
     mime: 'application/xml',
   },
+  { kind: 'log', label: 'Log', extensions: ['log'], mime: 'text/plain', readOnly: true },
 ]);
 
 export const SUPPORTED_EXTENSIONS: readonly string[] = FILE_TYPES.flatMap((type) => type.extensions);
+
+/** The extensions of files opened read-only. */
+export const READ_ONLY_EXTENSIONS: readonly string[] = FILE_TYPES.filter((type) => type.readOnly).flatMap((type) => type.extensions);
 
 /** The lower-cased extension of a file name or path; a leading dot alone (".profile") is no extension. */
 export function extensionOf(name: string): string {
@@ -35,7 +41,7 @@ export function extensionOf(name: string): string {
   return dot > 0 ? base.slice(dot + 1).toLowerCase() : '';
 }
 
-/** The kind a name is shown as; anything not JSON or XML is read as Markdown. */
+/** The kind a name is shown as; anything not JSON, XML or a log is read as Markdown. */
 export function kindOf(name: string): FileKind {
   const extension = extensionOf(name);
   const match = FILE_TYPES.find((type) => type.kind !== 'markdown' && type.extensions.includes(extension));

@@ -40,7 +40,7 @@ export interface HostCommands {
   drafts_write: { args: [body: Uint8Array]; answer: null };
   drafts_clear: { args: []; answer: null };
   // dialogs; a cancelled Save dialog answers null
-  pick_files: { args: [{ title: string; filters: FileFilter[] }]; answer: string[] };
+  pick_files: { args: [{ title: string; near: string | null; filters: FileFilter[] }]; answer: string[] };
   pick_save: {
     args: [
       {

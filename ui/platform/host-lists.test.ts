@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
 import { HOST_ERROR_KINDS } from './errors';
-import { IMAGE_EXTENSIONS, SUPPORTED_EXTENSIONS } from './file-types';
+import { IMAGE_EXTENSIONS, READ_ONLY_EXTENSIONS, SUPPORTED_EXTENSIONS } from './file-types';
 
 const hostCore = join(__dirname, '../../host/core');
 
@@ -26,7 +26,13 @@ function errorKindNames(source: string): string[] {
 
 // The host decides what it reads and writes; the UI filters and labels by the same lists.
 test.each([
-  ['document extensions', () => arrayLiterals(hostSource('paths.cc'), 'kDocuments'), SUPPORTED_EXTENSIONS],
+  // The host opens what the UI shows and saves all but the read-only kinds.
+  [
+    'opened extensions',
+    () => [...arrayLiterals(hostSource('paths.cc'), 'kDocuments'), ...arrayLiterals(hostSource('paths.cc'), 'kReadOnly')],
+    SUPPORTED_EXTENSIONS,
+  ],
+  ['read-only extensions', () => arrayLiterals(hostSource('paths.cc'), 'kReadOnly'), READ_ONLY_EXTENSIONS],
   ['image extensions', () => arrayLiterals(hostSource('paths.cc'), 'kImages'), IMAGE_EXTENSIONS],
   ['error kinds', () => errorKindNames(hostSource('command_error.cc')), HOST_ERROR_KINDS],
 ])('the host and the UI agree on the %s', (_name, host, ui) => {

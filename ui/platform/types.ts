@@ -124,7 +124,8 @@ export interface PlatformAdapter {
   readonly canOpenLinkedFiles: boolean;
   readonly canRevealInFolder: boolean;
 
-  open(): Promise<OpenBatch>;
+  /** `near`: the document whose folder the Open dialog starts in. */
+  open(near?: FileRef | null): Promise<OpenBatch>;
   sameFile(a: FileRef, b: FileRef): Promise<boolean>;
   openFromDrop(files: Iterable<File> | ArrayLike<File>): Promise<OpenBatch>;
   read(ref: FileRef): Promise<OpenedFile>;

@@ -218,7 +218,7 @@ describe('other links', () => {
     show('<a href="pics/cat.png#x">cat</a>');
     expect(click('a').defaultPrevented).toBe(true);
     expect(opened).toEqual([]);
-    expect(toastTexts()).toEqual(['info: Nivra opens Markdown, JSON and XML files, so “pics/cat.png” can’t be opened here.']);
+    expect(toastTexts()).toEqual(['info: Nivra opens Markdown, JSON, XML and log files, so “pics/cat.png” can’t be opened here.']);
   });
 });
 

@@ -586,6 +586,6 @@ export class ReaderController implements ReaderPane {
     }
     const path = href.split(/[?#]/, 1)[0];
     if (isSupported(path)) links.openLinkedFile(path, background);
-    else screen.toast(`Nivra opens Markdown, JSON and XML files, so “${path}” can’t be opened here.`, 'info', 5000);
+    else screen.toast(`Nivra opens Markdown, JSON, XML and log files, so “${path}” can’t be opened here.`, 'info', 5000);
   }
 }

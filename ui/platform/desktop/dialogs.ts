@@ -10,11 +10,13 @@ type DialogsPart = Pick<PlatformAdapter, 'open' | 'saveAs' | 'exportFile'>;
 /** The host's Open and Save dialogs, and reading or writing what the user chose in them. */
 export function createDialogsPart(invoke: HostInvoke, files: FileAccess): DialogsPart {
   return {
-    async open() {
+    async open(near) {
       const paths = await invoke('pick_files', {
         title: 'Open files',
+        // Without a document's folder the host starts where the last dialog left off.
+        near: near?.native ?? null,
         filters: [
-          { name: 'Markdown, JSON and XML files', extensions: SUPPORTED_EXTENSIONS },
+          { name: 'All supported files', extensions: SUPPORTED_EXTENSIONS },
           ...FILE_TYPES.map((type) => ({ name: `${type.label} files`, extensions: type.extensions })),
           { name: 'All files', extensions: ['*'] },
         ],

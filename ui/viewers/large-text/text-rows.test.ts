@@ -90,6 +90,17 @@ describe('markedParts', () => {
   ])('%j row %i..%i with the mark at %i', (text, start, end, mark, parts) => {
     expect(markedParts(text, start, end, mark)).toEqual(parts);
   });
+
+  // A found word marks all its characters, on each row a long line's word runs over.
+  test.each<[string, number, number, number, number, [string, string, string] | null]>([
+    ['error at 10', 0, 11, 0, 5, ['', 'error', ' at 10']],
+    ['abcdef', 0, 3, 2, 5, ['ab', 'c', '']],
+    ['abcdef', 3, 6, 2, 5, ['', 'de', 'f']],
+    ['abcdef', 3, 6, 0, 3, null],
+    ['abcdef', 0, 3, 3, 5, null],
+  ])('%j row %i..%i with the span %i..%i marked', (text, start, end, mark, markEnd, parts) => {
+    expect(markedParts(text, start, end, mark, markEnd)).toEqual(parts);
+  });
 });
 
 describe('needsLargeTextView', () => {

@@ -129,13 +129,19 @@ export function firstRowOfLine(rows: TextRows, line: number): number {
   return Math.min(low, Math.max(0, rows.count - 1));
 }
 
-/** A row cut around the marked offset, or null when the mark isn't on this row. */
-export function markedParts(text: TextSlices, start: number, end: number, mark: number): [string, string, string] | null {
-  const onRow = start === end ? mark === start : mark >= start && mark < end;
+/**
+ * A row cut around the marked span (one character unless `markEnd` says otherwise), or null
+ * when no part of the mark is on this row. A mark where there is no character on the row
+ * (the row's end) is shown as a space.
+ */
+export function markedParts(text: TextSlices, start: number, end: number, mark: number, markEnd = mark + 1): [string, string, string] | null {
+  const onRow = start === end ? mark === start : mark < end && markEnd > start;
   if (mark < 0 || !onRow) return null;
-  const character = text.slice(mark, mark + 1);
-  const marked = character !== '' && character !== '\n' ? character : ' ';
-  return [text.slice(start, mark), marked, text.slice(Math.min(end, mark + 1), end)];
+  const from = Math.max(start, mark);
+  const to = Math.max(from, Math.min(end, markEnd));
+  const characters = text.slice(from, to);
+  const marked = characters !== '' ? characters : ' ';
+  return [text.slice(start, from), marked, text.slice(to, end)];
 }
 
 /** Beyond these the source editor gets slow, so the viewers show the large-text view instead. */
