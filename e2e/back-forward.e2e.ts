@@ -22,11 +22,22 @@ function guide(title: string): string {
 
 const scroller = `document.querySelector('.reader-scroll')`;
 
+/** Page code that waits until the scrolling element `view` has stood still for a few frames, as a glide that has ended does. */
+function standsStill(view: string): string {
+  return `for (let still = 0, last = ${view}.scrollTop; still < 5; ) {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    still = ${view}.scrollTop === last ? still + 1 : 0;
+    last = ${view}.scrollTop;
+  }`;
+}
+
 describe('back and forward', () => {
   const folder = fixtureFolder({ 'first.md': guide('First'), 'second.md': guide('Second') });
   let stopManager: () => void = () => {};
   let app: RunningApp;
   let window: string;
+  /** Where the first tab was read before its footnote, and the footnote's place. */
+  let firstTab = { start: 0, note: 0 };
 
   beforeAll(async () => {
     stopManager = await startWindowManager();
@@ -68,11 +79,7 @@ describe('back and forward', () => {
       const view = ${scroller};
       const target = document.getElementById(${JSON.stringify(targetId)});
       ${waitFor(`Math.abs(target.getBoundingClientRect().top - view.getBoundingClientRect().top - 20) < 2 || view.scrollTop + view.clientHeight >= view.scrollHeight - 1`, PATIENCE_MS)};
-      let last = -1;
-      while (last !== view.scrollTop) {
-        last = view.scrollTop;
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      }
+      ${standsStill('view')}
       return view.scrollTop;
     `);
   }
@@ -106,15 +113,12 @@ describe('back and forward', () => {
     expect(await settlesAt(start)).toBe(start);
     xdotool('click', '9');
     expect(await settlesAt(note)).toBe(note);
+    firstTab = { start, note };
   });
 
   it('each tab keeps its own history', async () => {
     // The first tab stands on its footnote, with the link paragraph to go back to.
-    const first = await app.session.run<{ note: number; start: number }>(`
-      const view = ${scroller};
-      const link = document.querySelector('.markdown-body a[href="#details"]');
-      return { note: view.scrollTop, start: view.scrollTop + link.getBoundingClientRect().top - view.getBoundingClientRect().top - 300 };
-    `);
+    const first = firstTab;
     xdotool('key', 'ctrl+Tab');
     const start = await readAtLink('Second');
     const details = await follow('a[href="#details"]', 'h-details');
@@ -123,7 +127,7 @@ describe('back and forward', () => {
 
     const firstShown = await switchTo('First', first.note);
     xdotool('key', 'alt+Left');
-    expect(await settlesAt(Math.round(first.start))).toBe(Math.round(first.start));
+    expect(await settlesAt(first.start)).toBe(first.start);
 
     await switchTo('Second', start);
     xdotool('key', 'alt+Right');
@@ -132,6 +136,58 @@ describe('back and forward', () => {
     await switchTo('First', first.start);
     xdotool('key', 'alt+Right');
     expect(await settlesAt(firstShown)).toBe(firstShown);
+  });
+
+  // The editor moves the caret by syntax on Alt+Left and Alt+Right, as it does on Linux; the
+  // pointer's buttons still step through the tab's history, in the editor's place.
+  it('in Edit mode Alt+Left stays with the editor, and the back button returns the editor', async () => {
+    xdotool('key', 'ctrl+e');
+    const editor = `document.querySelector('.editor-pane .cm-scroller')`;
+    // The editor first goes to where the tab was read, then stands where it is put.
+    const start = await app.session.run<number>(`
+      const view = ${waitFor(editor, PATIENCE_MS)};
+      ${waitFor(`${editor}.scrollHeight > 3000`, PATIENCE_MS)};
+      ${standsStill('view')}
+      view.scrollTop = 1200;
+      ${standsStill('view')}
+      return view.scrollTop;
+    `);
+    const at = (entry: string) =>
+      app.session.run<number>(`
+        const view = ${editor};
+        const before = view.scrollTop;
+        [...document.querySelectorAll('.outline [role=treeitem]')].find((row) => row.querySelector('.text').textContent === ${JSON.stringify(entry)}).click();
+        ${waitFor(`document.activeElement?.closest('.editor-pane') && view.scrollTop !== before`, PATIENCE_MS)};
+        ${standsStill('view')}
+        return view.scrollTop;
+      `);
+    const details = await at('Details');
+    expect(Math.abs(details - start)).toBeGreaterThan(500);
+    const cursor = `[...document.querySelectorAll('.status [aria-hidden=true]')].find((text) => text.textContent.startsWith('Ln '))?.textContent`;
+    const onHeading = await app.session.run<string>(`return ${waitFor(`${cursor}?.endsWith('Col 1') && ${cursor}`, PATIENCE_MS)};`);
+    xdotool('key', 'End');
+    const atEnd = await app.session.run<{ caret: string }>(`
+      return { caret: ${waitFor(`${cursor} !== ${JSON.stringify(onHeading)} && ${cursor}`, PATIENCE_MS)} };
+    `);
+    xdotool('key', 'alt+Left');
+    await app.session.run(`${waitFor(`${cursor} !== ${JSON.stringify(atEnd.caret)}`, PATIENCE_MS)};`);
+    // The caret moved, and the way back is still there: the palette offers Back, not Forward.
+    xdotool('key', 'ctrl+k');
+    const offered = await app.session.run<string[]>(`
+      ${waitFor(`document.querySelector('#palette-list [role=option]')`, PATIENCE_MS)};
+      return [...document.querySelectorAll('#palette-list [role=option] .label')].map((label) => label.textContent).filter((label) => label === 'Back' || label === 'Forward');
+    `);
+    expect(offered).toEqual(['Back']);
+    xdotool('key', 'Escape');
+    await app.session.run(`${waitFor(`!document.querySelector('#palette-list') && document.activeElement?.closest('.editor-pane')`, PATIENCE_MS)};`);
+    xdotool('click', '8');
+    // The editor goes back to the line it was read at, to within a fraction of it.
+    const back = await app.session.run<number>(`
+      const view = ${editor};
+      ${waitFor(`Math.abs(view.scrollTop - ${start}) < 16`, PATIENCE_MS)};
+      return view.scrollTop;
+    `);
+    expect(Math.abs(back - start)).toBeLessThan(16);
   });
 
   /** Goes to the next tab, which must be the one titled so, and waits until it is read about where it was left; answers where. */
