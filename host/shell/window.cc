@@ -56,6 +56,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_pointer_button), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(on_pointer_button), this);
   // The page carries out these items with what it saw under the pointer when the menu opened.
   const char* const menu_actions[] = {"open-link", "copy-link-address", "copy-image-address"};
   for (std::size_t i = 0; i < menu_actions_.size(); ++i) {
@@ -215,6 +217,19 @@ void MainWindow::start_without_launch_files() {
 }
 
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// The web view hands the pointer's back and forward buttons to the page as presses of no
+// button at all, the two alike, so they are taken here and sent to the page by name.
+gboolean MainWindow::on_pointer_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+  constexpr guint kBackButton = 8;
+  constexpr guint kForwardButton = 9;
+  if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+  if (event->type == GDK_BUTTON_PRESS) {
+    static_cast<MainWindow*>(data)->events_.emit(
+        "nivra://back-forward", {{"direction", event->button == kBackButton ? "back" : "forward"}});
+  }
+  return TRUE;
+}
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);

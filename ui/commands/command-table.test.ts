@@ -36,6 +36,8 @@ test('the table lists every command once, in its order', () => {
     'view.edit',
     'view.split',
     'view.outline',
+    'view.back',
+    'view.forward',
     'view.follow',
     'view.settings',
     'read.bigger',
@@ -85,6 +87,19 @@ test('following the end is offered for a document read from a file only', async 
   fake.tabs.add(await Document.fromOpened({ ref, bytes: new Uint8Array(), version: { modified: 1, size: 0, identity: null } }));
   expect(commands.run('view.follow')).toBe(true);
   expect(fake.calls).toEqual(['toggleFollow']);
+});
+
+test.each([
+  ['nowhere to go', false, false, []],
+  ['only back', true, false, ['back']],
+  ['both ways', true, true, ['back', 'forward']],
+] as const)('back and forward with %s run only where there is somewhere to go', (_name, back, forward, calls) => {
+  fake.history.canGoBack = back;
+  fake.history.canGoForward = forward;
+  expect([commands.isEnabled('view.back'), commands.isEnabled('view.forward')]).toEqual([back, forward]);
+  commands.run('view.back');
+  commands.run('view.forward');
+  expect(fake.calls).toEqual(calls);
 });
 
 test('a disabled command does not run and says so', () => {

@@ -58,6 +58,8 @@ export interface CommandContext {
   closeSavedTabs(): unknown;
   setMode(mode: ViewMode): unknown;
   toggleContents(): void;
+  /** The active tab's places left by jumps within its document. */
+  history: { readonly canGoBack: boolean; readonly canGoForward: boolean; back(): boolean; forward(): boolean };
   /** Turns following the end of the active document's file on or off. */
   toggleFollow(): void;
   changeTextSize(step: 1 | -1): void;
@@ -169,6 +171,15 @@ export function commandTable(context: CommandContext): readonly Command[] {
       group: 'View',
       enabled: open,
       run: started(context.toggleContents),
+    },
+    { id: 'view.back', label: 'Back', shortcut: 'Alt+←', group: 'View', enabled: () => context.history.canGoBack, run: () => context.history.back() },
+    {
+      id: 'view.forward',
+      label: 'Forward',
+      shortcut: 'Alt+→',
+      group: 'View',
+      enabled: () => context.history.canGoForward,
+      run: () => context.history.forward(),
     },
     { id: 'view.follow', label: 'Follow the end', group: 'View', enabled: fromFile, run: started(context.toggleFollow) },
     { id: 'view.settings', label: 'Reading settings', icon: 'sliders', group: 'View', run: started(context.openSettings) },

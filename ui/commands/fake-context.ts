@@ -12,6 +12,13 @@ export function fakeCommandContext(tabs = new TabStore()) {
   const record = (name: string) => () => {
     calls.push(name);
   };
+  // Nowhere to go until a test says otherwise.
+  const history = {
+    canGoBack: false,
+    canGoForward: false,
+    back: () => calls.push('back') > 0,
+    forward: () => calls.push('forward') > 0,
+  };
   const context: CommandContext = {
     tabs,
     settings: {
@@ -43,6 +50,7 @@ export function fakeCommandContext(tabs = new TabStore()) {
       calls.push(`setMode ${next}`);
     },
     toggleContents: record('toggleContents'),
+    history,
     toggleFollow: record('toggleFollow'),
     changeTextSize: (step) => calls.push(`changeTextSize ${step}`),
     openSample: record('openSample'),
@@ -51,5 +59,5 @@ export function fakeCommandContext(tabs = new TabStore()) {
     openShortcuts: record('openShortcuts'),
     openAbout: record('openAbout'),
   };
-  return { context, calls, tabs, settings: () => value, setMode: (next: typeof mode) => (mode = next) };
+  return { context, calls, tabs, history, settings: () => value, setMode: (next: typeof mode) => (mode = next) };
 }

@@ -46,6 +46,8 @@ describe('keys that name a command', () => {
     ['Ctrl+Alt and the numeric pad minus', key('Ctrl+Alt+-', 'NumpadSubtract'), 'read.smaller'],
     ['Alt+N', key('Alt+n'), 'file.new'],
     ['Alt and the O key making another character', key('Alt+ø', 'KeyO'), 'view.outline'],
+    ['Alt+Left', key('Alt+ArrowLeft', 'ArrowLeft'), 'view.back'],
+    ['Alt+Right', key('Alt+ArrowRight', 'ArrowRight'), 'view.forward'],
   ] as const)('%s', (_name, event, expected) => {
     expect(mapKey(event, 'read')).toBe(expected);
   });
@@ -66,6 +68,9 @@ describe('keys that name nothing', () => {
     ['Ctrl+Shift+O', key('Ctrl+Shift+O')],
     ['Ctrl+Alt+Shift+S', key('Ctrl+Alt+Shift+S')],
     ['Alt+Shift+O', key('Alt+Shift+O')],
+    ['Alt+Shift+Left, which selects', key('Alt+Shift+ArrowLeft', 'ArrowLeft')],
+    ['Ctrl+Alt+Right', key('Ctrl+Alt+ArrowRight', 'ArrowRight')],
+    ['a plain Left', key('ArrowLeft', 'ArrowLeft')],
     ['Ctrl+F, left to the editor and the page', key('Ctrl+f')],
     ['Ctrl+T', key('Ctrl+t')],
     ['a plain letter', key('s')],

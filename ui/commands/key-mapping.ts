@@ -66,6 +66,8 @@ export function mapKey(event: KeyPress, mode: ViewMode): KeyTarget {
   if (alt && !shift) {
     if (event.code === 'KeyN') return 'file.new';
     if (event.code === 'KeyO') return 'view.outline';
+    if (key === 'arrowleft') return 'view.back';
+    if (key === 'arrowright') return 'view.forward';
   }
   return null;
 }

@@ -9,7 +9,8 @@
  * Events: "nivra://open-files" and "nivra://files-dropped" (a list of absolute paths),
  * "nivra://drag-enter" and "nivra://drag-drop" ({paths}), "nivra://drag-leave" and
  * "nivra://close-requested" (no payload), "nivra://menu-action" ({action}: an item the host
- * added to the context menu), "nivra://file-changed" ({path, change}) for
+ * added to the context menu), "nivra://back-forward" ({direction}: "back" or "forward", from
+ * the pointer's back and forward buttons), "nivra://file-changed" ({path, change}) for
  * files watched with `watch_file`.
  */
 export interface ShellBridge {

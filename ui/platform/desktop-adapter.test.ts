@@ -706,3 +706,16 @@ test('context menu items reach their handler; anything else the event carries is
   expect(handler.mock.calls).toEqual([['copy-link-address'], ['open-link']]);
   expect(bridge.listenerCount('nivra://menu-action')).toBe(0);
 });
+
+test('the pointer’s back and forward buttons reach their handler; anything else the event carries is ignored', () => {
+  const bridge = fakeHost({});
+  const handler = vi.fn();
+  const stop = adapterFor(bridge).onBackForward(handler);
+  for (const payload of [{ direction: 'back' }, { direction: 'up' }, null, 'forward', { direction: 'forward' }]) {
+    bridge.emit('nivra://back-forward', payload);
+  }
+  stop();
+  bridge.emit('nivra://back-forward', { direction: 'back' });
+  expect(handler.mock.calls).toEqual([['back'], ['forward']]);
+  expect(bridge.listenerCount('nivra://back-forward')).toBe(0);
+});

@@ -50,6 +50,7 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     startupSteps: async () => [],
     onCloseRequested: () => () => {},
     onMenuAction: () => () => {},
+    onBackForward: () => () => {},
     watch: async () => false,
     unwatch: () => {},
     onFileChanged: () => () => {},

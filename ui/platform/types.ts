@@ -100,6 +100,9 @@ export interface ExternalOpenHandlers {
 /** An item the host added to the page's context menu, chosen by the user. */
 export type MenuAction = 'open-link' | 'copy-link-address' | 'copy-image-address';
 
+/** A step through the reading history asked for by the pointer's back or forward button. */
+export type BackForward = 'back' | 'forward';
+
 /**
  * A watched file changed on disk, settled after a burst of writes. What it holds now is for
  * the reader to find out: the report may be taken after later changes.
@@ -158,6 +161,8 @@ export interface PlatformAdapter {
   onCloseRequested(handler: CloseHandler): () => void;
   /** Subscribes to the context menu's own items; returns the function that unsubscribes. */
   onMenuAction(handler: (action: MenuAction) => void): () => void;
+  /** Subscribes to the pointer's back and forward buttons; returns the function that unsubscribes. */
+  onBackForward(handler: (direction: BackForward) => void): () => void;
   /** Starts telling `onFileChanged` about the file; false when its changes can't be watched. */
   watch(ref: FileRef): Promise<boolean>;
   unwatch(ref: FileRef): void;

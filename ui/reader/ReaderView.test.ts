@@ -21,6 +21,7 @@ const screen = {
   flushEditor: () => undefined,
   placing: () => undefined,
   readerMoved: () => undefined,
+  jumping: () => undefined,
   imagesUnresolved: () => undefined,
   remoteAllowed: new Set<string>(),
   remoteBlocked: () => undefined,

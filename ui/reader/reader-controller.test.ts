@@ -31,6 +31,7 @@ class RecordingScreen implements ReaderScreen {
   readProgress = 0;
   unresolvedImages = 0;
   blocked = 0;
+  jumps = 0;
   remoteAllowed: ReadonlySet<string> = new Set();
   toasts: { tone: ToastTone; message: string }[] = [];
   attachReader(pane: ReaderPane) {
@@ -49,6 +50,9 @@ class RecordingScreen implements ReaderScreen {
   readerMoved(line: number, progress?: number) {
     this.topLine = line;
     if (progress !== undefined) this.readProgress = progress;
+  }
+  jumping() {
+    this.jumps += 1;
   }
   imagesUnresolved(count: number) {
     this.unresolvedImages = count;
@@ -163,21 +167,23 @@ describe('in-document links', () => {
     ['an id without the prefix', 'a[href="#plain"]', 'plain'],
     ['the heading’s text', 'a[href^="#Tables"]', 'h-tables--lists'],
     ['a footnote', 'a[href="#fn1"]', 'fn1'],
-  ])('%s lands on its element and flashes it', (_name, selector, id) => {
+  ])('%s lands on its element, flashes it and leaves a place to come back to', (_name, selector, id) => {
     show(html);
     const event = click(selector);
     expect(event.defaultPrevented).toBe(true);
     expect(article.querySelector('.flash-target')?.id).toBe(id);
     expect(toastTexts()).toEqual([]);
+    expect(ui.jumps).toBe(1);
   });
 
   test.each([
     ['a missing section', 'a[href="#nowhere"]'],
     ['an undecodable fragment', 'a[href="#%E0%A4"]'],
-  ])('%s shows the information toast', (_name, selector) => {
+  ])('%s shows the information toast and leaves no place behind', (_name, selector) => {
     show(html);
     click(selector);
     expect(toastTexts()).toEqual(['info: That section doesn’t exist in this document.']);
+    expect(ui.jumps).toBe(0);
   });
 
   test('the flash ends after 1300 ms', () => {

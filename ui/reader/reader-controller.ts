@@ -576,8 +576,12 @@ export class ReaderController implements ReaderPane {
       const fragment = decodeFragment(href.slice(1));
       const target =
         this.#findById(`h-${fragment}`) ?? this.#findById(fragment) ?? this.#findById(`h-${slugify(fragment)}`);
-      if (target) this.#jumpTo(target);
-      else screen.toast('That section doesn’t exist in this document.', 'info');
+      if (!target) {
+        screen.toast('That section doesn’t exist in this document.', 'info');
+        return;
+      }
+      screen.jumping();
+      this.#jumpTo(target);
       return;
     }
     if (externalLink.test(href)) {

@@ -19,6 +19,8 @@ export interface ReaderScreen {
    * line its current section is read at when that is not the top line.
    */
   readerMoved(line: number, progress?: number, sectionLine?: number): void;
+  /** A link within the document is about to move the reader: where it stands is a place to come back to. */
+  jumping(): void;
   /** How many images of the shown document could not be found. */
   imagesUnresolved(count: number): void;
   /** Documents whose remote media the user allowed for this run; replaced whenever it grows. */

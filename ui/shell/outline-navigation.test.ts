@@ -7,23 +7,30 @@ import type { EditorHandle } from '../editor/editor-handle';
 import type { ReaderPane, ScrollOptions } from '../model/panes';
 import { UiState } from './ui-state.svelte';
 
-function setup(mode: ViewMode, { readerAt = 0, editorAt = 0 } = {}) {
+// The panes stand where they were last sent; an id sends the reader to line 40.
+function setup(mode: ViewMode, at = { readerAt: 0, editorAt: 0 }) {
   const tabs = new TabStore();
   tabs.add(Document.fromText('a.md', ''));
   const ui = new UiState(tabs);
   ui.mode = mode;
   const calls: string[] = [];
-  const scroll = (pane: string) => (line: number, options?: ScrollOptions) =>
-    void calls.push(`${pane} line ${line}${options?.smooth ? ' smooth' : ''}${options?.focus ? ' focus' : ''}`);
+  const lines = { reader: at.readerAt, editor: at.editorAt };
+  const scroll = (pane: 'reader' | 'editor') => (line: number, options?: ScrollOptions) => {
+    lines[pane] = line;
+    calls.push(`${pane} line ${line}${options?.smooth ? ' smooth' : ''}${options?.focus ? ' focus' : ''}`);
+  };
   ui.reader = {
-    topLine: () => readerAt,
+    topLine: () => lines.reader,
     scrollToLine: scroll('reader'),
-    scrollToId: (id: string) => void calls.push(`reader id ${id}`),
+    scrollToId: (id: string) => {
+      lines.reader = 40;
+      calls.push(`reader id ${id}`);
+    },
     element: () => null,
     progress: () => 0,
     focus: () => void calls.push('reader focus'),
   } satisfies ReaderPane;
-  ui.editor = { topLine: () => editorAt, scrollToLine: scroll('editor') } as unknown as EditorHandle;
+  ui.editor = { topLine: () => lines.editor, scrollToLine: scroll('editor') } as unknown as EditorHandle;
   return { ui, calls };
 }
 
@@ -38,6 +45,14 @@ describe('jumping to an entry', () => {
     jumpToOutlineEntry(ui, { id: 'h-setup', line: 12 });
     expect(calls).toEqual(expected);
     expect(ui.overlays.drawerOpen).toBe(false);
+  });
+
+  test('leaves the place it jumped from for Back', () => {
+    const { ui, calls } = setup('read', { readerAt: 4.5, editorAt: 0 });
+    jumpToOutlineEntry(ui, { id: 'h-setup', line: 12 });
+    calls.length = 0;
+    expect(ui.history.back()).toBe(true);
+    expect(calls).toEqual(['reader line 4.5']);
   });
 });
 
@@ -63,10 +78,19 @@ describe('the next of a list of lines', () => {
     expect(calls).toEqual(expected);
   });
 
-  test('an empty list moves nothing', () => {
+  test('an empty list moves nothing and leaves no place behind', () => {
     const { ui, calls } = setup('split');
     jumpToNextLine(ui, []);
     expect(calls).toEqual([]);
+    expect(ui.history.canGoBack).toBe(false);
+  });
+
+  test('leaves the place it jumped from for Back', () => {
+    const { ui, calls } = setup('read', { readerAt: 9, editorAt: 0 });
+    jumpToNextLine(ui, [3, 20]);
+    calls.length = 0;
+    expect(ui.history.back()).toBe(true);
+    expect(calls).toEqual(['reader line 9']);
   });
 });
 

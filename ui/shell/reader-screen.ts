@@ -16,6 +16,7 @@ export function shellReaderScreen(ui: UiState): ReaderScreen {
     readerMoved: (line, progress, sectionLine) => {
       ui.position.moved(line, progress, sectionLine === undefined ? undefined : { line: sectionLine });
     },
+    jumping: () => ui.history.jumped(),
     imagesUnresolved: (count) => ui.media.imagesUnresolved(count),
     get remoteAllowed() {
       return ui.media.allowed;

@@ -6,14 +6,15 @@ import { Notices } from './notices.svelte';
 import { Overlays } from './overlays.svelte';
 import { Questions } from './questions.svelte';
 import { ReaderPlacement } from './reader-placement';
+import { ReadingHistory } from './reading-history.svelte';
 import { ReadingPosition } from './reading-position.svelte';
 import { ShownMedia } from './shown-media.svelte';
 
 /**
  * What every view of the shell shares, each part with its own small interface: the view
  * mode, notifications, the modal question, the overlays, the reading position, the shown
- * media and the mounted panes. The pane handles are plain fields, so mounting a pane never
- * re-renders the shell by itself.
+ * media, the tabs' reading history and the mounted panes. The pane handles are plain
+ * fields, so mounting a pane never re-renders the shell by itself.
  */
 export class UiState {
   readonly #tabs: TabStore;
@@ -25,6 +26,7 @@ export class UiState {
   readonly position = new ReadingPosition();
   readonly media = new ShownMedia();
   readonly placement = new ReaderPlacement();
+  readonly history: ReadingHistory;
   /** Files from another program are being dragged over the window. */
   dragActive = $state(false);
   reader: ReaderPane | null = null;
@@ -32,6 +34,15 @@ export class UiState {
 
   constructor(tabs: TabStore) {
     this.#tabs = tabs;
+    this.history = new ReadingHistory({
+      activeDocument: () => tabs.active,
+      openDocuments: () => tabs.documents,
+      here: () => this.primaryPane()?.topLine() ?? null,
+      goTo: (line) => {
+        if (this.mode !== 'edit') this.reader?.scrollToLine(line);
+        if (this.mode !== 'read') this.editor?.scrollToLine(line);
+      },
+    });
   }
 
   /** The active document's mode, or the idle mode while none is open. */

@@ -1,15 +1,17 @@
 import { UserFacingError } from '../errors';
 import type { ShellBridge } from '../bridge';
 import type { HostInvoke } from '../host-commands';
-import type { CloseHandler, MenuAction, PlatformAdapter } from '../types';
+import type { BackForward, CloseHandler, MenuAction, PlatformAdapter } from '../types';
 
 const EVENT_CLOSE_REQUESTED = 'nivra://close-requested';
 const EVENT_MENU_ACTION = 'nivra://menu-action';
 const MENU_ACTIONS: readonly string[] = ['open-link', 'copy-link-address', 'copy-image-address'] satisfies MenuAction[];
+const EVENT_BACK_FORWARD = 'nivra://back-forward';
+const DIRECTIONS: readonly string[] = ['back', 'forward'] satisfies BackForward[];
 
 type WindowPart = Pick<
   PlatformAdapter,
-  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder'
+  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'onBackForward' | 'openExternal' | 'revealInFolder'
 >;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
@@ -65,6 +67,13 @@ export function createWindowPart(
       return listen(EVENT_MENU_ACTION, (payload) => {
         const action = (payload as { action?: unknown } | null)?.action;
         if (typeof action === 'string' && MENU_ACTIONS.includes(action)) handler(action as MenuAction);
+      });
+    },
+
+    onBackForward(handler) {
+      return listen(EVENT_BACK_FORWARD, (payload) => {
+        const direction = (payload as { direction?: unknown } | null)?.direction;
+        if (typeof direction === 'string' && DIRECTIONS.includes(direction)) handler(direction as BackForward);
       });
     },
 
