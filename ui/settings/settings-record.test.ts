@@ -29,7 +29,7 @@ describe('normalizeSettings', () => {
     expect(normalizeSettings(input)).toEqual(DEFAULT_SETTINGS);
   });
 
-  test('drops unknown fields and keeps the fourteen in order', () => {
+  test('drops unknown fields and keeps the sixteen in order', () => {
     const normalized = normalizeSettings({ extra: 1, theme: 'dark' });
     expect(Object.keys(normalized)).toEqual([
       'theme',
@@ -45,6 +45,7 @@ describe('normalizeSettings', () => {
       'editorWrap',
       'editorLineNumbers',
       'checkSpelling',
+      'vimKeys',
       'outlineVisible',
       'outlineWidth',
     ]);

@@ -21,6 +21,8 @@ export interface Settings {
   editorLineNumbers: boolean;
   /** Underlines misspelt words in the Markdown editor. */
   checkSpelling: boolean;
+  /** Vim's modes and keys in the editor. */
+  vimKeys: boolean;
   outlineVisible: boolean;
   /** Outline pane width in px. */
   outlineWidth: number;
@@ -43,6 +45,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   editorWrap: true,
   editorLineNumbers: false,
   checkSpelling: true,
+  vimKeys: false,
   outlineVisible: true,
   outlineWidth: 272,
 });
@@ -100,6 +103,7 @@ export function normalizeSettings(input: unknown): Settings {
     editorWrap: flag(record, 'editorWrap'),
     editorLineNumbers: flag(record, 'editorLineNumbers'),
     checkSpelling: flag(record, 'checkSpelling'),
+    vimKeys: flag(record, 'vimKeys'),
     outlineVisible: flag(record, 'outlineVisible'),
     outlineWidth: integer(record, 'outlineWidth'),
   };

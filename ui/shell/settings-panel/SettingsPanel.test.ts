@@ -113,6 +113,7 @@ describe('switches', () => {
     ['Wrap long lines in the editor', 'editorWrap', false],
     ['Show line numbers in the editor', 'editorLineNumbers', true],
     ['Check spelling', 'checkSpelling', false],
+    ['Vim keys in the editor', 'vimKeys', true],
   ] as const)('%s writes %s', async (label, field, value) => {
     const { settings, storage, view } = await mount();
     const control = view.getByRole('switch', { name: new RegExp(label) }) as HTMLInputElement;

@@ -9,7 +9,8 @@ type SwitchField =
   | 'autoReload'
   | 'editorWrap'
   | 'editorLineNumbers'
-  | 'checkSpelling';
+  | 'checkSpelling'
+  | 'vimKeys';
 
 export interface ChoiceGroup<F extends ChoiceField = ChoiceField> {
   field: F;
@@ -64,6 +65,7 @@ export const SWITCHES: readonly { field: SwitchField; label: string; hint?: stri
   { field: 'editorWrap', label: 'Wrap long lines in the editor' },
   { field: 'editorLineNumbers', label: 'Show line numbers in the editor' },
   { field: 'checkSpelling', label: 'Check spelling', hint: 'Underlines misspelt words while you write Markdown.' },
+  { field: 'vimKeys', label: 'Vim keys in the editor', hint: 'Normal and insert modes; :w saves.' },
 ];
 
 const STEP_KEYS: Readonly<Record<string, 1 | -1>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
