@@ -11,10 +11,11 @@ import {
   highlightSpecialChars,
   rectangularSelection,
 } from '@codemirror/view';
+import { searchPhrases } from './search-phrases';
 
 /**
- * Selection, history and search. Deliberately absent: completion, bracket matching and
- * closing, folding; they get in the way of prose.
+ * Selection, history and search, the search panel in the application's words. Deliberately
+ * absent: completion, bracket matching and closing, folding; they get in the way of prose.
  */
 export function editingBasics(): Extension {
   return [
@@ -30,5 +31,6 @@ export function editingBasics(): Extension {
     highlightActiveLineGutter(),
     highlightSelectionMatches(),
     search({ top: true }),
+    searchPhrases,
   ];
 }
