@@ -1,5 +1,5 @@
 import { EditorView } from '@codemirror/view';
-import { getCM, Vim } from '@replit/codemirror-vim';
+import { getCM, Vim, type CodeMirrorV } from '@replit/codemirror-vim';
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
@@ -206,7 +206,7 @@ describe('following the stores', () => {
     flushSync();
     await vi.waitFor(() => expect(getCM(view)).not.toBeNull(), LOAD_WAIT);
     expect(onVimMode).toHaveBeenLastCalledWith('NORMAL');
-    Vim.handleEx(getCM(view)!, 'w');
+    Vim.handleEx(getCM(view) as CodeMirrorV, 'w');
     expect(onSave).toHaveBeenCalledTimes(1);
 
     settings.update({ vimKeys: false });

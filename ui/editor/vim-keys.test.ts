@@ -1,4 +1,4 @@
-import { getCM, Vim } from '@replit/codemirror-vim';
+import { getCM, Vim, type CodeMirrorV } from '@replit/codemirror-vim';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { SourceEditor } from './source-editor';
 import { modeName, vimKeys } from './vim-keys';
@@ -71,7 +71,7 @@ describe('the Vim slot', () => {
     const second = create('two');
     first.editor.setVim(vimKeys(first.handlers));
     second.editor.setVim(vimKeys(second.handlers));
-    Vim.handleEx(getCM(second.editor.view)!, 'w');
+    Vim.handleEx(getCM(second.editor.view) as CodeMirrorV, 'w');
     expect(second.handlers.onSave).toHaveBeenCalledTimes(1);
     expect(first.handlers.onSave).not.toHaveBeenCalled();
   });

@@ -53,11 +53,22 @@ const modeReport = ViewPlugin.fromClass(
   },
 );
 
+const accentTint = 'color-mix(in srgb, var(--accent) 45%, transparent)';
+
+// Vim's block cursor and command line in the editor's type and colours; the cursor keeps
+// the letter under it in its own colour, legible on the tint in every theme.
+const vimTheme = EditorView.theme({
+  '.cm-vimCursorLayer .cm-fat-cursor': { background: accentTint },
+  '&:not(.cm-focused) .cm-vimCursorLayer .cm-fat-cursor': { background: 'none', outline: `1px solid ${accentTint}` },
+  '.cm-vim-panel': { padding: '4px 12px', minHeight: '1.65em', fontFamily: 'var(--font-mono)', fontSize: '13px', color: 'var(--ink)' },
+  '.cm-vim-panel input': { color: 'inherit', font: 'inherit' },
+});
+
 /**
  * Vim's modes and keys. Above every other key binding, so that in normal mode Enter moves
  * down instead of continuing a Markdown list; in insert mode the keys Vim leaves alone
  * reach the editor's own bindings.
  */
 export function vimKeys(handlers: VimHandlers): Extension {
-  return Prec.highest([vim(), vimHandlers.of(handlers), modeReport]);
+  return Prec.highest([vim(), vimHandlers.of(handlers), modeReport, vimTheme]);
 }
