@@ -1,6 +1,6 @@
 import { history } from '@codemirror/commands';
 import { indentOnInput } from '@codemirror/language';
-import { highlightSelectionMatches, search } from '@codemirror/search';
+import { highlightSelectionMatches } from '@codemirror/search';
 import { EditorState, type Extension } from '@codemirror/state';
 import {
   crosshairCursor,
@@ -11,7 +11,7 @@ import {
   highlightSpecialChars,
   rectangularSelection,
 } from '@codemirror/view';
-import { searchPhrases } from './search-phrases';
+import { searchPanel } from './search-panel';
 
 /**
  * Selection, history and search, the search panel in the application's words. Deliberately
@@ -30,7 +30,6 @@ export function editingBasics(): Extension {
     highlightActiveLine(),
     highlightActiveLineGutter(),
     highlightSelectionMatches(),
-    search({ top: true }),
-    searchPhrases,
+    searchPanel(),
   ];
 }
