@@ -66,6 +66,14 @@ describe('the Vim slot', () => {
     expect(editor.view.state.doc.lineAt(editor.view.state.selection.main.head).number).toBe(2);
   });
 
+  test.each(['s', 'k'])('Ctrl+%s is left to the application in normal mode', (name) => {
+    const { editor, handlers } = create('abc');
+    editor.setVim(vimKeys(handlers));
+    const event = new KeyboardEvent('keydown', { key: name, ctrlKey: true, bubbles: true, cancelable: true });
+    editor.view.contentDOM.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(false);
+  });
+
   test(':w asks the owner to save this editor’s document', () => {
     const first = create('one');
     const second = create('two');
