@@ -65,6 +65,20 @@ describe('a valid JSON file in the tree', () => {
     expect(seen.status).toContain('242 objects · 1 array · 483 keys · depth 4');
   });
 
+  it('names the rows of terse buttons on screen, each button keeping its own name', async () => {
+    const seen = await app.session.run<{ label: string; buttons: string[] }[]>(`
+      const toolbar = document.querySelector('.json-view [role=toolbar]');
+      return [...toolbar.querySelectorAll('.labelled')].map((group) => ({
+        label: group.querySelector('.group-label').innerText,
+        buttons: [...group.querySelectorAll('button')].map((button) => button.innerText + ' ' + (button.getAttribute('aria-label') ?? button.title)),
+      }));
+    `);
+    expect(seen).toEqual([
+      { label: 'Expand to level', buttons: ['1 Open 1 level', '2 Open 2 levels', '3 Open 3 levels'] },
+      { label: 'Indent', buttons: ['2 Indent with 2 spaces', '4 Indent with 4 spaces', 'Tab Indent with tabs'] },
+    ]);
+  });
+
   it('opens two levels, finds a value by search and copies its path', async () => {
     const seen = await app.session.run<{ levels: string[]; counter: string; path: string; toasts: string[] }>(`
       ${clickButton('.json-view', 'Open 2 levels')}

@@ -1,4 +1,5 @@
 import { EditorView } from '@codemirror/view';
+import { getCM, Vim, type CodeMirrorV } from '@replit/codemirror-vim';
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
@@ -7,11 +8,16 @@ import { SettingsStore } from '../settings/settings.svelte';
 import type { EditorHandle } from './editor-handle';
 import EditorHost from './EditorHost.svelte';
 
-const loading = vi.hoisted(() => ({ fail: false, created: 0 }));
+const loading = vi.hoisted(() => ({ fail: false, created: 0, vimLoads: 0, vimLoad: null as Promise<unknown> | null }));
 vi.mock('./load-editor', async (importOriginal) => {
   const real = await importOriginal<typeof import('./load-editor')>();
   return {
     ...real,
+    loadVimKeys: () => {
+      loading.vimLoads += 1;
+      loading.vimLoad = real.loadVimKeys();
+      return loading.vimLoad;
+    },
     loadEditor: async () => {
       if (loading.fail) throw new Error('offline');
       const { SourceEditor } = await real.loadEditor();
@@ -40,6 +46,7 @@ let ui: { editor: EditorHandle | null };
 beforeEach(() => {
   loading.fail = false;
   loading.created = 0;
+  loading.vimLoads = 0;
   tabs = new TabStore();
   settings = new SettingsStore(null, null);
   ui = { editor: null };
@@ -60,6 +67,8 @@ function open(name: string, text: string) {
 interface Callbacks {
   onCursor: (line: number, col: number) => void;
   onScroll: (source: 'editor') => void;
+  onSave: () => void;
+  onVimMode: (mode: string | null) => void;
 }
 
 function start(props: Partial<Callbacks> = {}) {
@@ -182,6 +191,42 @@ describe('following the stores', () => {
     expect(view.contentDOM.classList.contains('cm-lineWrapping')).toBe(false);
     expect(view.dom.querySelector('.cm-lineNumbers')).not.toBeNull();
     expect(view.state.facet(EditorView.darkTheme)).toBe(true);
+  });
+
+  test('Vim’s keys load only once the setting is on, and come and go with it', async () => {
+    const onSave = vi.fn();
+    const onVimMode = vi.fn();
+    open('a.md', 'text');
+    start({ onSave, onVimMode });
+    const view = await ready();
+    expect(loading.vimLoads).toBe(0);
+    expect(getCM(view)).toBeNull();
+
+    settings.update({ vimKeys: true });
+    flushSync();
+    await vi.waitFor(() => expect(getCM(view)).not.toBeNull(), LOAD_WAIT);
+    expect(onVimMode).toHaveBeenLastCalledWith('NORMAL');
+    Vim.handleEx(getCM(view) as CodeMirrorV, 'w');
+    expect(onSave).toHaveBeenCalledTimes(1);
+
+    settings.update({ vimKeys: false });
+    flushSync();
+    expect(getCM(view)).toBeNull();
+    expect(onVimMode).toHaveBeenLastCalledWith(null);
+  });
+
+  test('a Vim load that arrives after the setting went off is dropped', async () => {
+    open('a.md', 'text');
+    start();
+    const view = await ready();
+    settings.update({ vimKeys: true });
+    flushSync();
+    settings.update({ vimKeys: false });
+    flushSync();
+    await loading.vimLoad;
+    // Past every reaction to the load.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(getCM(view)).toBeNull();
   });
 
   test.each([

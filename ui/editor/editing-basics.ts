@@ -1,6 +1,6 @@
 import { history } from '@codemirror/commands';
 import { indentOnInput } from '@codemirror/language';
-import { highlightSelectionMatches, search } from '@codemirror/search';
+import { highlightSelectionMatches } from '@codemirror/search';
 import { EditorState, type Extension } from '@codemirror/state';
 import {
   crosshairCursor,
@@ -11,10 +11,11 @@ import {
   highlightSpecialChars,
   rectangularSelection,
 } from '@codemirror/view';
+import { searchPanel } from './search-panel';
 
 /**
- * Selection, history and search. Deliberately absent: completion, bracket matching and
- * closing, folding; they get in the way of prose.
+ * Selection, history and search, the search panel in the application's words. Deliberately
+ * absent: completion, bracket matching and closing, folding; they get in the way of prose.
  */
 export function editingBasics(): Extension {
   return [
@@ -29,6 +30,6 @@ export function editingBasics(): Extension {
     highlightActiveLine(),
     highlightActiveLineGutter(),
     highlightSelectionMatches(),
-    search({ top: true }),
+    searchPanel(),
   ];
 }

@@ -15,3 +15,6 @@ export function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
 
 /** The editor code, kept out of the page until an editor or a viewer's text view is shown. */
 export const loadEditor = loadOnce(() => import('./source-editor'));
+
+/** Vim's keys, kept out of the editor's code until the setting asks for them. */
+export const loadVimKeys = loadOnce(() => import('./vim-keys'));

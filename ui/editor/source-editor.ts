@@ -48,11 +48,13 @@ export class SourceEditor {
   readonly gutterConf = new Compartment();
   readonly themeConf = new Compartment();
   readonly spellingConf = new Compartment();
+  readonly vimConf = new Compartment();
   /** The construction options; `wrap` and `lineNumbers` follow the setters. */
   readonly opts: SourceEditorOptions;
   #language: FileKind;
   #dark = false;
   #spelling = true;
+  #vim: Extension | null = null;
   readonly #onScroll: (() => void) | undefined;
   readonly #live = new LiveText();
 
@@ -102,6 +104,13 @@ export class SourceEditor {
     if (check === this.#spelling) return;
     this.#spelling = check;
     this.view.dispatch({ effects: this.spellingConf.reconfigure(spellingSlot(check)) });
+  }
+
+  /** Vim's keys (from the module loaded apart, `vim-keys`), or null for the editor's own keys alone. */
+  setVim(keys: Extension | null): void {
+    if (keys === this.#vim) return;
+    this.#vim = keys;
+    this.view.dispatch({ effects: this.vimConf.reconfigure(keys ?? []) });
   }
 
   /** The state with its undo history, as plain JSON. */
@@ -194,6 +203,7 @@ export class SourceEditor {
   #extensions(): Extension {
     const { wrap, lineNumbers: gutter, readOnly, onChange, onCursor } = this.opts;
     return [
+      this.vimConf.of(this.#vim ?? []),
       editingBasics(),
       this.spellingConf.of(spellingSlot(this.#spelling)),
       this.languageConf.of(languageSupport(this.#language)),

@@ -29,7 +29,7 @@ describe('normalizeSettings', () => {
     expect(normalizeSettings(input)).toEqual(DEFAULT_SETTINGS);
   });
 
-  test('drops unknown fields and keeps the sixteen in order', () => {
+  test('drops unknown fields and keeps the seventeen in order', () => {
     const normalized = normalizeSettings({ extra: 1, theme: 'dark' });
     expect(Object.keys(normalized)).toEqual([
       'theme',
@@ -46,6 +46,7 @@ describe('normalizeSettings', () => {
       'editorLineNumbers',
       'checkSpelling',
       'reopenDocuments',
+      'vimKeys',
       'outlineVisible',
       'outlineWidth',
     ]);

@@ -23,6 +23,8 @@ export interface Settings {
   checkSpelling: boolean;
   /** A start without files brings back the tabs of the last run, where they were left. */
   reopenDocuments: boolean;
+  /** Vim's modes and keys in the editor. */
+  vimKeys: boolean;
   outlineVisible: boolean;
   /** Outline pane width in px. */
   outlineWidth: number;
@@ -46,6 +48,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   editorLineNumbers: false,
   checkSpelling: true,
   reopenDocuments: true,
+  vimKeys: false,
   outlineVisible: true,
   outlineWidth: 272,
 });
@@ -104,6 +107,7 @@ export function normalizeSettings(input: unknown): Settings {
     editorLineNumbers: flag(record, 'editorLineNumbers'),
     checkSpelling: flag(record, 'checkSpelling'),
     reopenDocuments: flag(record, 'reopenDocuments'),
+    vimKeys: flag(record, 'vimKeys'),
     outlineVisible: flag(record, 'outlineVisible'),
     outlineWidth: integer(record, 'outlineWidth'),
   };

@@ -77,7 +77,7 @@ describe('changing', () => {
     expect(settings.value.fontSize).toBe(13);
     expect(storage.stored().fontSize).toBe(13);
     expect('legacy' in storage.stored()).toBe(false);
-    expect(Object.keys(storage.stored())).toHaveLength(16);
+    expect(Object.keys(storage.stored())).toHaveLength(17);
   });
 
   test('text size plus one at 26 stays 26; an invalid value resets the field', () => {
@@ -106,6 +106,7 @@ describe('changing', () => {
       editorLineNumbers: false,
       checkSpelling: true,
       reopenDocuments: true,
+      vimKeys: false,
       outlineVisible: false,
       outlineWidth: 300,
     });

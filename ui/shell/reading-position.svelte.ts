@@ -11,6 +11,7 @@ export class ReadingPosition {
   #progress = $state(0);
   #mark = $state.raw<SectionMark>({ line: 0 });
   #cursor = $state.raw({ line: 1, col: 1 });
+  #vimMode = $state<string | null>(null);
 
   get topLine(): number {
     return this.#topLine;
@@ -30,6 +31,11 @@ export class ReadingPosition {
     return this.#cursor;
   }
 
+  /** The editor's Vim mode ("NORMAL", "INSERT"…), or null while Vim's keys are off. */
+  get vimMode(): string | null {
+    return this.#vimMode;
+  }
+
   /** The primary pane moved; `progress` is left alone when the pane does not know it. */
   moved(line: number, progress?: number, mark?: SectionMark): void {
     this.#topLine = line;
@@ -39,5 +45,9 @@ export class ReadingPosition {
 
   cursorMoved(line: number, col: number): void {
     this.#cursor = { line, col };
+  }
+
+  vimModeChanged(mode: string | null): void {
+    this.#vimMode = mode;
   }
 }

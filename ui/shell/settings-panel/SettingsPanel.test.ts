@@ -114,6 +114,7 @@ describe('switches', () => {
     ['Show line numbers in the editor', 'editorLineNumbers', true],
     ['Check spelling', 'checkSpelling', false],
     ['Reopen documents from last time', 'reopenDocuments', false],
+    ['Vim keys in the editor', 'vimKeys', true],
   ] as const)('%s writes %s', async (label, field, value) => {
     const { settings, storage, view } = await mount();
     const control = view.getByRole('switch', { name: new RegExp(label) }) as HTMLInputElement;

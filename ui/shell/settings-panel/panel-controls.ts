@@ -10,7 +10,8 @@ type SwitchField =
   | 'editorWrap'
   | 'editorLineNumbers'
   | 'checkSpelling'
-  | 'reopenDocuments';
+  | 'reopenDocuments'
+  | 'vimKeys';
 
 export interface ChoiceGroup<F extends ChoiceField = ChoiceField> {
   field: F;
@@ -70,6 +71,7 @@ export const SWITCHES: readonly { field: SwitchField; label: string; hint?: stri
     label: 'Reopen documents from last time',
     hint: 'Brings your tabs back where you left them, unless Nivra starts with files.',
   },
+  { field: 'vimKeys', label: 'Vim keys in the editor', hint: 'Normal and insert modes; :w saves.' },
 ];
 
 const STEP_KEYS: Readonly<Record<string, 1 | -1>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
