@@ -1,5 +1,5 @@
-// How the reader looks in the real window, with a window manager and real X input: where
-// its focus ring shows, and where its task boxes sit.
+// How the window looks and answers, with a window manager and real X input: where the
+// reader's focus ring shows, where its task boxes sit, and how soon About shows the licences.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -107,5 +107,40 @@ describe('task boxes', () => {
     `);
     expect(offsets).toHaveLength(2);
     for (const offset of offsets) expect(offset).toBeLessThanOrEqual(1);
+  });
+});
+
+describe('the About dialog', () => {
+  it('shows the licences on the first click, laying out only the part in view', async () => {
+    let window: string;
+    ({ app, window } = await launchReady());
+    const click = async (expression: string) => {
+      const spot = await app!.session.run<{ x: number; y: number }>(`
+        const box = ${waitFor(expression, PATIENCE_MS)}.getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+      `);
+      xdotool('mousemove', '--window', window, String(spot.x), String(spot.y));
+      xdotool('click', '1');
+    };
+    await click(`document.querySelector('button[aria-label="More actions"]')`);
+    await click(`[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent.trim() === 'About Nivra')`);
+    await click(`[...document.querySelectorAll('[role=dialog] button')].find((button) => button.textContent.trim() === 'Third-party licences')`);
+    const seen = await app.session.run<{ button: string; parts: number; placeholder: number; middle: number }>(`
+      const notices = ${waitFor(`document.querySelector('[role=dialog] [role=region][aria-label="Third-party licences"]')`, PATIENCE_MS)};
+      const parts = notices.children;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const middle = parts[Math.floor(parts.length / 2)];
+      return {
+        button: document.querySelector('[role=dialog] button[aria-expanded]').textContent.trim(),
+        parts: parts.length,
+        placeholder: middle.textContent.split(String.fromCharCode(10)).length - 1,
+        middle: middle.getBoundingClientRect().height / parseFloat(getComputedStyle(middle).lineHeight),
+      };
+    `);
+    expect(seen.button).toBe('Hide licences');
+    expect(seen.parts).toBeGreaterThan(2);
+    // A part far from the view is not laid out: it stands as its lines would, unwrapped.
+    expect(seen.placeholder).toBe(200);
+    expect(seen.middle).toBeCloseTo(200, 1);
   });
 });
