@@ -5,6 +5,7 @@ import { languages } from '@codemirror/language-data';
 import type { Extension } from '@codemirror/state';
 import { EditorView, placeholder } from '@codemirror/view';
 import type { FileKind } from '../platform/file-types';
+import { codeSpelling } from './code-spelling';
 import { formatKeys } from './format-keys';
 
 // Prose wants the spell checker; data formats would only collect red underlines. The
@@ -31,6 +32,7 @@ function build(language: FileKind): Extension {
         markdown({ base: markdownLanguage, codeLanguages: languages }),
         placeholder('Start writing Markdown…'),
         sourceAttributes('Markdown source', true),
+        codeSpelling(),
         formatKeys(),
       ];
   }

@@ -1,5 +1,6 @@
 import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
 import type { DiagramTheme } from './diagram-options';
+import { showUndrawableEmoji } from './emoji-fallback';
 import { applyCachedHighlights, highlightCodeBlocks } from './highlight-blocks';
 import { reachScrollBoxes } from './scroll-boxes';
 
@@ -26,7 +27,8 @@ const touchesDiagrams = (finishing: BlockFinishing) => touches(finishing, '.merm
 
 /**
  * The synchronous part of a finishing pass: code and diagrams seen before come back from
- * their caches in the same frame as the HTML that holds them.
+ * their caches in the same frame as the HTML that holds them, and emoji no font can draw
+ * show their short codes before the first paint.
  */
 export function applyCachedBlocks(root: Element, finishing: BlockFinishing): void {
   const { diagrams, placed } = finishing;
@@ -34,6 +36,7 @@ export function applyCachedBlocks(root: Element, finishing: BlockFinishing): voi
   for (const block of placed ?? [root]) {
     reachScrollBoxes(block);
     applyCachedHighlights(block);
+    showUndrawableEmoji(block);
   }
   if (diagrams && touchesDiagrams(finishing)) applyCachedDiagrams(root, diagrams);
 }

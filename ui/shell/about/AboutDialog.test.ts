@@ -103,3 +103,17 @@ test('focus starts on Close, stays inside while open and goes back where it was 
   view.unmount();
   expect(document.activeElement).toBe(before);
 });
+
+test('a second click while the licences load does not take them back, and they show once', async () => {
+  let answer: (response: Response) => void = () => {};
+  const fetch = vi.fn(() => new Promise<Response>((resolve) => (answer = resolve)));
+  vi.stubGlobal('fetch', fetch);
+  const { view } = mount();
+  const button = () => view.getByRole('button', { name: /licences/ });
+  await fireEvent.click(button());
+  await fireEvent.click(button());
+  answer(new Response('pkg 1.0.0 MIT\n'));
+  await waitFor(() => expect(view.getByRole('region', { name: 'Third-party licences' }).textContent).toBe('pkg 1.0.0 MIT\n'));
+  expect(fetch).toHaveBeenCalledTimes(1);
+  expect(button().textContent?.trim()).toBe('Hide licences');
+});

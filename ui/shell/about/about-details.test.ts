@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { detailsText, formatTime, launchSteps, type TimingMark } from './about-details';
+import { detailsText, formatTime, launchSteps, NOTICE_PART_LINES, noticeParts, type TimingMark } from './about-details';
 
 test.each([
   [null, 'not measured'],
@@ -65,4 +65,21 @@ test.each([
 ])('the details text for %o', (snapshot, lastRender, middle) => {
   const text = detailsText({ version: '0.6.3', edition: 'Linux app', snapshot, lastRender, steps: ['page-start 0', 'html 3'], userAgent: 'Agent/1' });
   expect(text.split('\n')).toEqual(['Nivra 0.6.3 (Linux app)', ...middle, 'Launch steps (ms): page-start 0, html 3', 'System: Agent/1']);
+});
+
+describe('the notices in parts', () => {
+  const lines = (count: number, end = '\n') => Array.from({ length: count }, (_, i) => `line ${i + 1}`).join('\n') + end;
+
+  test.each([
+    ['an empty text', '', 1],
+    ['one line without an end', 'only', 1],
+    ['exactly one part', lines(NOTICE_PART_LINES), 1],
+    ['one line more', lines(NOTICE_PART_LINES + 1), 2],
+    ['many parts, the last without an end', lines(NOTICE_PART_LINES * 3 + 7, ''), 4],
+  ])('%s gives the text back whole', (_, text, count) => {
+    const parts = noticeParts(text);
+    expect(parts).toHaveLength(count);
+    expect(parts.join('')).toBe(text);
+    for (const part of parts) expect(part.split('\n').filter((line, i, all) => i < all.length - 1 || line !== '').length).toBeLessThanOrEqual(NOTICE_PART_LINES);
+  });
 });

@@ -81,3 +81,14 @@ export function detailsText(input: DetailsInput): string {
     `System: ${input.userAgent}`,
   ].join('\n');
 }
+
+/** How many lines of the notices make one part, laid out on its own. */
+export const NOTICE_PART_LINES = 200;
+
+/** The notices cut into parts of `NOTICE_PART_LINES` lines, which joined give the text back. */
+export function noticeParts(text: string): string[] {
+  const lines = text.split(/(?<=\n)/);
+  const parts: string[] = [];
+  for (let start = 0; start < lines.length; start += NOTICE_PART_LINES) parts.push(lines.slice(start, start + NOTICE_PART_LINES).join(''));
+  return parts;
+}
