@@ -20,6 +20,7 @@ export type CommandIcon =
   | 'sidebar'
   | 'sliders'
   | 'keyboard'
+  | 'search'
   | 'file';
 
 export interface Command {
@@ -58,6 +59,8 @@ export interface CommandContext {
   closeSavedTabs(): unknown;
   setMode(mode: ViewMode): unknown;
   toggleContents(): void;
+  /** Opens the search of the pane in front: the editor's, the reader's or the viewer's. */
+  find(): boolean;
   /** Turns following the end of the active document's file on or off. */
   toggleFollow(): void;
   changeTextSize(step: 1 | -1): void;
@@ -170,6 +173,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
       enabled: open,
       run: started(context.toggleContents),
     },
+    { id: 'view.find', label: 'Find in document', shortcut: 'Ctrl+F', icon: 'search', group: 'View', enabled: open, run: context.find },
     { id: 'view.follow', label: 'Follow the end', group: 'View', enabled: fromFile, run: started(context.toggleFollow) },
     { id: 'view.settings', label: 'Reading settings', icon: 'sliders', group: 'View', run: started(context.openSettings) },
     { id: 'read.bigger', label: 'Increase text size', shortcut: 'Ctrl+Alt+=', group: 'Reading', run: started(() => context.changeTextSize(1)) },

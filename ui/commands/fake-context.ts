@@ -43,6 +43,10 @@ export function fakeCommandContext(tabs = new TabStore()) {
       calls.push(`setMode ${next}`);
     },
     toggleContents: record('toggleContents'),
+    find: () => {
+      calls.push('find');
+      return true;
+    },
     toggleFollow: record('toggleFollow'),
     changeTextSize: (step) => calls.push(`changeTextSize ${step}`),
     openSample: record('openSample'),
