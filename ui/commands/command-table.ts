@@ -255,4 +255,10 @@ export class Commands {
   shortcut(id: string): string | undefined {
     return this.get(id).shortcut;
   }
+
+  /** A control's tooltip: what it does and, in parentheses, the command's keys. */
+  tooltip(text: string, id: string): string {
+    const shortcut = this.shortcut(id);
+    return shortcut ? `${text} (${shortcut})` : text;
+  }
 }
