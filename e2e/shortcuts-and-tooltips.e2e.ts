@@ -168,6 +168,20 @@ describe('shortcuts and tooltips in the window', () => {
     expect(title).toBe('other.md – Nivra');
   });
 
+  it('Find from the palette in edit mode opens the editor’s search', async () => {
+    await key('ctrl+e');
+    await app.session.run(`${waitFor(`document.querySelector('.editor-pane .cm-content')`, PATIENCE_MS)};`);
+    await key('ctrl+k');
+    xdotool('type', '> find in');
+    await app.session.run(`${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Find in document'`)};`);
+    await key('Return');
+    const inSearch = await app.session.run<boolean>(`return !!${waitFor(`document.activeElement?.closest('.editor-pane .cm-search')`)};`);
+    expect(inSearch).toBe(true);
+    await key('Escape');
+    await key('ctrl+e');
+    await app.session.run(`${waitFor(`!document.querySelector('.editor-pane') && document.querySelector('.markdown-body h1')`)};`);
+  });
+
   describe.each([
     ['Reading settings', '[aria-label="Reading settings"]', 'Reading settings', 'click', '#settings-panel'],
     ['More actions', '[aria-label="More actions"]', 'More actions', 'click', '[role=menu]'],
