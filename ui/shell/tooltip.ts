@@ -67,7 +67,13 @@ export function tooltip(text: string): Attachment<HTMLElement> {
     const enter = (event: PointerEvent) => {
       if (event.pointerType === 'touch') return;
       dismiss();
-      timer = setTimeout(() => void show(control, text), TOOLTIP_DELAY_MS);
+      timer = setTimeout(() => {
+        // Without its placing code the tooltip would sit in a corner: none, until the next rest.
+        show(control, text).catch((error: unknown) => {
+          console.error(error);
+          hide(control);
+        });
+      }, TOOLTIP_DELAY_MS);
     };
     const events = ['pointerleave', 'pointerdown', 'contextmenu', 'keydown', 'wheel'] as const;
     control.addEventListener('pointerenter', enter);
