@@ -38,6 +38,7 @@ test('the table lists every command once, in its order', () => {
     'view.outline',
     'view.back',
     'view.forward',
+    'view.find',
     'view.follow',
     'view.settings',
     'read.bigger',
@@ -61,12 +62,12 @@ test('an unknown id is a programming error', () => {
 });
 
 describe('enabled checks', () => {
-  const ids = ['file.open', 'file.save', 'file.exportHtml', 'file.print', 'file.saveAll', 'tab.next', 'tab.closeOthers', 'tab.jump.1'];
+  const ids = ['file.open', 'file.save', 'file.exportHtml', 'file.print', 'file.saveAll', 'tab.next', 'tab.closeOthers', 'tab.jump.1', 'view.find'];
   test.each([
-    ['nothing open', [], false, [true, false, false, false, false, false, false, false]],
-    ['one Markdown document', ['a.md'], false, [true, true, true, true, false, false, false, true]],
-    ['one JSON document', ['a.json'], false, [true, true, false, false, false, false, false, true]],
-    ['two documents, one dirty', ['a.xml', 'b.md'], true, [true, true, true, true, true, true, true, true]],
+    ['nothing open', [], false, [true, false, false, false, false, false, false, false, false]],
+    ['one Markdown document', ['a.md'], false, [true, true, true, true, false, false, false, true, true]],
+    ['one JSON document', ['a.json'], false, [true, true, false, false, false, false, false, true, true]],
+    ['two documents, one dirty', ['a.xml', 'b.md'], true, [true, true, true, true, true, true, true, true, true]],
   ] as const)('%s', (_name, names, dirty, expected) => {
     const docs = open(...names);
     if (dirty) docs[0].setTextFromEditor('changed');

@@ -20,6 +20,7 @@ export type CommandIcon =
   | 'sidebar'
   | 'sliders'
   | 'keyboard'
+  | 'search'
   | 'file';
 
 export interface Command {
@@ -60,6 +61,8 @@ export interface CommandContext {
   toggleContents(): void;
   /** The active tab's places left by jumps within its document. */
   history: { readonly canGoBack: boolean; readonly canGoForward: boolean; back(): boolean; forward(): boolean };
+  /** Opens the search of the pane in front: the editor's, the reader's or the viewer's. */
+  find(): boolean;
   /** Turns following the end of the active document's file on or off. */
   toggleFollow(): void;
   changeTextSize(step: 1 | -1): void;
@@ -181,6 +184,7 @@ export function commandTable(context: CommandContext): readonly Command[] {
       enabled: () => context.history.canGoForward,
       run: () => context.history.forward(),
     },
+    { id: 'view.find', label: 'Find in document', shortcut: 'Ctrl+F', icon: 'search', group: 'View', enabled: open, run: context.find },
     { id: 'view.follow', label: 'Follow the end', group: 'View', enabled: fromFile, run: started(context.toggleFollow) },
     { id: 'view.settings', label: 'Reading settings', icon: 'sliders', group: 'View', run: started(context.openSettings) },
     { id: 'read.bigger', label: 'Increase text size', shortcut: 'Ctrl+Alt+=', group: 'Reading', run: started(() => context.changeTextSize(1)) },
@@ -261,5 +265,11 @@ export class Commands {
   /** The shortcut shown for a command, if it has one. */
   shortcut(id: string): string | undefined {
     return this.get(id).shortcut;
+  }
+
+  /** A control's tooltip: what it does and, in parentheses, the command's keys. */
+  tooltip(text: string, id: string): string {
+    const shortcut = this.shortcut(id);
+    return shortcut ? `${text} (${shortcut})` : text;
   }
 }

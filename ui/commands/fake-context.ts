@@ -51,6 +51,10 @@ export function fakeCommandContext(tabs = new TabStore()) {
     },
     toggleContents: record('toggleContents'),
     history,
+    find: () => {
+      calls.push('find');
+      return true;
+    },
     toggleFollow: record('toggleFollow'),
     changeTextSize: (step) => calls.push(`changeTextSize ${step}`),
     openSample: record('openSample'),

@@ -34,6 +34,8 @@ function ctrlOrCommand(key: string, shift: boolean, mode: ViewMode): KeyTarget {
       return 'palette';
     case 'n':
       return 'file.new';
+    case 'f':
+      return 'view.find';
     default:
       return null;
   }

@@ -11,28 +11,28 @@ export interface ShortcutSection {
   rows: ShortcutRow[];
 }
 
-/** A row for one command of the table: its keys come from there. */
-type RowSource = { command: string; description: string } | ShortcutRow;
+/** A row for commands of the table (a pair shares one row): their keys come from there. */
+type RowSource = { commands: readonly [string] | readonly [string, string]; description: string } | ShortcutRow;
 
 const SHEET: readonly { title: string; rows: readonly RowSource[] }[] = [
   {
     title: 'Files',
     rows: [
-      { command: 'file.open', description: 'Open a file' },
-      { command: 'file.new', description: 'New document' },
-      { command: 'file.save', description: 'Save' },
-      { command: 'file.saveAs', description: 'Save as' },
-      { command: 'file.saveAll', description: 'Save all' },
-      { command: 'file.print', description: 'Print or save as PDF' },
+      { commands: ['file.open'], description: 'Open a file' },
+      { commands: ['file.new'], description: 'New document' },
+      { commands: ['file.save'], description: 'Save' },
+      { commands: ['file.saveAs'], description: 'Save as' },
+      { commands: ['file.saveAll'], description: 'Save all' },
+      { commands: ['file.print'], description: 'Print or save as PDF' },
     ],
   },
   {
     title: 'Tabs',
     rows: [
-      { keys: 'Ctrl+Tab / Ctrl+Shift+Tab', description: 'Next or previous tab' },
+      { commands: ['tab.next', 'tab.prev'], description: 'Next or previous tab' },
       { keys: 'Ctrl+1–9', description: 'Go to tab 1–8 (9: last)' },
-      { command: 'file.close', description: 'Close tab' },
-      { command: 'tab.reopen', description: 'Reopen closed tab' },
+      { commands: ['file.close'], description: 'Close tab' },
+      { commands: ['tab.reopen'], description: 'Reopen closed tab' },
       { keys: 'Middle-click', description: 'Close a tab' },
       { keys: 'Shift+F10', description: 'Tab menu (on a focused tab)' },
       { keys: 'Ctrl+Shift+← / →', description: 'Move the focused tab' },
@@ -42,11 +42,11 @@ const SHEET: readonly { title: string; rows: readonly RowSource[] }[] = [
     title: 'Reading',
     rows: [
       { keys: PALETTE_SHORTCUT, description: 'Go to a section or run a command' },
-      { command: 'view.edit', description: 'Switch between Read and Edit' },
-      { command: 'view.split', description: 'Split view' },
-      { command: 'view.outline', description: 'Show or hide contents' },
-      { keys: 'Ctrl+Alt+= / -', description: 'Larger or smaller text' },
-      { keys: 'Ctrl+F', description: 'Find in page' },
+      { commands: ['view.edit'], description: 'Switch between Read and Edit' },
+      { commands: ['view.split'], description: 'Split view' },
+      { commands: ['view.outline'], description: 'Show or hide contents' },
+      { commands: ['read.bigger', 'read.smaller'], description: 'Larger or smaller text' },
+      { commands: ['view.find'], description: 'Find in page' },
     ],
   },
   {
@@ -64,10 +64,27 @@ const SHEET: readonly { title: string; rows: readonly RowSource[] }[] = [
   },
 ];
 
+/** Splits shown keys into the modifiers and the key: "Ctrl+Alt+=" into "Ctrl+Alt+" and "=". */
+function modifiersOf(keys: string): [string, string] {
+  const at = keys.lastIndexOf('+', keys.length - 2) + 1;
+  return [keys.slice(0, at), keys.slice(at)];
+}
+
+/** Two commands' keys on one row; the second drops the modifiers the two share in full. */
+function pairKeys(first: string, second: string): string {
+  const [modifiers, key] = modifiersOf(second);
+  return `${first} / ${modifiers === modifiersOf(first)[0] ? key : second}`;
+}
+
 /** The sections of the shortcuts dialog, with the keys of table commands taken from the table. */
 export function shortcutSheet(shortcutOf: (id: string) => Pick<Command, 'shortcut'>): ShortcutSection[] {
+  const keysOf = (id: string) => shortcutOf(id).shortcut ?? '';
   return SHEET.map(({ title, rows }) => ({
     title,
-    rows: rows.map((row) => ('command' in row ? { keys: shortcutOf(row.command).shortcut ?? '', description: row.description } : row)),
+    rows: rows.map((row) => {
+      if (!('commands' in row)) return row;
+      const [first, second] = row.commands;
+      return { keys: second ? pairKeys(keysOf(first), keysOf(second)) : keysOf(first), description: row.description };
+    }),
   }));
 }

@@ -18,6 +18,8 @@ export interface EditorHandle {
   replaceAll(text: string): void;
   /** Selects anchor `from` to head `to` (default `from`), scrolls there and takes focus. */
   select(from: number, to?: number): void;
+  /** Opens the editor's search; answers false while there is no editor to search. */
+  openSearch(): boolean;
 }
 
 /**
@@ -37,5 +39,10 @@ export function createEditorHandle(current: () => EditorSession | null, focusLat
     },
     replaceAll: (text) => current()?.editor.replaceAll(text),
     select: (from, to) => current()?.editor.select(from, to),
+    openSearch: () => {
+      const session = current();
+      session?.editor.openSearch();
+      return session !== null;
+    },
   };
 }

@@ -1,3 +1,4 @@
+import { openSearchPanel } from '@codemirror/search';
 import { Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, lineNumbers } from '@codemirror/view';
 import type { TextEdit } from '../model/text-change';
@@ -182,6 +183,11 @@ export class SourceEditor {
 
   focus(): void {
     this.view.focus();
+  }
+
+  /** Opens the search panel, or moves focus into it when it is open already. */
+  openSearch(): void {
+    openSearchPanel(this.view);
   }
 
   destroy(): void {

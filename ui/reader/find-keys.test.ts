@@ -4,12 +4,9 @@ import { findKey, type FindKeyAction } from './find-keys';
 const field = document.createElement('textarea');
 
 test.each<[string, KeyboardEventInit, { open?: boolean; inBar?: boolean; target?: HTMLElement }, FindKeyAction]>([
-  ['Ctrl+F opens', { key: 'f', code: 'KeyF', ctrlKey: true }, {}, 'open'],
-  ['Ctrl+F on another layout, by the key', { key: 'а', code: 'KeyF', ctrlKey: true }, {}, 'open'],
-  ['Ctrl+F in the bar selects the query again', { key: 'f', ctrlKey: true }, { open: true, inBar: true, target: field }, 'open'],
-  ['Ctrl+F in another field stays there', { key: 'f', ctrlKey: true }, { target: field }, null],
-  ['Ctrl+Shift+F is not find', { key: 'F', ctrlKey: true, shiftKey: true }, {}, null],
+  ['Ctrl+F is the find command’s, not the bar’s', { key: 'f', code: 'KeyF', ctrlKey: true }, { open: true, inBar: true, target: field }, null],
   ['F3 goes to the next match', { key: 'F3' }, { open: true }, 'next'],
+  ['F3 in another field stays there', { key: 'F3' }, { open: true, target: field }, null],
   ['Shift+F3 goes back', { key: 'F3', shiftKey: true }, { open: true }, 'previous'],
   ['Ctrl+G goes to the next match', { key: 'g', ctrlKey: true }, { open: true }, 'next'],
   ['Ctrl+Shift+G goes back', { key: 'G', ctrlKey: true, shiftKey: true }, { open: true }, 'previous'],

@@ -1,4 +1,4 @@
-export type FindKeyAction = 'open' | 'next' | 'previous' | null;
+export type FindKeyAction = 'next' | 'previous' | null;
 
 /** Whether typing goes into the element: a field or editable content. */
 function takesText(target: EventTarget | null): boolean {
@@ -7,15 +7,15 @@ function takesText(target: EventTarget | null): boolean {
 }
 
 /**
- * What a key that reached the window asks of the reader's find. Keys typed into another
- * field stay there (the editor's own find takes Ctrl+F and F3 before they get here).
+ * What a key that reached the window asks of the open find bar. Keys typed into another
+ * field stay there (the editor's own find takes F3 before they get here). Ctrl+F is the
+ * find command's, which opens the bar.
  */
 export function findKey(event: KeyboardEvent, open: boolean, inBar: boolean): FindKeyAction {
   if (event.altKey || event.metaKey) return null;
   if (!inBar && takesText(event.target)) return null;
-  const key = event.key.toLowerCase();
-  if (event.ctrlKey && !event.shiftKey && (key === 'f' || event.code === 'KeyF')) return 'open';
   if (!open) return null;
+  const key = event.key.toLowerCase();
   if ((event.key === 'F3' && !event.ctrlKey) || (event.ctrlKey && (key === 'g' || event.code === 'KeyG'))) {
     return event.shiftKey ? 'previous' : 'next';
   }

@@ -85,3 +85,12 @@ test.each([
   await tick();
   expect(document.activeElement).toBe(movesFocus ? elsewhere : before);
 });
+
+test('a command without an icon of its own shows no sign of the Mac command key', async () => {
+  const macCommandKey = 'M9 6a3 3 0 1 0-3 3h12a3 3 0 1 0-3-3v12a3 3 0 1 0 3-3H6a3 3 0 1 0 3 3z';
+  const { view } = await mount([{ ...entry('Commands', 'Next tab'), icon: 'command', shortcut: 'Ctrl+Tab' }]);
+  const drawn = [...view.container.querySelectorAll('[role=option] svg path')].map((path) => path.getAttribute('d'));
+  expect(drawn.length).toBeGreaterThan(0);
+  expect(drawn).not.toContain(macCommandKey);
+  expect(view.container.textContent).not.toMatch(/[⌘⌥⌃⇧]/);
+});

@@ -1,5 +1,7 @@
 import { fireEvent, render } from '@testing-library/svelte';
 import { afterEach, beforeAll, expect, test, vi } from 'vitest';
+import { Commands } from '../commands/command-table';
+import { fakeCommandContext } from '../commands/fake-context';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import TabBar from './TabBar.svelte';
@@ -31,7 +33,8 @@ function mount(names: string[]) {
     closedTabs: { count: 0 },
     canShowInFolder: true,
   };
-  const view = render(TabBar, { props: { tabs, lifecycle, onActivate: () => undefined } });
+  const commands = new Commands(fakeCommandContext(tabs).context);
+  const view = render(TabBar, { props: { tabs, lifecycle, commands, onActivate: () => undefined } });
   const tab = (name: string) => view.container.querySelector<HTMLElement>(`[aria-label="${name}"]`)!;
   return { tabs, lifecycle, view, tab };
 }

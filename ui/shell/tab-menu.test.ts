@@ -11,8 +11,10 @@ const facts = (changes: Partial<TabMenuFacts> = {}): TabMenuFacts => ({
   ...changes,
 });
 
+const shortcutOf = (id: string) => `keys of ${id}`;
+
 const offered = (changes: Partial<TabMenuFacts>) =>
-  tabMenuItems(facts(changes)).map((item) => `${item.groupStart ? '| ' : ''}${item.label}${item.enabled ? '' : ' (disabled)'}`);
+  tabMenuItems(facts(changes), shortcutOf).map((item) => `${item.groupStart ? '| ' : ''}${item.label}${item.enabled ? '' : ' (disabled)'}`);
 
 describe('tab menu items', () => {
   it.each<[string, Partial<TabMenuFacts>, string[]]>([
@@ -45,11 +47,13 @@ describe('tab menu items', () => {
     expect(offered(changes)).toEqual(labels);
   });
 
-  it('shows the keys of closing and reopening', () => {
-    const keys = tabMenuItems(facts()).filter((item) => item.keys).map((item) => [item.label, item.keys]);
+  it('shows the keys of the commands that close and reopen', () => {
+    const keys = tabMenuItems(facts(), shortcutOf)
+      .filter((item) => item.keys)
+      .map((item) => [item.label, item.keys]);
     expect(keys).toEqual([
-      ['Close', 'Ctrl+W'],
-      ['Reopen closed tab', 'Ctrl+Shift+T'],
+      ['Close', 'keys of file.close'],
+      ['Reopen closed tab', 'keys of tab.reopen'],
     ]);
   });
 });

@@ -40,7 +40,8 @@ export interface TabMenuFacts {
 export const TAB_MENU_MIN_WIDTH_PX = 230;
 const EDGE_GAP_PX = 8;
 
-export function tabMenuItems(facts: TabMenuFacts): TabMenuItem[] {
+/** The items, with the keys of the commands that do the same to the active tab, as the command table shows them. */
+export function tabMenuItems(facts: TabMenuFacts, shortcutOf: (id: string) => string | undefined): TabMenuItem[] {
   const item = (action: TabMenuAction, label: string, enabled = true, groupStart = false, keys?: string): TabMenuItem => ({
     action,
     label,
@@ -49,7 +50,7 @@ export function tabMenuItems(facts: TabMenuFacts): TabMenuItem[] {
     groupStart,
   });
   const items = [
-    item('close', 'Close', true, false, 'Ctrl+W'),
+    item('close', 'Close', true, false, shortcutOf('file.close')),
     item('closeOthers', 'Close other tabs', facts.openDocuments >= 2),
     item('closeRight', 'Close tabs to the right', !facts.isLast),
     item('closeSaved', 'Close saved tabs'),
@@ -58,7 +59,7 @@ export function tabMenuItems(facts: TabMenuFacts): TabMenuItem[] {
     items.push(item('copyPath', 'Copy file path', true, true));
     if (facts.canShowInFolder) items.push(item('showInFolder', 'Show in file manager'));
   }
-  items.push(item('reopen', 'Reopen closed tab', facts.closedTabs > 0, true, 'Ctrl+Shift+T'));
+  items.push(item('reopen', 'Reopen closed tab', facts.closedTabs > 0, true, shortcutOf('tab.reopen')));
   return items;
 }
 

@@ -31,6 +31,8 @@ export class UiState {
   dragActive = $state(false);
   reader: ReaderPane | null = null;
   editor: EditorHandle | null = null;
+  /** The reader's find bar, while the Markdown reader shows one. */
+  readerFind: { show(): unknown } | null = null;
 
   constructor(tabs: TabStore) {
     this.#tabs = tabs;
