@@ -231,6 +231,16 @@ describe('external changes', () => {
     expect(read).toHaveBeenCalledTimes(1);
     expect(toasts).toEqual([{ message: '“clean.md” changed on disk and was reloaded.', tone: 'info', duration: 3000 }]);
   });
+
+  it('takes a followed file in without a toast', async () => {
+    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('old and more'), version: at(3000) }));
+    const { lifecycle, toasts } = setup({ fileVersion: async () => at(3000), read });
+    const doc = await lifecycle.openDocument(opened('/d/log.md', 'old'));
+    doc.following = true;
+    await lifecycle.checkExternalChanges();
+    expect(doc.text).toBe('old and more');
+    expect(toasts).toEqual([]);
+  });
 });
 
 describe('another version of a file, older or newer', () => {
