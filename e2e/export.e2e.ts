@@ -66,6 +66,16 @@ function foldersWithOtherFonts(): NodeJS.ProcessEnv {
   return folders;
 }
 
+describe('the exported page’s title', () => {
+  it('is the front matter’s title, not the file name, from the command line', async () => {
+    const folder = fixtureFolder({ 'features.md': '---\ntitle: Feature tour\nauthor: Ana\n---\n\n# Features\n\nWords.\n' });
+    const { code, stderr } = await exportFromCommandLine(['--export-html', 'features.html', 'features.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'features.html'), 'utf8')).toContain('<title>Feature tour</title>');
+  }, 240000);
+});
+
 describe('exporting a document', () => {
   let app: RunningApp;
   let folder: string;
@@ -95,7 +105,7 @@ describe('exporting a document', () => {
   it('writes one light page with coloured code, a drawn diagram, typeset math and frozen task boxes', () => {
     const page = new DOMParser().parseFromString(exported, 'text/html');
     expect(page.documentElement.dataset.theme).toBe('light');
-    expect(page.title).toBe('sample');
+    expect(page.title).toBe('Field report');
     expect(page.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content')).toContain("script-src 'none'");
     const main = page.querySelector('main.markdown-body')!;
     expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
@@ -143,7 +153,7 @@ describe('exporting a document', () => {
         ),
       );
       expect(shown).toBe(true);
-      expect(await session.title()).toBe('sample');
+      expect(await session.title()).toBe('Field report');
       writeFileSync(join(folder, 'exported-page.png'), await session.screenshot());
       const paper = await session.execute<string>(`return getComputedStyle(document.body).backgroundColor;`);
       expect(paper).toBe('rgb(255, 255, 255)');
