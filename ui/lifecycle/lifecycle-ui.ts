@@ -47,8 +47,8 @@ export interface LifecycleUi {
   renderNow(): Promise<void>;
   /** Resolves once the UI has updated and one animation frame has passed. */
   afterUpdate(): Promise<void>;
-  /** The system's print dialog for the page. */
-  print(): void;
+  /** The system's print dialog for the page, the print titled `title`. */
+  print(title: string): void;
   refreshRecent(): void;
   /** Puts text on the system clipboard; rejects when the clipboard refuses. */
   writeClipboard(text: string): Promise<void>;
@@ -62,4 +62,6 @@ export interface LifecycleContext {
   settings: Pick<SettingsStore, 'value' | 'update'>;
   /** Builds the self-contained web page of a Markdown text; loaded on the first export. */
   exportPage?: (name: string, text: string, settings: Settings) => Promise<string>;
+  /** What a Markdown text named `name` calls itself; loaded on first use. */
+  documentTitle?: (name: string, text: string, settings: Settings) => Promise<string>;
 }

@@ -542,6 +542,12 @@ describe('shell services', () => {
     expect(bridge.calls).toEqual([{ command: 'reveal_path', args: { path: '/docs/a.md' }, headers: undefined }]);
   });
 
+  test('namePrintFile tells the host the file a print to PDF proposes', async () => {
+    const bridge = fakeHost({}).on('window_print_file', () => null);
+    await adapterFor(bridge).namePrintFile('features.pdf', '/docs');
+    expect(bridge.calls).toEqual([{ command: 'window_print_file', args: { fileName: 'features.pdf', folder: '/docs' }, headers: undefined }]);
+  });
+
   test('process start and start-up steps fall back quietly', async () => {
     const bridge = fakeHost({})
       .on('process_start_ms', () => 1234.5)

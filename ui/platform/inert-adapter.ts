@@ -46,6 +46,8 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     draftFileOf: () => undefined,
     openDraftFile: async () => null,
     revealInFolder: unavailable,
+    // The browser's own print dialog names its files.
+    namePrintFile: async () => undefined,
     processStartMs: async () => null,
     startupSteps: async () => [],
     onCloseRequested: () => () => {},

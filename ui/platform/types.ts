@@ -152,6 +152,8 @@ export interface PlatformAdapter {
   draftFileOf(ref: FileRef | null): string | undefined;
   openDraftFile(path: unknown): Promise<OpenedFile | null>;
   revealInFolder(ref: FileRef): Promise<void>;
+  /** Names the file a print to PDF proposes: `fileName` in `folder`, or in a folder of the system's choice for null. */
+  namePrintFile(fileName: string, folder: string | null): Promise<void>;
   processStartMs(): Promise<number | null>;
   startupSteps(): Promise<[string, number | null][]>;
   onCloseRequested(handler: CloseHandler): () => void;

@@ -9,7 +9,7 @@ const MENU_ACTIONS: readonly string[] = ['open-link', 'copy-link-address', 'copy
 
 type WindowPart = Pick<
   PlatformAdapter,
-  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder'
+  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder' | 'namePrintFile'
 >;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
@@ -80,6 +80,10 @@ export function createWindowPart(
     async revealInFolder(ref) {
       if (!ref.native) throw new UserFacingError('This document isn’t saved to a file yet.');
       await invoke('reveal_path', { path: ref.native });
+    },
+
+    async namePrintFile(fileName, folder) {
+      await invoke('window_print_file', { fileName, folder });
     },
   };
 }
