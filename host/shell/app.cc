@@ -253,6 +253,20 @@ void Application::register_shell_commands() {
     open_url(*url, answered(reply));
   });
 
+  // Only a web page the user chose in the export dialog: opening other files with their
+  // default program could run them.
+  dispatcher_.add_async("open_exported", [this, answered](const CommandRequest& request, Dispatcher::Reply reply) {
+    Arguments args(request);
+    const auto path = args.path("path");
+    if (args.failed()) return reply(args.error());
+    if (!is_absolute_path(*path)) return reply(make_error(ErrorKind::kBadRequest, "path must be absolute"));
+    if (!has_extension(*path, kExportExtensions)) {
+      return reply(make_error(ErrorKind::kNotAllowed, "Nivra only opens the web pages it exported, not " + path_text(*path)));
+    }
+    if (auto allowed = host_.known_files.check(*path); !allowed) return reply(allowed.error());
+    open_file(*path, answered(reply));
+  });
+
   dispatcher_.add("window_print_file", [this](const CommandRequest& request) -> CommandAnswer {
     Arguments args(request);
     const auto file_name = args.string("fileName");

@@ -3,7 +3,7 @@ import type { TabStore } from '../model/tabs.svelte';
 import type { PlatformAdapter } from '../platform/types';
 import type { Settings } from '../settings/settings-record';
 import type { SettingsStore } from '../settings/settings.svelte';
-import type { ToastTone } from '../model/notices';
+import type { ToastAction, ToastTone } from '../model/notices';
 
 /** A modal question: the answer is the chosen button's value, or `cancelValue` on Escape. */
 export interface QuestionRequest {
@@ -24,7 +24,7 @@ export interface LinePane {
 
 /** What the flows ask of the shell: telling, asking and the panes on screen. */
 export interface LifecycleUi {
-  toast(message: string, tone: ToastTone, durationMs?: number): void;
+  toast(message: string, tone: ToastTone, durationMs?: number, actions?: readonly ToastAction[]): void;
   readonly ask: Ask;
   /** A question dialog is on screen. */
   readonly dialogOpen: boolean;

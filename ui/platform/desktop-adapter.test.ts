@@ -391,7 +391,7 @@ describe('saving', () => {
     ['README', 'text/html', []],
   ])('exporting %s asks with the right filters', async (name, type, filters) => {
     const bridge = fakeHost({}).on('pick_save', () => null);
-    expect(await adapterFor(bridge).exportFile(name, utf8(''), type)).toBe(false);
+    expect(await adapterFor(bridge).exportFile(name, utf8(''), type)).toBeNull();
     expect(bridge.calls[0].args).toEqual({ title: 'Export', suggested: name, near: null, filters, purpose: 'export', keep: [] });
   });
 
@@ -415,10 +415,16 @@ describe('saving', () => {
     expect(bridge.commands()).toEqual(['pick_save']);
   });
 
-  test('an export to a chosen place is written', async () => {
+  test('an export to a chosen place is written and answers the file written', async () => {
     const bridge = fakeHost({ '/out/page.html': docA }).on('pick_save', () => '/out/page.html');
-    expect(await adapterFor(bridge).exportFile('page.html', utf8('<p>'), 'text/html')).toBe(true);
+    expect(await adapterFor(bridge).exportFile('page.html', utf8('<p>'), 'text/html')).toEqual(pathRef('/out/page.html'));
     expect(bridge.commands()).toEqual(['pick_save', 'write_file']);
+  });
+
+  test('an exported page opens in the browser through the host', async () => {
+    const bridge = fakeHost({}).on('open_exported', () => null);
+    await adapterFor(bridge).openExported(pathRef('/out/page.html'));
+    expect(bridge.calls).toEqual([{ command: 'open_exported', args: { path: '/out/page.html' }, headers: undefined }]);
   });
 });
 

@@ -132,8 +132,13 @@ export interface PlatformAdapter {
   fileVersion(ref: FileRef): Promise<FileVersion | null>;
   save(ref: FileRef, bytes: Uint8Array): Promise<SaveResult>;
   saveAs(name: string, bytes: Uint8Array, near?: FileRef | null): Promise<SaveResult | null>;
-  /** `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error. */
-  exportFile(name: string, bytes: Uint8Array, mediaType: string, keep?: readonly FileRef[]): Promise<boolean>;
+  /**
+   * Writes the export where the user chooses; answers the written file, or null when the user cancelled.
+   * `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error.
+   */
+  exportFile(name: string, bytes: Uint8Array, mediaType: string, keep?: readonly FileRef[]): Promise<FileRef | null>;
+  /** Opens an exported web page in the system's browser. */
+  openExported(ref: FileRef): Promise<void>;
   listRecent(): Promise<RecentListing[]>;
   openRecent(id: string): Promise<OpenedFile>;
   addRecent(ref: FileRef): Promise<void>;

@@ -12,7 +12,7 @@ export function shellLifecycleUi(
   scheduler: Pick<RenderScheduler, 'renderNow'>,
 ): LifecycleUi {
   return {
-    toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
+    toast: (message, tone, durationMs, actions) => ui.notices.toast(message, tone, durationMs, actions),
     ask: (request) => ui.questions.ask(request),
     get dialogOpen() {
       return ui.questions.shown !== null;

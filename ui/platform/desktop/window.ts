@@ -9,7 +9,7 @@ const MENU_ACTIONS: readonly string[] = ['open-link', 'copy-link-address', 'copy
 
 type WindowPart = Pick<
   PlatformAdapter,
-  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder' | 'namePrintFile'
+  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'openExternal' | 'revealInFolder' | 'namePrintFile' | 'openExported'
 >;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
@@ -80,6 +80,15 @@ export function createWindowPart(
     async revealInFolder(ref) {
       if (!ref.native) throw new UserFacingError('This document isn’t saved to a file yet.');
       await invoke('reveal_path', { path: ref.native });
+    },
+
+    async openExported(ref) {
+      if (!ref.native) throw new UserFacingError('This page isn’t saved to a file.');
+      try {
+        await invoke('open_exported', { path: ref.native });
+      } catch {
+        throw new UserFacingError('The page couldn’t be opened in your browser.');
+      }
     },
 
     async namePrintFile(fileName, folder) {
