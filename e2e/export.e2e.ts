@@ -66,10 +66,29 @@ function foldersWithOtherFonts(): NodeJS.ProcessEnv {
   return folders;
 }
 
+describe('the title of what the command line makes', () => {
+  const folder = fixtureFolder({ 'features.md': '---\ntitle: Feature tour\nauthor: Ana\n---\n\n# Features\n\nWords.\n' });
+
+  it('is the front matter’s title, not the file name, for the exported page', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--export-html', 'features.html', 'features.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(readFileSync(join(folder, 'features.html'), 'utf8')).toContain('<title>Feature tour</title>');
+  }, 240000);
+
+  it('is the front matter’s title for the printed PDF', async () => {
+    const { code, stderr } = await exportFromCommandLine(['--print-pdf', 'features.pdf', 'features.md'], folder);
+    expect(stderr).toBe('');
+    expect(code).toBe(0);
+    expect(execFileSync('pdfinfo', ['features.pdf'], { cwd: folder, encoding: 'utf8' })).toMatch(/^Title:\s+Feature tour$/m);
+  }, 240000);
+});
+
 describe('exporting a document', () => {
   let app: RunningApp;
   let folder: string;
   let exported: string;
+  let toastButtons: string[];
 
   beforeAll(async () => {
     folder = fixtureFolder({ 'sample.md': sample, 'notes.json': '{}' });
@@ -80,10 +99,11 @@ describe('exporting a document', () => {
     writeFileSync(answers, JSON.stringify([join(folder, 'menu-export'), join(folder, 'open-document-link.html')]));
     app = await launchApp({ files: [join(folder, 'sample.md')], args: ['--dialog-answers', answers], folders: foldersWithOtherFonts() });
     await app.session.run(`${waitFor(`document.querySelector('.markdown-body .mermaid-diagram svg')`, PATIENCE_MS)};`);
-    await app.session.run(`
+    toastButtons = await app.session.run<string[]>(`
       ${clickButton('.topbar', 'More actions')}
       ${waitFor(`[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent.includes('Export as HTML'))`)}.click();
-      ${waitFor(`${toastTexts}.includes('Exported “sample.html”.')`, PATIENCE_MS)};
+      const toast = ${waitFor(`[...document.querySelectorAll('.toast')].find((toast) => toast.textContent.includes('Exported “sample.html”.'))`, PATIENCE_MS)};
+      return [...toast.querySelectorAll('button')].map((button) => button.textContent.trim() || button.getAttribute('aria-label'));
     `);
     exported = readFileSync(join(folder, 'menu-export.html'), 'utf8');
   }, 240000);
@@ -92,10 +112,14 @@ describe('exporting a document', () => {
     await app?.close();
   });
 
+  it('offers to open the page in the browser and to show it in the file manager', () => {
+    expect(toastButtons).toEqual(['Open', 'Show in file manager', 'Dismiss']);
+  });
+
   it('writes one light page with coloured code, a drawn diagram, typeset math and frozen task boxes', () => {
     const page = new DOMParser().parseFromString(exported, 'text/html');
     expect(page.documentElement.dataset.theme).toBe('light');
-    expect(page.title).toBe('sample');
+    expect(page.title).toBe('Field report');
     expect(page.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content')).toContain("script-src 'none'");
     const main = page.querySelector('main.markdown-body')!;
     expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
@@ -143,7 +167,7 @@ describe('exporting a document', () => {
         ),
       );
       expect(shown).toBe(true);
-      expect(await session.title()).toBe('sample');
+      expect(await session.title()).toBe('Field report');
       writeFileSync(join(folder, 'exported-page.png'), await session.screenshot());
       const paper = await session.execute<string>(`return getComputedStyle(document.body).backgroundColor;`);
       expect(paper).toBe('rgb(255, 255, 255)');

@@ -3,7 +3,7 @@ import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from './app';
-import { toastTexts, waitFor } from './page';
+import { afterFrames, toastTexts, waitFor } from './page';
 import { Keys } from './webdriver';
 
 const palette = '[role=dialog][aria-label="Commands and sections"]';
@@ -68,6 +68,28 @@ describe('following the end of a file that grows', () => {
       return { pressed: document.querySelector('${toggle}').getAttribute('aria-pressed'), atEnd: reached };
     `);
     expect(seen).toEqual({ pressed: 'true', atEnd: true });
+  });
+
+  it('shows a followed file growing five times without a toast', async () => {
+    await app.session.run(`
+      window.__toasts = [];
+      new MutationObserver(() => {
+        for (const toast of document.querySelectorAll('.toast')) {
+          const text = toast.textContent.trim();
+          if (!window.__toasts.includes(text)) window.__toasts.push(text);
+        }
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    `);
+    for (let n = 101; n <= 105; n += 1) {
+      appendFileSync(path, `Entry ${n}: the tool wrote another line of its transcript.\n\n`);
+      // The new block is marked once it is placed, in the same pass that would tell its count.
+      await app.session.run(`
+        ${waitFor(`[...document.querySelectorAll('.markdown-body .changed-on-disk')].some((block) => block.textContent.includes('Entry ${n}:'))`)};
+        ${afterFrames}
+      `);
+    }
+    const toasts = await app.session.run<string[]>('return window.__toasts;');
+    expect(toasts.filter((text) => /change/.test(text))).toEqual([]);
   });
 
   it('ends when the user scrolls up, and the view then stays where they put it', async () => {

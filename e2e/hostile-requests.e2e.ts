@@ -96,6 +96,12 @@ describe('hostile requests', () => {
     { name: 'NUL in relative link', body: link(`../tool.sh${NUL}.md`), expected: 'BadRequest|invalid path' },
     { name: 'NUL in save folder', body: json('pick_save', { title: 't', suggested: 'a.md', near: `${notes}${NUL}`, filters, purpose: 'save' }), expected: 'BadRequest|invalid path' },
     { name: 'NUL in reveal_path', body: json('reveal_path', { path: `${notes}${NUL}` }), expected: 'BadRequest|invalid path' },
+    { name: 'NUL in open_exported', body: json('open_exported', { path: `${notes}${NUL}.html` }), expected: 'BadRequest|invalid path' },
+    { name: 'opening a known file that is no web page', body: json('open_exported', { path: notes }), expected: `NotAllowed|Nivra only opens the web pages it exported, not ${notes}` },
+    { name: 'opening a web page never exported', body: json('open_exported', { path: join(outside, 'page.html') }), expected: `NotAllowed|${join(outside, 'page.html')} wasn't opened in Nivra` },
+    { name: 'relative open_exported path', body: json('open_exported', { path: 'page.html' }), expected: 'BadRequest|path must be absolute' },
+    { name: 'print file name with a folder', body: json('window_print_file', { fileName: '../x.pdf', folder: null }), expected: 'BadRequest|fileName must be a file name without folders' },
+    { name: 'relative print folder', body: json('window_print_file', { fileName: 'x.pdf', folder: 'docs' }), expected: 'BadRequest|folder must be absolute' },
     {
       name: 'invalid UTF-8 in JSON',
       body: `return __status('/__ipc/read_file', { method: 'POST', headers: { 'content-type': 'application/json' }, body: new Uint8Array([0x7b, 0x22, 0x70, 0x61, 0x74, 0x68, 0x22, 0x3a, 0x22, 0x2f, 0xff, 0x22, 0x7d]) });`,
@@ -138,13 +144,15 @@ describe('hostile requests', () => {
     window_close_guard: { active: false },
     open_url: { url: 'https://example.com' },
     reveal_path: { path: notes },
+    open_exported: { path: notes },
+    window_print_file: { fileName: 'x.pdf', folder: '/tmp' },
   };
   for (const [command, args] of Object.entries(commands)) {
     for (const key of Object.keys(args)) {
       for (const [kind, value] of [['number', 42], ['missing', undefined]] as const) {
         const wrong = { ...args, [key]: value };
         if (value === undefined) delete wrong[key];
-        if (key === 'near' && kind === 'missing') continue; // absent is allowed
+        if ((key === 'near' || key === 'folder') && kind === 'missing') continue; // absent is allowed
         cases.push({
           name: `${command} with ${key} ${kind}`,
           body: json(command, wrong),

@@ -1,8 +1,8 @@
-import { execFileSync } from 'node:child_process';
+import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fixtureFolder, launchApp, runProgram, type RunningApp } from './app';
+import { binary, eventually, fixtureFolder, freshFolders, launchApp, PATIENCE_MS, runProgram, type RunningApp } from './app';
 import { press, waitFor } from './page';
 import { Keys } from './webdriver';
 
@@ -65,6 +65,75 @@ describe('printing', () => {
       .map((line) => line.trim())
       .filter((line) => line !== '');
     expect(lines.slice(-3).join(' ')).toContain(lastParagraph.slice(-30));
+  }, 240000);
+});
+
+function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args, { encoding: 'utf8', timeout: PATIENCE_MS }).trim();
+}
+
+// Under WebDriver the engine shows no print dialog: this program runs on its own, driven
+// through the X server like a person would, with a window manager to stack its dialog.
+describe('printing from the window to a PDF', () => {
+  const folder = fixtureFolder({ 'features.md': '---\ntitle: Feature tour\n---\n\n# Features\n\nWords of the tour.\n' });
+  const pdf = join(folder, 'features.pdf');
+  let windowManager: ChildProcess;
+  let program: ChildProcess;
+
+  beforeAll(() => {
+    windowManager = spawn('openbox', [], { stdio: 'ignore' });
+    program = spawn(binary, [join(folder, 'features.md')], { cwd: folder, env: { ...process.env, ...freshFolders() }, stdio: 'ignore' });
+  });
+  afterAll(() => {
+    program?.kill();
+    windowManager?.kill();
+  });
+
+  /** The program's visible window whose whole title is `title`, or null while there is none. */
+  function windowTitled(title: string): string | null {
+    try {
+      return xdotool('search', '--all', '--onlyvisible', '--pid', String(program.pid), '--name', `^${title}$`).split('\n')[0];
+    } catch {
+      return null;
+    }
+  }
+
+  function pdfInfo(): string | null {
+    try {
+      return execFileSync('pdfinfo', [pdf], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    } catch {
+      // Not there yet, or still being written.
+      return null;
+    }
+  }
+
+  it('proposes the document’s own name beside it, and titles the PDF as the document calls itself', async () => {
+    // Keys reach the page only once it listens: Ctrl+P goes again until the dialog is up.
+    const dialogUp = await eventually(() => {
+      if (windowTitled('Print')) return true;
+      const main = windowTitled('features.md – Nivra');
+      if (main) {
+        xdotool('windowactivate', '--sync', main);
+        xdotool('key', 'ctrl+p');
+      }
+      return false;
+    });
+    expect(dialogUp).toBe(true);
+    // The printer to a file is the only printer here: choosing it and printing writes the file
+    // the dialog proposes. The dialog lists its printers in its own time, so the keys go again
+    // until it has closed.
+    const printed = await eventually(() => {
+      const dialog = windowTitled('Print');
+      if (dialog) {
+        xdotool('windowactivate', '--sync', dialog);
+        xdotool('key', 'Down', 'Return');
+        return false;
+      }
+      return /^Pages:\s+1$/m.test(pdfInfo() ?? '');
+    });
+    expect(printed).toBe(true);
+    expect(pdfInfo()).toMatch(/^Title:\s+Feature tour$/m);
+    expect(readdirSync(folder).filter((name) => name.endsWith('.pdf'))).toEqual(['features.pdf']);
   }, 240000);
 });
 

@@ -253,6 +253,33 @@ void Application::register_shell_commands() {
     open_url(*url, answered(reply));
   });
 
+  // Only a web page the user chose in the export dialog: opening other files with their
+  // default program could run them.
+  dispatcher_.add_async("open_exported", [this, answered](const CommandRequest& request, Dispatcher::Reply reply) {
+    Arguments args(request);
+    const auto path = args.path("path");
+    if (args.failed()) return reply(args.error());
+    if (!is_absolute_path(*path)) return reply(make_error(ErrorKind::kBadRequest, "path must be absolute"));
+    if (!has_extension(*path, kExportExtensions)) {
+      return reply(make_error(ErrorKind::kNotAllowed, "Nivra only opens the web pages it exported, not " + path_text(*path)));
+    }
+    if (auto allowed = host_.known_files.check(*path); !allowed) return reply(allowed.error());
+    open_file(*path, answered(reply));
+  });
+
+  dispatcher_.add("window_print_file", [this](const CommandRequest& request) -> CommandAnswer {
+    Arguments args(request);
+    const auto file_name = args.string("fileName");
+    const auto folder = args.optional_path("folder");
+    if (args.failed()) return args.error();
+    if (file_name->empty() || file_name->find('/') != std::string::npos) {
+      return make_error(ErrorKind::kBadRequest, "fileName must be a file name without folders");
+    }
+    if (folder && !is_absolute_path(*folder)) return make_error(ErrorKind::kBadRequest, "folder must be absolute");
+    if (window_) window_->set_print_file(join_path(folder ? *folder : default_print_folder(), *file_name));
+    return nlohmann::ordered_json(nullptr);
+  });
+
   dispatcher_.add_async("reveal_path", [answered](const CommandRequest& request, Dispatcher::Reply reply) {
     Arguments args(request);
     const auto path = args.path("path");

@@ -56,6 +56,17 @@ void open_url(const std::string& url, OpenerDone done) {
   launch_default(url, std::move(done));
 }
 
+void open_file(const std::string& path, OpenerDone done) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri == nullptr) {
+    done("the path is not absolute");
+    return;
+  }
+  const std::string file_uri = uri;
+  g_free(uri);
+  launch_default(file_uri, std::move(done));
+}
+
 void reveal_path(const std::string& path, OpenerDone done) {
   gchar* file_uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   gchar* folder_uri = g_filename_to_uri(parent_of(path).c_str(), nullptr, nullptr);

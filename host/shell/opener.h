@@ -13,6 +13,9 @@ using OpenerDone = std::function<void(std::optional<std::string> failure)>;
 // Only http, https, mailto and tel URLs are opened; anything else fails at once.
 void open_url(const std::string& url, OpenerDone done);
 
+// Opens the file with the system's default program for its type.
+void open_file(const std::string& path, OpenerDone done);
+
 // Asks the file manager to show the file selected; falls back to opening its folder.
 void reveal_path(const std::string& path, OpenerDone done);
 

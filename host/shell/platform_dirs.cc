@@ -13,4 +13,9 @@ std::string app_config_folder() { return join_path(g_get_user_config_dir(), kApp
 
 std::string app_cache_folder() { return join_path(g_get_user_cache_dir(), kAppId); }
 
+std::string default_print_folder() {
+  const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  return documents != nullptr ? documents : g_get_home_dir();
+}
+
 }  // namespace nivra

@@ -14,5 +14,8 @@ std::optional<std::string> app_data_folder();
 std::string app_config_folder();
 // $XDG_CACHE_HOME/<app id>: the web view's caches.
 std::string app_cache_folder();
+// Where a print of a document without a folder of its own goes: the user's documents
+// folder, else their home.
+std::string default_print_folder();
 
 }  // namespace nivra

@@ -58,6 +58,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_pointer_button), this);
   g_signal_connect(view_, "button-release-event", G_CALLBACK(on_pointer_button), this);
+  g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
   // The page carries out these items with what it saw under the pointer when the menu opened.
   const char* const menu_actions[] = {"open-link", "copy-link-address", "copy-image-address"};
   for (std::size_t i = 0; i < menu_actions_.size(); ++i) {
@@ -92,6 +93,23 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   // Otherwise the window, once the window system activates it, has nothing to send keys to
   // until the user clicks the page.
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  const auto& file = static_cast<MainWindow*>(data)->print_file_;
+  if (!file) return FALSE;
+  GtkPrintSettings* given = webkit_print_operation_get_print_settings(operation);
+  GtkPrintSettings* settings = given != nullptr ? gtk_print_settings_copy(given) : gtk_print_settings_new();
+  // GTK's printer to a file proposes this file, in place of "output.pdf" in the current folder.
+  if (gchar* uri = g_filename_to_uri(file->c_str(), nullptr, nullptr)) {
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  // The view's own handler shows the print dialog, which starts from these settings.
+  return FALSE;
 }
 
 MainWindow::~MainWindow() {

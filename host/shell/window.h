@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "context_menu.h"
@@ -42,9 +43,12 @@ class MainWindow {
   // Closes for good, without asking the page.
   void close();
   void save_state() const { state_.save(); }
+  // The PDF file the print dialog proposes for the page's prints that follow, until set again.
+  void set_print_file(std::string path) { print_file_ = std::move(path); }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   void forget_widgets();
@@ -71,6 +75,7 @@ class MainWindow {
   std::unique_ptr<DropTarget> drops_;
   std::array<GSimpleAction*, 3> menu_actions_{};  // owned
   PageActions page_actions_;
+  std::optional<std::string> print_file_;
   bool close_guard_ = false;
   bool start_page_requested_ = false;  // until the view asks to load it
   bool closing_ = false;

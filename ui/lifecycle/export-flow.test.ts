@@ -2,13 +2,18 @@ import { describe, expect, it, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
-import type { PlatformAdapter } from '../platform/types';
+import type { FileRef, PlatformAdapter } from '../platform/types';
 import { DEFAULT_SETTINGS } from '../settings/settings-record';
 import { exportDocument, exportFileName } from './export-flow';
 import { createFlowContext } from './flow-context';
 import { fakeUi } from './fake-ui';
 
-function setup(name: string, options: { written?: boolean; exportFile?: PlatformAdapter['exportFile']; exportPage?: () => Promise<string> } = {}) {
+const page: FileRef = { id: 'path:/out/notes.html', name: 'notes.html', native: '/out/notes.html', writable: true };
+
+function setup(
+  name: string,
+  options: { written?: boolean; exportFile?: PlatformAdapter['exportFile']; exportPage?: () => Promise<string>; platform?: Partial<PlatformAdapter> } = {},
+) {
   const tabs = new TabStore();
   const doc = Document.fromText(name, '# Old');
   tabs.add(doc);
@@ -18,7 +23,7 @@ function setup(name: string, options: { written?: boolean; exportFile?: Platform
     order.push('flush');
     doc.setTextFromEditor('# Typed');
   };
-  const exportFile = vi.fn(options.exportFile ?? (async () => options.written ?? true));
+  const exportFile = vi.fn(options.exportFile ?? (async () => ((options.written ?? true) ? page : null)));
   const exportPage = vi.fn(
     options.exportPage ??
       (async (_name: string, text: string) => {
@@ -28,7 +33,7 @@ function setup(name: string, options: { written?: boolean; exportFile?: Platform
   );
   const flow = createFlowContext({
     ui,
-    platform: { exportFile } as unknown as PlatformAdapter,
+    platform: { exportFile, canRevealInFolder: true, ...options.platform } as unknown as PlatformAdapter,
     tabs,
     settings: { value: DEFAULT_SETTINGS, update: () => undefined },
     exportPage,
@@ -52,7 +57,40 @@ describe('exporting', () => {
     expect(order).toEqual(['flush', 'build # Typed']);
     const [fileName, bytes, mediaType] = exportFile.mock.calls[0];
     expect([fileName, new TextDecoder().decode(bytes), mediaType]).toEqual(['notes.html', '<p># Typed</p>', 'text/html']);
-    expect(toasts).toEqual([{ message: 'Exported “notes.html”.', tone: 'success', duration: 2500 }]);
+    expect(toasts.map(({ message, tone }) => [message, tone])).toEqual([['Exported “notes.html”.', 'success']]);
+  });
+
+  it('offers to open the page in the browser and to show it in the file manager', async () => {
+    const done: string[] = [];
+    const { flow, toasts } = setup('notes.md', {
+      platform: {
+        openExported: async (ref) => void done.push(`open ${ref.native}`),
+        revealInFolder: async (ref) => void done.push(`show ${ref.native}`),
+      },
+    });
+    await exportDocument(flow);
+    const actions = toasts[0].actions ?? [];
+    expect(actions.map((action) => action.label)).toEqual(['Open', 'Show in file manager']);
+    for (const action of actions) action.run();
+    await vi.waitFor(() => expect(done).toEqual(['open /out/notes.html', 'show /out/notes.html']));
+  });
+
+  it.each([
+    ['Open', { openExported: () => Promise.reject(new UserFacingError('The page couldn’t be opened in your browser.')) }, 'The page couldn’t be opened in your browser.'],
+    ['Show in file manager', { revealInFolder: () => Promise.reject(new Error('no file manager')) }, 'Couldn’t show the file in its folder. no file manager'],
+  ])('reports a failed “%s”', async (label, platform, message) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { flow, toasts } = setup('notes.md', { platform });
+    await exportDocument(flow);
+    toasts[0].actions?.find((action) => action.label === label)?.run();
+    await vi.waitFor(() => expect(toasts.slice(1).map(({ message: text, tone }) => [text, tone])).toEqual([[message, 'error']]));
+    errors.mockRestore();
+  });
+
+  it('offers only to open the page where files can’t be shown in their folder', async () => {
+    const { flow, toasts } = setup('notes.md', { platform: { canRevealInFolder: false } });
+    await exportDocument(flow);
+    expect(toasts[0].actions?.map((action) => action.label)).toEqual(['Open']);
   });
 
   it('tells the platform which open files the export must not replace: its own and every other document’s', async () => {

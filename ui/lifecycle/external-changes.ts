@@ -41,7 +41,8 @@ export async function checkExternalChanges(flow: FlowContext): Promise<void> {
     flow.ui.flushEditor();
     for (const doc of flow.tabs.documents) {
       try {
-        if (await takeExternalChange(flow, doc)) {
+        // A followed file's changes show as they come, in the view and its marks.
+        if ((await takeExternalChange(flow, doc)) && !doc.following) {
           flow.ui.toast(`“${doc.name}” changed on disk and was reloaded.`, 'info', 3000);
         }
       } catch {

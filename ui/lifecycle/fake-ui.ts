@@ -1,3 +1,4 @@
+import type { ToastAction } from '../model/notices';
 import type { LifecycleUi, QuestionRequest } from './lifecycle-ui';
 
 /**
@@ -6,12 +7,12 @@ import type { LifecycleUi, QuestionRequest } from './lifecycle-ui';
  */
 export function fakeUi(answers: string[] = []) {
   const clipboard: string[] = [];
-  const toasts: { message: string; tone: string; duration?: number }[] = [];
+  const toasts: { message: string; tone: string; duration?: number; actions?: readonly ToastAction[] }[] = [];
   const questions: QuestionRequest[] = [];
   const ui: LifecycleUi & { mode: 'read' | 'edit' | 'split' } = {
     mode: 'read',
     dialogOpen: false,
-    toast: (message, tone, duration) => toasts.push({ message, tone, duration }),
+    toast: (message, tone, duration, actions) => toasts.push({ message, tone, duration, actions }),
     ask: async (question) => {
       questions.push(question);
       return answers.shift() ?? question.cancelValue;

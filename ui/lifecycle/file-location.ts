@@ -16,6 +16,9 @@ export async function copyFilePath(flow: FlowContext, doc: Document): Promise<vo
   flow.ui.toast('File path copied.', 'success', 2000);
 }
 
+/** What this system calls showing a file in its folder. */
+export const SHOW_IN_FOLDER_LABEL = 'Show in file manager';
+
 /** Opens the system file manager with the document's file selected. */
 export async function showInFolder(flow: FlowContext, doc: Document): Promise<void> {
   if (!doc.ref) return;

@@ -3,7 +3,7 @@ import type { TabStore } from '../model/tabs.svelte';
 import type { PlatformAdapter } from '../platform/types';
 import type { Settings } from '../settings/settings-record';
 import type { SettingsStore } from '../settings/settings.svelte';
-import type { ToastTone } from '../model/notices';
+import type { ToastAction, ToastTone } from '../model/notices';
 import type { SessionStorage } from './session-record';
 
 /** A modal question: the answer is the chosen button's value, or `cancelValue` on Escape. */
@@ -25,7 +25,7 @@ export interface LinePane {
 
 /** What the flows ask of the shell: telling, asking and the panes on screen. */
 export interface LifecycleUi {
-  toast(message: string, tone: ToastTone, durationMs?: number): void;
+  toast(message: string, tone: ToastTone, durationMs?: number, actions?: readonly ToastAction[]): void;
   readonly ask: Ask;
   /** A question dialog is on screen. */
   readonly dialogOpen: boolean;
@@ -48,8 +48,8 @@ export interface LifecycleUi {
   renderNow(): Promise<void>;
   /** Resolves once the UI has updated and one animation frame has passed. */
   afterUpdate(): Promise<void>;
-  /** The system's print dialog for the page. */
-  print(): void;
+  /** The system's print dialog for the page, the print titled `title`. */
+  print(title: string): void;
   refreshRecent(): void;
   /** Puts text on the system clipboard; rejects when the clipboard refuses. */
   writeClipboard(text: string): Promise<void>;
@@ -65,4 +65,6 @@ export interface LifecycleContext {
   sessionStorage?: SessionStorage;
   /** Builds the self-contained web page of a Markdown text; loaded on the first export. */
   exportPage?: (name: string, text: string, settings: Settings) => Promise<string>;
+  /** What a Markdown text named `name` calls itself; loaded on first use. */
+  documentTitle?: (name: string, text: string, settings: Settings) => Promise<string>;
 }

@@ -32,15 +32,22 @@ function fakePlatform(overrides: Partial<PlatformAdapter> = {}): PlatformAdapter
     saveAs: async () => null,
     releaseAssets: () => undefined,
     saveDrafts: async () => undefined,
+    filePath: (fileRef) => fileRef.native,
+    namePrintFile: async () => undefined,
     ...overrides,
   } as PlatformAdapter;
+}
+
+// Stands in for the title the render gives: the first line starting with "# ", else the bare name.
+async function firstHeading(name: string, text: string): Promise<string> {
+  return /^# (.*)$/m.exec(text)?.[1] ?? name.replace(/\.[^.]+$/, '');
 }
 
 function setup(platform: Partial<PlatformAdapter> = {}, answers: string[] = []) {
   const tabs = new TabStore();
   const { ui, toasts, questions } = fakeUi(answers);
   const settings = { value: { fontSize: 17 }, update: vi.fn() };
-  const lifecycle = createLifecycle({ ui, platform: fakePlatform(platform), tabs, settings: settings as never });
+  const lifecycle = createLifecycle({ ui, platform: fakePlatform(platform), tabs, settings: settings as never, documentTitle: firstHeading });
   return { lifecycle, tabs, ui, toasts, questions, settings };
 }
 
@@ -204,16 +211,28 @@ describe('saving', () => {
   });
 
   it.each([
-    ['Untitled.md', 'Untitled.md'],
-    ['notes', 'notes.md'],
-    ['data.json', 'data.json'],
-  ])('Save as offers %s as %s', async (name, suggested) => {
+    ['Untitled.md', 'text', 'Untitled.md'],
+    ['Untitled.md', '', 'Untitled.md'],
+    ['Untitled.md', 'Intro.\n\n# Feature tour\n', 'Feature tour.md'],
+    ['Untitled.md', '# Plans: 2027/2028?\n', 'Plans 2027 2028.md'],
+    ['Untitled.md', '# ...\n', 'Untitled.md'],
+    ['notes', 'text', 'notes.md'],
+    ['data.json', '# not a heading', 'data.json'],
+  ])('Save as offers the new document %s holding %j as %s', async (name, text, suggested) => {
     const saveAs = vi.fn(async () => null);
     const { lifecycle, tabs } = setup({ saveAs });
-    const doc = Document.fromText(name, 'text');
+    const doc = Document.fromText(name, text);
     tabs.add(doc);
     expect(await lifecycle.saveDocument()).toBe(false);
     expect(saveAs).toHaveBeenCalledWith(suggested, expect.anything(), null);
+  });
+
+  it('Save as offers a saved document under its own name, whatever its heading', async () => {
+    const saveAs = vi.fn(async () => null);
+    const { lifecycle } = setup({ saveAs });
+    await lifecycle.openDocument(opened('/d/features.md', '# Feature tour\n'));
+    expect(await lifecycle.saveDocumentAs()).toBe(false);
+    expect(saveAs).toHaveBeenCalledWith('features.md', expect.anything(), expect.anything());
   });
 });
 
@@ -230,6 +249,16 @@ describe('external changes', () => {
     expect(dirty.externalChangePending).toBe(true);
     expect(read).toHaveBeenCalledTimes(1);
     expect(toasts).toEqual([{ message: '“clean.md” changed on disk and was reloaded.', tone: 'info', duration: 3000 }]);
+  });
+
+  it('takes a followed file in without a toast', async () => {
+    const read = vi.fn(async (fileRef: FileRef) => ({ ref: fileRef, bytes: encoder.encode('old and more'), version: at(3000) }));
+    const { lifecycle, toasts } = setup({ fileVersion: async () => at(3000), read });
+    const doc = await lifecycle.openDocument(opened('/d/log.md', 'old'));
+    doc.following = true;
+    await lifecycle.checkExternalChanges();
+    expect(doc.text).toBe('old and more');
+    expect(toasts).toEqual([]);
   });
 });
 
@@ -379,6 +408,23 @@ describe('printing', () => {
     ui.print = () => void printed.push(doc.text);
     await lifecycle.printDocument();
     expect(printed).toEqual(['old and typed']);
+  });
+
+  it.each([
+    ['a document beside its file', () => opened('/d/features.md', '# Feature tour\n'), 'Feature tour', ['features.pdf', '/d']],
+    ['a document without a heading', () => opened('/d/notes.txt', 'Words.'), 'notes', ['notes.pdf', '/d']],
+    ['a new document', () => Document.fromText('Untitled.md', '# Plans\n'), 'Plans', ['Untitled.pdf', null]],
+  ])('%s is printed under its title, proposing its own name for the PDF', async (_case, source, title, file) => {
+    const named: [string, string | null][] = [];
+    const { lifecycle, ui, tabs } = setup({ namePrintFile: async (fileName, folder) => void named.push([fileName, folder]) });
+    const made = source();
+    if (made instanceof Document) tabs.add(made);
+    else await lifecycle.openDocument(made);
+    const printed: string[] = [];
+    ui.print = (printTitle) => void printed.push(printTitle);
+    await lifecycle.printDocument();
+    expect(printed).toEqual([title]);
+    expect(named).toEqual([file]);
   });
 });
 

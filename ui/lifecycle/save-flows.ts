@@ -1,6 +1,7 @@
 import type { Document } from '../model/document.svelte';
 import { nameWithExtension } from '../platform/file-types';
 import { sameVersion } from '../platform/types';
+import { fileNameOfTitle, titleOf } from './document-names';
 import { encodeText } from '../text/encode';
 import { encodingLabel, lineEndingLabel } from '../text/labels';
 import type { FlowContext } from './flow-context';
@@ -108,7 +109,9 @@ export async function saveDocumentAs(flow: FlowContext, target?: Document | null
     const record = await encodeForSave(flow, doc);
     if (!record) return false;
     const oldRef = doc.ref;
-    const suggested = nameWithExtension(doc.name, doc.kind);
+    // A note never saved is offered under what it calls itself, once it calls itself anything.
+    const named = doc.ref ? '' : fileNameOfTitle(await titleOf(flow, doc));
+    const suggested = nameWithExtension(named || doc.name, doc.kind);
     const saved = await flow.platform.saveAs(suggested, record.bytes, oldRef);
     if (!saved) return false;
     record.afterSave?.();

@@ -403,7 +403,7 @@ describe('saving', () => {
     ['README', 'text/html', []],
   ])('exporting %s asks with the right filters', async (name, type, filters) => {
     const bridge = fakeHost({}).on('pick_save', () => null);
-    expect(await adapterFor(bridge).exportFile(name, utf8(''), type)).toBe(false);
+    expect(await adapterFor(bridge).exportFile(name, utf8(''), type)).toBeNull();
     expect(bridge.calls[0].args).toEqual({ title: 'Export', suggested: name, near: null, filters, purpose: 'export', keep: [] });
   });
 
@@ -427,10 +427,16 @@ describe('saving', () => {
     expect(bridge.commands()).toEqual(['pick_save']);
   });
 
-  test('an export to a chosen place is written', async () => {
+  test('an export to a chosen place is written and answers the file written', async () => {
     const bridge = fakeHost({ '/out/page.html': docA }).on('pick_save', () => '/out/page.html');
-    expect(await adapterFor(bridge).exportFile('page.html', utf8('<p>'), 'text/html')).toBe(true);
+    expect(await adapterFor(bridge).exportFile('page.html', utf8('<p>'), 'text/html')).toEqual(pathRef('/out/page.html'));
     expect(bridge.commands()).toEqual(['pick_save', 'write_file']);
+  });
+
+  test('an exported page opens in the browser through the host', async () => {
+    const bridge = fakeHost({}).on('open_exported', () => null);
+    await adapterFor(bridge).openExported(pathRef('/out/page.html'));
+    expect(bridge.calls).toEqual([{ command: 'open_exported', args: { path: '/out/page.html' }, headers: undefined }]);
   });
 });
 
@@ -552,6 +558,12 @@ describe('shell services', () => {
     await expect(adapter.revealInFolder({ ...pathRef('/a.md'), native: null })).rejects.toThrow('This document isn’t saved to a file yet.');
     await adapter.revealInFolder(pathRef('/docs/a.md'));
     expect(bridge.calls).toEqual([{ command: 'reveal_path', args: { path: '/docs/a.md' }, headers: undefined }]);
+  });
+
+  test('namePrintFile tells the host the file a print to PDF proposes', async () => {
+    const bridge = fakeHost({}).on('window_print_file', () => null);
+    await adapterFor(bridge).namePrintFile('features.pdf', '/docs');
+    expect(bridge.calls).toEqual([{ command: 'window_print_file', args: { fileName: 'features.pdf', folder: '/docs' }, headers: undefined }]);
   });
 
   test('process start and start-up steps fall back quietly', async () => {

@@ -61,6 +61,10 @@ export interface HostCommands {
   window_close: { args: []; answer: null };
   open_url: { args: [{ url: string }]; answer: null };
   reveal_path: { args: [{ path: string }]; answer: null };
+  /** Opens a web page the user exported in the default browser; other files are refused. */
+  open_exported: { args: [{ path: string }]; answer: null };
+  /** The file the print dialog proposes for the window's next prints; `folder` null for the user's documents folder. */
+  window_print_file: { args: [{ fileName: string; folder: string | null }]; answer: null };
 }
 
 export type HostCommand = keyof HostCommands;
@@ -147,6 +151,8 @@ const ANSWERS: { [C in HostCommand]: Check<HostCommands[C]['answer']> } = {
   window_close: nothing,
   open_url: nothing,
   reveal_path: nothing,
+  open_exported: nothing,
+  window_print_file: nothing,
 };
 
 type BridgeArgs = Parameters<ShellBridge['invoke']> extends [string, ...infer Rest] ? Rest : never;

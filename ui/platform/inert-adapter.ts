@@ -46,6 +46,9 @@ export function createInertAdapter(setDocumentTitle: (title: string) => void): P
     draftFileOf: () => undefined,
     openDraftFile: async () => null,
     revealInFolder: unavailable,
+    openExported: unavailable,
+    // The browser's own print dialog names its files.
+    namePrintFile: async () => undefined,
     processStartMs: async () => null,
     startupSteps: async () => [],
     onCloseRequested: () => () => {},

@@ -136,8 +136,13 @@ export interface PlatformAdapter {
   fileVersion(ref: FileRef): Promise<FileVersion | null>;
   save(ref: FileRef, bytes: Uint8Array): Promise<SaveResult>;
   saveAs(name: string, bytes: Uint8Array, near?: FileRef | null): Promise<SaveResult | null>;
-  /** `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error. */
-  exportFile(name: string, bytes: Uint8Array, mediaType: string, keep?: readonly FileRef[]): Promise<boolean>;
+  /**
+   * Writes the export where the user chooses; answers the written file, or null when the user cancelled.
+   * `keep`: files the export must not replace (the open documents'); choosing one is refused as a user-facing error.
+   */
+  exportFile(name: string, bytes: Uint8Array, mediaType: string, keep?: readonly FileRef[]): Promise<FileRef | null>;
+  /** Opens an exported web page in the system's browser. */
+  openExported(ref: FileRef): Promise<void>;
   listRecent(): Promise<RecentListing[]>;
   openRecent(id: string): Promise<OpenedFile>;
   addRecent(ref: FileRef): Promise<void>;
@@ -156,6 +161,8 @@ export interface PlatformAdapter {
   draftFileOf(ref: FileRef | null): string | undefined;
   openDraftFile(path: unknown): Promise<OpenedFile | null>;
   revealInFolder(ref: FileRef): Promise<void>;
+  /** Names the file a print to PDF proposes: `fileName` in `folder`, or in a folder of the system's choice for null. */
+  namePrintFile(fileName: string, folder: string | null): Promise<void>;
   processStartMs(): Promise<number | null>;
   startupSteps(): Promise<[string, number | null][]>;
   onCloseRequested(handler: CloseHandler): () => void;

@@ -671,11 +671,13 @@ describe('blocks another program changed', () => {
   const marked = () => [...article.querySelectorAll('.changed-on-disk')].map((block) => block.textContent);
 
   test.each([
-    ['a newer version of the file taken in place', true, ['two!', 'new'], ['info: 2 changes']],
-    ['a new text from anywhere else', false, [], []],
-  ])('%s marks the changed blocks for a while: %s', async (_, inPlace, expected, toasts) => {
+    ['a newer version of the file taken in place', true, false, ['two!', 'new'], ['info: 2 changes in “a.md”.']],
+    ['a newer version of a followed file', true, true, ['two!', 'new'], []],
+    ['a new text from anywhere else', false, false, [], []],
+  ])('%s marks the changed blocks for a while', async (_, inPlace, following, expected, toasts) => {
     vi.useFakeTimers();
     const doc = await Document.fromOpened({ ref, bytes: bytes('one'), version: { modified: 1, size: 0, identity: null } });
+    doc.following = following;
     show('<p>one</p><p>two</p><p>three</p>', doc);
     if (inPlace) doc.load({ ref, bytes: bytes('two'), version: { modified: 2, size: 0, identity: null } }, { preserveScroll: true });
     else doc.replaceText('two');

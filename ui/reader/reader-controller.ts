@@ -268,6 +268,8 @@ export class ReaderController implements ReaderPane {
   }
 
   // Blocks a newer version of the file brought are marked for a while, and their count told.
+  // A followed file tells nothing more: it changes all the time, the marks show where, and
+  // a toast for every report would soon cover the end the user is watching.
   #markChanged(placed: readonly Element[]): void {
     const blocks = placed.filter((element) => element.isConnected && element.parentElement === this.#article);
     if (blocks.length === 0) return;
@@ -275,7 +277,10 @@ export class ReaderController implements ReaderPane {
     setTimeout(() => {
       for (const block of blocks) block.classList.remove(CHANGED_CLASS);
     }, CHANGE_MARK_MS);
-    this.#env.screen.toast(blocks.length === 1 ? '1 change' : `${blocks.length} changes`, 'info', 2000);
+    const doc = this.#shownDoc;
+    if (!doc || doc.following) return;
+    const count = blocks.length === 1 ? '1 change' : `${blocks.length} changes`;
+    this.#env.screen.toast(`${count} in “${doc.name}”.`, 'info', 2000);
   }
 
   /** The finishing pass over `placed`, or over every block when it is absent. */

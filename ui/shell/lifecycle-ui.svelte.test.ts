@@ -124,12 +124,14 @@ test('printing right after a tab switch shows the new tab', async () => {
   expect(printed).toEqual(['second']);
 });
 
-test('printing places the whole document before the page is printed', () => {
+test('printing places the whole document, and prints it under its title, then the window’s title is back', () => {
   const steps: string[] = [];
   const ui = new UiState(new TabStore());
   ui.reader = { placeAll: () => steps.push('place') } as Partial<ReaderPane> as ReaderPane;
-  const print = vi.spyOn(window, 'print').mockImplementation(() => void steps.push('print'));
-  shellLifecycleUi(ui, new RecentFiles(async () => []), () => undefined, { renderNow: async () => undefined }).print();
+  document.title = 'features.md – Nivra';
+  const print = vi.spyOn(window, 'print').mockImplementation(() => void steps.push(`print ${document.title}`));
+  shellLifecycleUi(ui, new RecentFiles(async () => []), () => undefined, { renderNow: async () => undefined }).print('Feature tour');
   print.mockRestore();
-  expect(steps).toEqual(['place', 'print']);
+  expect(steps).toEqual(['place', 'print Feature tour']);
+  expect(document.title).toBe('features.md – Nivra');
 });

@@ -12,7 +12,7 @@ export function shellLifecycleUi(
   scheduler: Pick<RenderScheduler, 'renderNow'>,
 ): LifecycleUi {
   return {
-    toast: (message, tone, durationMs) => ui.notices.toast(message, tone, durationMs),
+    toast: (message, tone, durationMs, actions) => ui.notices.toast(message, tone, durationMs, actions),
     ask: (request) => ui.questions.ask(request),
     get dialogOpen() {
       return ui.questions.shown !== null;
@@ -44,10 +44,17 @@ export function shellLifecycleUi(
       await tick();
       await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
     },
-    print: () => {
+    print: (title) => {
       // The reader holds only the blocks near the view; a printout needs every one.
       ui.reader?.placeAll?.();
-      window.print();
+      // The page's title is the printed document's: a PDF keeps it as its own.
+      const windowTitle = document.title;
+      document.title = title;
+      try {
+        window.print();
+      } finally {
+        document.title = windowTitle;
+      }
     },
     refreshRecent: () => void recent.refresh(),
     writeClipboard: (text) => navigator.clipboard.writeText(text),

@@ -1,9 +1,10 @@
-import type { ToastTone } from '../model/notices';
+import type { ToastAction, ToastTone } from '../model/notices';
 
 export interface Toast {
   id: number;
   message: string;
   tone: ToastTone;
+  actions: readonly ToastAction[];
 }
 
 export const TOAST_DURATION_MS = 4200;
@@ -20,11 +21,17 @@ export class Notices {
   }
 
   /** Shows a notification; errors stay at least seven seconds, and only the three newest are kept. */
-  toast(message: string, tone: ToastTone = 'info', duration = TOAST_DURATION_MS): void {
+  toast(message: string, tone: ToastTone = 'info', duration = TOAST_DURATION_MS, actions: readonly ToastAction[] = []): void {
     this.#counter += 1;
     const id = this.#counter;
-    this.#toasts = [...this.#toasts.slice(-(MAX_TOASTS - 1)), { id, message, tone }];
+    this.#toasts = [...this.#toasts.slice(-(MAX_TOASTS - 1)), { id, message, tone, actions }];
     setTimeout(() => this.dismiss(id), tone === 'error' ? Math.max(duration, ERROR_TOAST_MIN_MS) : duration);
+  }
+
+  /** Closes the notification, then does what its action does. */
+  choose(id: number, action: ToastAction): void {
+    this.dismiss(id);
+    action.run();
   }
 
   dismiss(id: number): void {

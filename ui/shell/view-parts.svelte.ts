@@ -1,12 +1,17 @@
 import type { Component } from 'svelte';
 import type { FileKind } from '../platform/file-types';
+import type { OutlineNote } from '../viewers/outline-note';
 
-/** The three pieces a structured kind shows: the reader-pane view, the status segment and the banner. */
+/**
+ * What a structured kind shows: the reader-pane view, the status segment and the banner,
+ * and what its empty outline says given the structure slot's summary.
+ */
 export interface ViewParts {
-  // Each kind's components take their own props; the shell passes the same set to every kind.
+  // Each kind's components and note take their own summary; the shell passes the slot's.
   View: Component<any>;
   Status: Component<any>;
   Bar: Component<any>;
+  outlineNote: (summary: any) => OutlineNote;
 }
 
 export type StructuredKind = Exclude<FileKind, 'markdown'>;

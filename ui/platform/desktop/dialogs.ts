@@ -64,9 +64,9 @@ export function createDialogsPart(invoke: HostInvoke, files: FileAccess): Dialog
           { cause: error },
         );
       }
-      if (chosen === null) return false;
-      await files.write(chosen, bytes);
-      return true;
+      if (chosen === null) return null;
+      const stat = await files.write(chosen, bytes);
+      return files.refFromPath(stat.path);
     },
   };
 }

@@ -11,7 +11,14 @@ const DIRECTIONS: readonly string[] = ['back', 'forward'] satisfies BackForward[
 
 type WindowPart = Pick<
   PlatformAdapter,
-  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'onBackForward' | 'openExternal' | 'revealInFolder'
+  | 'setWindowTitle'
+  | 'onCloseRequested'
+  | 'onMenuAction'
+  | 'onBackForward'
+  | 'openExternal'
+  | 'revealInFolder'
+  | 'namePrintFile'
+  | 'openExported'
 >;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
@@ -89,6 +96,19 @@ export function createWindowPart(
     async revealInFolder(ref) {
       if (!ref.native) throw new UserFacingError('This document isn’t saved to a file yet.');
       await invoke('reveal_path', { path: ref.native });
+    },
+
+    async openExported(ref) {
+      if (!ref.native) throw new UserFacingError('This page isn’t saved to a file.');
+      try {
+        await invoke('open_exported', { path: ref.native });
+      } catch {
+        throw new UserFacingError('The page couldn’t be opened in your browser.');
+      }
+    },
+
+    async namePrintFile(fileName, folder) {
+      await invoke('window_print_file', { fileName, folder });
     },
   };
 }

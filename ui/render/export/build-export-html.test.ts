@@ -8,6 +8,7 @@ import { fakeColouring } from '../fake-colour-worker';
 import { setHighlightEnvironmentForTesting } from '../highlight-blocks';
 import { loadSanitizer, sanitizeSvg } from '../sanitizer';
 import { buildExportHtml } from './build-export-html';
+import { exportDocumentPage } from './export-document';
 
 const source = [
   '# Trip notes',
@@ -65,7 +66,7 @@ function mainOf(page: string): Element {
 
 describe('building the page', () => {
   it('colours code, draws diagrams in the light palette and strips the markers', async () => {
-    const page = await buildExportHtml('trip.md', html(), DEFAULT_SETTINGS);
+    const page = await buildExportHtml('trip', html(), DEFAULT_SETTINGS);
     const main = mainOf(page);
     expect(page).toContain('<title>trip</title>');
     expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
@@ -83,7 +84,7 @@ describe('building the page', () => {
   });
 
   it('turns remote pictures into links to their addresses when asked for links', async () => {
-    const main = mainOf(await buildExportHtml('trip.md', html(), DEFAULT_SETTINGS, 'links'));
+    const main = mainOf(await buildExportHtml('trip', html(), DEFAULT_SETTINGS, 'links'));
     expect(main.querySelector('a[href="https://example.com/far.png"]')?.textContent).toBe('far');
     expect(main.querySelector('[src*="example.com"], [poster]')).toBeNull();
   });
@@ -99,13 +100,13 @@ describe('building the page', () => {
       if (this.ownerDocument === document && /^https?:/.test(value)) given.push(`${name}=${value}`);
       setAttribute.call(this, name, value);
     });
-    await buildExportHtml('trip.md', html(), { ...DEFAULT_SETTINGS, remoteImages }, remoteMedia);
+    await buildExportHtml('trip', html(), { ...DEFAULT_SETTINGS, remoteImages }, remoteMedia);
     expect(given).toEqual([]);
   });
 
   it('writes the application style sheets in, light whatever the theme', async () => {
     document.documentElement.dataset.theme = 'dark';
-    const page = await buildExportHtml('a.md', '<p>x</p>', { ...DEFAULT_SETTINGS, theme: 'dark' });
+    const page = await buildExportHtml('a', '<p>x</p>', { ...DEFAULT_SETTINGS, theme: 'dark' });
     delete document.documentElement.dataset.theme;
     expect(page).toContain('<html lang="en" data-theme="light">');
     expect(page).toContain('--paper: #ffffff;');
@@ -115,7 +116,7 @@ describe('building the page', () => {
   });
 
   it('leaves diagrams as source when drawing is turned off', async () => {
-    const page = await buildExportHtml('a.md', html(), { ...DEFAULT_SETTINGS, renderDiagrams: false });
+    const page = await buildExportHtml('a', html(), { ...DEFAULT_SETTINGS, renderDiagrams: false });
     expect(mainOf(page).querySelector('.mermaid-diagram')).toBeNull();
     expect(themes).toEqual([]);
   });
@@ -137,7 +138,7 @@ describe('building the page', () => {
     ['the diagram library', () => (libraryFails = true), 'offline'],
   ])('fails without leaving anything behind when %s cannot be loaded', async (_, breakIt, message) => {
     breakIt();
-    await expect(buildExportHtml('a.md', html(), DEFAULT_SETTINGS)).rejects.toThrow(message);
+    await expect(buildExportHtml('a', html(), DEFAULT_SETTINGS)).rejects.toThrow(message);
     expect(document.body.children).toHaveLength(0);
   });
 
@@ -150,14 +151,25 @@ describe('building the page', () => {
       `<div class="code-block"><pre><code class="language-${language}">return 1;</code></pre></div>`,
     ]);
     let page: string | null = null;
-    void buildExportHtml('a.md', blocks.join(''), DEFAULT_SETTINGS).then((built) => (page = built));
+    void buildExportHtml('a', blocks.join(''), DEFAULT_SETTINGS).then((built) => (page = built));
     while (page === null) await vi.advanceTimersByTimeAsync(COLOUR_BUDGET_MS / 10);
     const coloured = [...mainOf(page).querySelectorAll('code')].map((code) => code.classList.contains('hljs'));
     expect(coloured).toEqual(blocks.map((_, index) => index % 2 === 1));
   });
 
   it('links the math style sheet when the document has typeset math', async () => {
-    const page = await buildExportHtml('a.md', '<p><span class="katex">x</span></p>', DEFAULT_SETTINGS);
+    const page = await buildExportHtml('a', '<p><span class="katex">x</span></p>', DEFAULT_SETTINGS);
     expect(page).toContain('<link rel="stylesheet" href="https://cdn.jsdelivr.net/npm/katex@0.16.47/dist/katex.min.css">');
+  });
+});
+
+describe('the page of a document', () => {
+  it.each([
+    ['its front matter title', '---\ntitle: Feature tour\n---\n\n# Features\n', 'Feature tour'],
+    ['its first heading', 'Intro.\n\n## The *feature* tour\n', 'The feature tour'],
+    ['its file name without either', 'Words.\n', 'features'],
+  ])('is titled by %s', async (_source, text, title) => {
+    const page = await exportDocumentPage('features.md', text, DEFAULT_SETTINGS);
+    expect(new DOMParser().parseFromString(page, 'text/html').title).toBe(title);
   });
 });

@@ -5,7 +5,7 @@ import { applyCachedHighlights, highlightCodeBlocks } from '../highlight-blocks'
 import readingTypography from '../markdown-body.css?raw';
 import highlightColours from '../highlight-tokens.css?raw';
 import { readingProperties } from '../reading-properties';
-import { exportPage, exportTitle } from './export-template';
+import { exportPage } from './export-template';
 import { prepareExportContent } from './prepare-export';
 
 // Laid out but out of sight, so that diagrams can measure their text.
@@ -21,12 +21,12 @@ async function finishBlocks(container: HTMLElement, settings: Settings): Promise
 /**
  * The self-contained page of a rendered document: code coloured, diagrams drawn in the
  * light palette, the application's style sheets written in and a policy that runs no
- * script. Remote media keep their addresses, to load wherever the page is opened, unless
- * `remoteMedia` is "links". Rejects when the highlighter or the diagram library cannot be
- * loaded.
+ * script, titled `title`. Remote media keep their addresses, to load wherever the page is
+ * opened, unless `remoteMedia` is "links". Rejects when the highlighter or the diagram
+ * library cannot be loaded.
  */
 export async function buildExportHtml(
-  name: string,
+  title: string,
   html: string,
   settings: Settings,
   remoteMedia: 'addresses' | 'links' = 'addresses',
@@ -46,7 +46,7 @@ export async function buildExportHtml(
   const content = document.implementation.createHTMLDocument('').adoptNode(container);
   prepareExportContent(content, remoteMedia === 'addresses');
   return exportPage({
-    title: exportTitle(name),
+    title,
     hasMath: content.querySelector('.katex') !== null,
     reading: readingProperties(settings),
     styleSheets: [themeTokens, readingTypography, highlightColours],

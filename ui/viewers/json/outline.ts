@@ -1,5 +1,7 @@
 import type { OutlineEntry } from '../../render/render-result';
+import type { OutlineNote } from '../outline-note';
 import { isArrayItem, isContainer, nodeKey, nodeLine, type JsonIndex } from './json-index';
+import type { JsonSummary } from './summary';
 
 const OUTLINE_LIMIT = 500;
 const MEMBERS_PER_ENTRY = 50;
@@ -44,4 +46,11 @@ export function nodeOfOutlineId(index: JsonIndex, outlineId: string): number | n
   if (!match) return null;
   const id = Number(match[1]);
   return id < index.tree.count ? id : null;
+}
+
+/** What an empty JSON outline says, from the document's summary (null before the first parse). */
+export function jsonOutlineNote(summary: Pick<JsonSummary, 'valid'> | null): OutlineNote {
+  return summary && !summary.valid
+    ? ['No contents while the JSON is invalid.', 'Once it is valid, the contents list the members of its top-level object or array.']
+    : ['No members to list.', 'The contents list the members of the top-level object or array.'];
 }

@@ -1,4 +1,6 @@
 import type { OutlineEntry } from '../../render/render-result';
+import type { OutlineNote } from '../outline-note';
+import type { XmlSummary } from './summary';
 import { XmlKind } from './tree';
 import { nodeAttributes, nodeLine, nodeName, type XmlAttribute, type XmlIndex } from './xml-index';
 
@@ -84,4 +86,11 @@ export function outlineNode(index: XmlIndex, outlineId: string): number | null {
   if (!match) return null;
   const id = Number(match[1]);
   return id > 0 && id < index.tree.count ? id : null;
+}
+
+/** What an empty XML outline says, from the document's summary (null before the first parse). */
+export function xmlOutlineNote(summary: Pick<XmlSummary, 'wellFormed'> | null): OutlineNote {
+  return summary && !summary.wellFormed
+    ? ['No contents while the XML is not well-formed.', 'Once it is, the contents list the elements inside its root element.']
+    : ['No child elements to list.', 'The contents list the elements inside the root element.'];
 }
