@@ -1,9 +1,9 @@
 import type { UiState } from './ui-state.svelte';
 
 /**
- * Opens the search of the pane in front: the editor's in edit mode, else the reader's find
- * bar, else the search field of the structured view in the reader's place. Answers whether
- * there was one.
+ * Opens the search of the pane in front: the editor's in edit mode, else the find bar of the
+ * reader or of the plain text view in its place, else the search field of the structured
+ * view there. Answers whether there was one.
  */
 export function findInDocument(ui: Pick<UiState, 'mode' | 'editor' | 'reader' | 'readerFind'>): boolean {
   if (ui.mode === 'edit') return ui.editor?.openSearch() ?? false;

@@ -2,7 +2,7 @@ import type { TextSlices } from '../../text/piece-text';
 import { MATCH_LIMIT, matchCounter, type SearchEnvironment } from '../tree-search';
 
 /** What a key that reached the window asks of find; the shell, which owns the keys, decides. */
-export type FindKeys = (event: KeyboardEvent, open: boolean, inBar: boolean) => 'open' | 'next' | 'previous' | null;
+export type FindKeys = (event: KeyboardEvent, open: boolean, inBar: boolean) => 'next' | 'previous' | null;
 
 /** Typing waits this long for the next key before searching. */
 export const TEXT_FIND_DELAY_MS = 200;
