@@ -252,8 +252,8 @@ describe.skipIf(!mountable)('saving where the disk refuses', () => {
   async function typeInto(folder: string, word: string): Promise<void> {
     const file = join(disk, folder, 'doc.md');
     await app.session.run(`
-      [...document.querySelectorAll('[role=tab]')].find((tab) => tab.title === ${JSON.stringify(file)}).click();
-      ${waitFor(`document.querySelector('[role=tab][aria-selected=true]')?.title === ${JSON.stringify(file)}`)};
+      [...document.querySelectorAll('[role=tab]')].find((tab) => tab.getAttribute('aria-description') === ${JSON.stringify(file)}).click();
+      ${waitFor(`document.querySelector('[role=tab][aria-selected=true]')?.getAttribute('aria-description') === ${JSON.stringify(file)}`)};
     `);
     await typeAtEnd(app, word);
   }
