@@ -1,12 +1,11 @@
 // Diagrams whose source names pictures and style sheets on the internet: while "Load images
 // from the internet automatically" is off, neither the window nor the command line may
 // contact the server they name.
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, launchApp, PATIENCE_MS, runProgram } from './app';
 import { waitFor } from './page';
+import { startRecordingServer, type RecordingServer } from './recording-server';
 
 const picture = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
@@ -28,32 +27,22 @@ function diagrams(address: string): string[] {
 }
 
 describe('diagrams naming pictures on the internet', () => {
-  let server: Server;
+  let server: RecordingServer;
   let address: string;
   let folder: string;
-  const requests: string[] = [];
 
   beforeAll(async () => {
-    server = createServer((request, response) => {
-      requests.push(request.url ?? '');
-      response.writeHead(200, { 'content-type': 'image/png' });
-      response.end(picture);
-    });
-    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-    address = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    server = await startRecordingServer(picture);
+    address = server.address;
     const text = ['# Far diagrams', '', ...diagrams(address).flatMap((source) => ['```mermaid', source, '```', '']), 'The end.'].join('\n');
     folder = fixtureFolder({ 'far.md': text });
   });
 
   afterAll(async () => {
-    await new Promise((resolve) => server?.close(resolve));
+    await server?.close();
   });
 
-  // One request of our own goes last, so every request made before it has been counted.
-  async function requestsMade(): Promise<string[]> {
-    await fetch(`${address}/last`);
-    return requests.splice(0).filter((url) => url !== '/last');
-  }
+  const requestsMade = () => server.requestsMade();
 
   it('draws them in the window without a request', async () => {
     const app = await launchApp({ files: [join(folder, 'far.md')] });

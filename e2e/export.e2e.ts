@@ -1,14 +1,13 @@
 // @vitest-environment jsdom
 import { execFile, execFileSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { binary, eventually, fixtureFolder, freshFolders, launchApp, launchBrowser, PATIENCE_MS, runProgram, type RunningApp } from './app';
 import { clickButton, toastTexts, waitFor } from './page';
+import { startRecordingServer, type RecordingServer } from './recording-server';
 
 // A 40 × 20 red picture, so a shown image can be told from a missing one.
 const redPicture = Buffer.from(
@@ -234,33 +233,22 @@ describe('exporting a document', () => {
 });
 
 describe('exporting a document with media from the internet, from the command line', () => {
-  let server: Server;
+  let server: RecordingServer;
   let address: string;
   let folder: string;
-  const requests: string[] = [];
 
   beforeAll(async () => {
-    server = createServer((request, response) => {
-      requests.push(request.url ?? '');
-      response.writeHead(200, { 'content-type': 'image/png' });
-      response.end(redPicture);
-    });
-    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-    address = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    server = await startRecordingServer(redPicture);
+    address = server.address;
     const text = `# Far away\n\n![far](${address}/far.png)\n\n<video src="${address}/clip.mp4" poster="${address}/poster.png"></video>\n`;
     folder = fixtureFolder({ 'remote.md': text });
   });
 
   afterAll(async () => {
-    await new Promise((resolve) => server?.close(resolve));
+    await server?.close();
   });
 
-  // Answers the requests the program made; one of our own goes last, so those made before
-  // the program ended have been counted.
-  async function requestsMade(): Promise<string[]> {
-    await fetch(`${address}/last`);
-    return requests.splice(0).filter((url) => url !== '/last');
-  }
+  const requestsMade = () => server.requestsMade();
 
   it('keeps the addresses of remote media in the page without loading them', async () => {
     const { code, stderr } = await exportFromCommandLine(['--export-html', 'remote.html', 'remote.md'], folder);

@@ -1,5 +1,6 @@
 import './styles/themes.css';
 import './styles/controls.css';
+import './styles/find-bar.css';
 import { mount } from 'svelte';
 import App from './App.svelte';
 import { tabStore } from './model/tabs.svelte';
