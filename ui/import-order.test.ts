@@ -19,9 +19,10 @@ const levels: Record<string, number> = {
   lifecycle: 3,
   viewers: 3,
   reader: 4,
-  shell: 5,
+  kinds: 5,
+  shell: 6,
 };
-const ROOT_LEVEL = 6;
+const ROOT_LEVEL = 7;
 
 /** Same-level edges that are part of the design: importer path prefix, imported path prefix. */
 const allowedEdges: readonly [from: string, to: string][] = [
@@ -129,6 +130,8 @@ describe('the import rule', () => {
     ['the render pipeline using the reader', 'ui/render/a.ts', "import { b } from '../reader/b';", ['ui/render/a.ts -> ui/reader/b']],
     ['an allowed edge across one level', 'ui/viewers/json/a.ts', "import { b } from '../../editor/load-editor';", []],
     ['a folder without a level', 'ui/render/a.ts', "import { b } from '../elsewhere/b';", ['ui/render/a.ts -> ui/elsewhere/b (folder without a level)']],
+    ['a kind using its viewer', 'ui/kinds/structured.ts', "const parts = () => import('../viewers/json/parts');", []],
+    ['a kind using the shell', 'ui/kinds/markdown.ts', "import { x } from '../shell/x';", ['ui/kinds/markdown.ts -> ui/shell/x']],
     ['a package import', 'ui/model/a.ts', "import { mount } from 'svelte';", []],
     ['the text decoder slicing its work', 'ui/text/decode.ts', "import { nextTask } from '../tasks/slices';", []],
     ['the slicing helper using the platform', 'ui/tasks/slices.ts', "import { x } from '../platform/x';", ['ui/tasks/slices.ts -> ui/platform/x']],

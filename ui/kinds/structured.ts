@@ -1,0 +1,26 @@
+import type { FileKind } from '../platform/file-types';
+import type { DocumentKind, KindParts } from './kind';
+
+/**
+ * A kind shown as a tree, whose parse machinery publishes each parse's outline and summary into
+ * the structure slot. Its parts load the first time a document of the kind is active.
+ */
+function structuredKind(kind: FileKind, parts: () => Promise<KindParts>): DocumentKind {
+  return {
+    kind,
+    parts,
+    renders: () => false,
+    analysis(doc, { structure }) {
+      const published = structure.doc === doc;
+      return {
+        outline: published ? structure.outline : [],
+        stats: null,
+        summary: published ? structure.summary : null,
+        pending: !published,
+      };
+    },
+  };
+}
+
+export const jsonKind = structuredKind('json', () => import('../viewers/json/parts'));
+export const xmlKind = structuredKind('xml', () => import('../viewers/xml/parts'));
