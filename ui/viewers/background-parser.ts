@@ -12,6 +12,14 @@ export function requestText(request: ParseRequest): string {
   return receivedText(request.text);
 }
 
+/** Answers every parse request posted to the worker this runs in. */
+export function serveParseRequests<Answer>(answer: (request: ParseRequest) => { answer: Answer; transfer: Transferable[] }): void {
+  addEventListener('message', (event: MessageEvent<ParseRequest>) => {
+    const reply = answer(event.data);
+    postMessage(reply.answer, { transfer: reply.transfer });
+  });
+}
+
 /** The part of a `Worker` the background parser uses. */
 export interface ParseWorkerPort<Answer> {
   postMessage(request: ParseRequest, transfer: Transferable[]): void;
