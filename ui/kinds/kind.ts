@@ -77,9 +77,14 @@ export interface KindAnalysis {
   pending: boolean;
 }
 
+/** The line icons a kind's tabs may show. */
+export type KindIcon = 'markdown' | 'braces' | 'code' | 'list';
+
 /** One kind of document: how its text is analysed, what it shows, and where its parts come from. */
 export interface DocumentKind {
   readonly kind: FileKind;
+  /** Its tabs' icon. */
+  readonly icon: KindIcon;
   /** Its parts: at hand, or loaded the first time a document of the kind is active. */
   readonly parts: KindParts | (() => Promise<KindParts>);
   /** Whether the render scheduler converts the document's text. */

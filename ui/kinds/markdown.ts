@@ -10,6 +10,7 @@ import MarkdownView from './MarkdownView.svelte';
  */
 export const markdownKind: DocumentKind = {
   kind: 'markdown',
+  icon: 'markdown',
   parts: {
     View: MarkdownView,
     Status: MarkdownStatus,

@@ -1,13 +1,14 @@
 import type { FileKind } from '../platform/file-types';
-import type { DocumentKind, KindParts } from './kind';
+import type { DocumentKind, KindIcon, KindParts } from './kind';
 
 /**
  * A kind shown as a tree, whose parse machinery publishes each parse's outline and summary into
  * the structure slot. Its parts load the first time a document of the kind is active.
  */
-function structuredKind(kind: FileKind, parts: () => Promise<KindParts>): DocumentKind {
+function structuredKind(kind: FileKind, icon: KindIcon, parts: () => Promise<KindParts>): DocumentKind {
   return {
     kind,
+    icon,
     parts,
     renders: () => false,
     analysis(doc, { structure }) {
@@ -22,5 +23,5 @@ function structuredKind(kind: FileKind, parts: () => Promise<KindParts>): Docume
   };
 }
 
-export const jsonKind = structuredKind('json', () => import('../viewers/json/parts'));
-export const xmlKind = structuredKind('xml', () => import('../viewers/xml/parts'));
+export const jsonKind = structuredKind('json', 'braces', () => import('../viewers/json/parts'));
+export const xmlKind = structuredKind('xml', 'code', () => import('../viewers/xml/parts'));

@@ -5,6 +5,7 @@ import TextView from './TextView.svelte';
 /** A text shown as it is, such as a log: nothing to analyse, no sections. */
 export const textKind: DocumentKind = {
   kind: 'log',
+  icon: 'list',
   parts: { View: TextView, outlineNote: () => PLAIN_TEXT_OUTLINE_NOTE },
   renders: () => false,
   analysis: () => NO_ANALYSIS,
