@@ -1,4 +1,5 @@
-import { flushSync } from 'svelte';
+import { flushSync, tick } from 'svelte';
+import { SvelteMap } from 'svelte/reactivity';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { Document, MARKDOWN_RENDER_LIMIT } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
@@ -9,6 +10,14 @@ let stop: () => void = () => {};
 afterEach(() => stop());
 
 function setup(...docs: Document[]) {
+  // What the panes show, as a reactive value the followers read.
+  const view = new SvelteMap([['shown', 0]]);
+  const releases: number[] = [];
+  let followed = 0;
+  const keepAtEnd = vi.fn(() => {
+    const turn = ++followed;
+    return () => releases.push(turn);
+  });
   const tabs = new TabStore();
   for (const doc of docs) tabs.add(doc);
   const settings = new SettingsStore(null, null);
@@ -19,7 +28,7 @@ function setup(...docs: Document[]) {
   });
   const lifecycle = { scheduleDrafts: vi.fn(), scheduleSession: vi.fn(), syncWatches };
   const updateWindowTitle = vi.fn();
-  stop = followDocuments({ tabs, settings, scheduler, lifecycle, updateWindowTitle });
+  stop = followDocuments({ tabs, settings, scheduler, lifecycle, updateWindowTitle, shown: () => view.get('shown'), keepAtEnd });
   flushSync();
   const calls = () => ({
     title: updateWindowTitle.mock.calls.length,
@@ -32,7 +41,8 @@ function setup(...docs: Document[]) {
   const clear = () => {
     for (const mock of [updateWindowTitle, scheduler.schedule, scheduler.keepOnly, ...Object.values(lifecycle)]) mock.mockClear();
   };
-  return { tabs, settings, calls, clear };
+  const ends = () => ({ followed, releases: [...releases] });
+  return { tabs, settings, view, calls, clear, ends };
 }
 
 const none = { title: 0, renders: [], kept: 0, drafts: 0, session: 0, watches: 0 };
@@ -110,5 +120,40 @@ describe('the document followers', () => {
     doc.setTextFromEditor('more');
     flushSync();
     expect(calls()).toEqual(none);
+  });
+});
+
+describe('following the end', () => {
+  test('a followed document is taken to its end once shown, again after each change and new content, and let go when no longer followed', async () => {
+    const doc = Document.fromText('run.md', 'one');
+    const { view, ends } = setup(doc);
+    await tick();
+    expect(ends()).toEqual({ followed: 0, releases: [] });
+    doc.following = true;
+    flushSync();
+    await tick();
+    expect(ends()).toEqual({ followed: 1, releases: [] });
+    doc.replaceText('one\ntwo');
+    flushSync();
+    await tick();
+    expect(ends()).toEqual({ followed: 2, releases: [1] });
+    view.set('shown', 1);
+    flushSync();
+    await tick();
+    expect(ends()).toEqual({ followed: 3, releases: [1, 2] });
+    doc.following = false;
+    flushSync();
+    await tick();
+    expect(ends()).toEqual({ followed: 3, releases: [1, 2, 3] });
+  });
+
+  test('a change that comes before the panes show the last one is not followed twice', async () => {
+    const doc = Document.fromText('run.md', 'one');
+    doc.following = true;
+    const { ends } = setup(doc);
+    doc.replaceText('two');
+    flushSync();
+    await tick();
+    expect(ends()).toEqual({ followed: 1, releases: [] });
   });
 });

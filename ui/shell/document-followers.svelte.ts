@@ -1,4 +1,4 @@
-import { untrack } from 'svelte';
+import { tick, untrack } from 'svelte';
 import { documentKind } from '../kinds/kinds';
 import type { Lifecycle } from '../lifecycle/lifecycle';
 import type { TabStore } from '../model/tabs.svelte';
@@ -13,13 +13,17 @@ export interface DocumentFollowers {
   scheduler: Pick<RenderScheduler, 'schedule' | 'keepOnly'>;
   lifecycle: Pick<Lifecycle, 'scheduleDrafts' | 'scheduleSession' | 'syncWatches'>;
   updateWindowTitle(): void;
+  /** What the panes show: reading it subscribes to each mode switch and each new content shown. */
+  shown(): unknown;
+  /** Takes a followed document's panes to their end and keeps them there as they grow; answers the release. */
+  keepAtEnd(): () => void;
 }
 
 /**
  * Follows the open documents and the settings they depend on, each change to its one owner:
- * the active document's title and renders, the render cache of the open ones, every one's
- * draft and place among the tabs kept for the next start, and the files watched. Each is
- * told once at the start and again on every change it depends on, until the answered stop.
+ * the active document's title, renders and followed end, the render cache of the open ones,
+ * every one's draft and place among the tabs kept for the next start, and the files watched.
+ * Each is told once at the start and again on every change it depends on, until the answered stop.
  */
 export function followDocuments(followers: DocumentFollowers): () => void {
   const { tabs, settings, scheduler, lifecycle } = followers;
@@ -68,5 +72,23 @@ export function followDocuments(followers: DocumentFollowers): () => void {
 
     // The open documents' files and the setting; reading them in the sync is what re-runs it.
     $effect(() => lifecycle.syncWatches());
+
+    // A followed document's panes go to their end after every change, content shown and mode
+    // switch, once the panes show it.
+    $effect(() => {
+      const doc = tabs.active;
+      if (!doc?.following) return;
+      void doc.revision;
+      followers.shown();
+      let live = true;
+      let release = () => {};
+      void tick().then(() => {
+        if (live) release = followers.keepAtEnd();
+      });
+      return () => {
+        live = false;
+        release();
+      };
+    });
   });
 }
