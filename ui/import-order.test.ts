@@ -6,21 +6,23 @@ import { describe, expect, test } from 'vitest';
 // only. Folders of one level stay apart too, except for the edges allowed below; where a
 // lower folder needs something from a higher one, it declares a port the higher one fills.
 const levels: Record<string, number> = {
-  platform: 0,
-  text: 0,
-  styles: 0,
-  public: 0,
-  model: 1,
-  settings: 1,
-  commands: 2,
-  render: 2,
-  editor: 2,
-  lifecycle: 2,
-  viewers: 2,
-  reader: 3,
-  shell: 4,
+  tasks: 0,
+  platform: 1,
+  text: 1,
+  styles: 1,
+  public: 1,
+  model: 2,
+  settings: 2,
+  commands: 3,
+  render: 3,
+  editor: 3,
+  lifecycle: 3,
+  viewers: 3,
+  reader: 4,
+  kinds: 5,
+  shell: 6,
 };
-const ROOT_LEVEL = 5;
+const ROOT_LEVEL = 7;
 
 /** Same-level edges that are part of the design: importer path prefix, imported path prefix. */
 const allowedEdges: readonly [from: string, to: string][] = [
@@ -128,7 +130,11 @@ describe('the import rule', () => {
     ['the render pipeline using the reader', 'ui/render/a.ts', "import { b } from '../reader/b';", ['ui/render/a.ts -> ui/reader/b']],
     ['an allowed edge across one level', 'ui/viewers/json/a.ts', "import { b } from '../../editor/load-editor';", []],
     ['a folder without a level', 'ui/render/a.ts', "import { b } from '../elsewhere/b';", ['ui/render/a.ts -> ui/elsewhere/b (folder without a level)']],
+    ['a kind using its viewer', 'ui/kinds/structured.ts', "const parts = () => import('../viewers/json/parts');", []],
+    ['a kind using the shell', 'ui/kinds/markdown.ts', "import { x } from '../shell/x';", ['ui/kinds/markdown.ts -> ui/shell/x']],
     ['a package import', 'ui/model/a.ts', "import { mount } from 'svelte';", []],
+    ['the text decoder slicing its work', 'ui/text/decode.ts', "import { nextTask } from '../tasks/slices';", []],
+    ['the slicing helper using the platform', 'ui/tasks/slices.ts', "import { x } from '../platform/x';", ['ui/tasks/slices.ts -> ui/platform/x']],
   ])('%s', (_name, path, text, expected) => {
     expect(wrongEdges([{ path, text }])).toEqual(expected);
   });

@@ -1,8 +1,7 @@
+import { SliceClock } from '../tasks/slices';
 import { MATCH_LIMIT, type SearchEnvironment } from '../viewers/tree-search';
 
 export { MATCH_LIMIT, type SearchEnvironment } from '../viewers/tree-search';
-
-const SLICE_MS = 12;
 
 /** A match: the block and the span of its rendered text. */
 export interface FindMatch {
@@ -58,11 +57,11 @@ export async function findInBlocks(
   const needle = foldCase(query);
   const matches: FindMatch[] = [];
   if (needle === '') return { matches, capped: false };
-  let sliceStart = env.now();
+  const slice = new SliceClock(env.now);
   for (let block = 0; block < blockCount; block++) {
-    if (env.now() - sliceStart > SLICE_MS) {
+    if (slice.spent) {
       await env.pause();
-      sliceStart = env.now();
+      slice.restart();
     }
     if (cancelled()) return null;
     const text = blocks.text(block);
@@ -76,11 +75,11 @@ export async function findInBlocks(
 
 /** Reads every block's text ahead of a search, in slices that yield, until `cancelled` says to stop. */
 export async function readBlocks(blockCount: number, blocks: FoldedBlocks, env: SearchEnvironment, cancelled: () => boolean): Promise<void> {
-  let sliceStart = env.now();
+  const slice = new SliceClock(env.now);
   for (let block = 0; block < blockCount; block++) {
-    if (env.now() - sliceStart > SLICE_MS) {
+    if (slice.spent) {
       await env.pause();
-      sliceStart = env.now();
+      slice.restart();
     }
     if (cancelled()) return;
     blocks.text(block);

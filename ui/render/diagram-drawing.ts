@@ -5,6 +5,7 @@ import { loadFramedLibrary } from './diagram-frame';
 import { diagramConfig, type DiagramTheme } from './diagram-options';
 import { FifoCache } from './fifo-cache';
 import { loadSanitizer, sanitizeSvg } from './sanitizer';
+import { nextTask } from '../tasks/slices';
 
 /** The part of the diagram library the drawing uses. */
 export interface DiagramLibrary {
@@ -31,7 +32,7 @@ const pageEnvironment: DrawingEnvironment = {
   sanitizeSvg,
   // The library draws a diagram's promise chain without giving the page a turn, so a
   // document with many diagrams would hold the page for the whole pass.
-  nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  nextTask,
   now: () => performance.now(),
 };
 

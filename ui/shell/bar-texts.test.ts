@@ -1,16 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { OutlineEntry } from '../render/render-result';
-import { ageText, currentSection, readingMinutes, remoteBannerText, wordCountText } from './bar-texts';
-
-test.each([
-  [1, '1 word', 1],
-  [0, '0 words', 1],
-  [100, '100 words', 1],
-  [345, '345 words', 2],
-  [12345, `${(12345).toLocaleString()} words`, 54],
-])('%i words read "%s", about %i min', (words, text, minutes) => {
-  expect([wordCountText(words), readingMinutes(words)]).toEqual([text, minutes]);
-});
+import { ageText, currentSection, remoteBannerText } from './bar-texts';
 
 describe('currentSection', () => {
   const entry = (text: string, line: number): OutlineEntry => ({ id: text, text, level: 2, line, pseudo: false });

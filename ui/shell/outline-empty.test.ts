@@ -1,5 +1,7 @@
 import { render } from '@testing-library/svelte';
 import { afterEach, describe, expect, test } from 'vitest';
+import { documentKind } from '../kinds/kinds';
+import type { KindParts } from '../kinds/kind';
 import { Document, MARKDOWN_RENDER_LIMIT } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { SettingsStore } from '../settings/settings.svelte';
@@ -8,13 +10,14 @@ import { xmlOutlineNote } from '../viewers/xml/outline';
 import { outlineEmptyNote } from './outline-empty';
 import OutlinePane from './OutlinePane.svelte';
 import { UiState } from './ui-state.svelte';
-import type { ViewParts } from './view-parts.svelte';
 
 afterEach(() => {
   document.body.innerHTML = '';
 });
 
-type NoteParts = Pick<ViewParts, 'outlineNote'>;
+type NoteParts = Pick<KindParts, 'outlineNote'>;
+const markdown = documentKind('markdown').parts as KindParts;
+const text = documentKind('log').parts as KindParts;
 const json: NoteParts = { outlineNote: jsonOutlineNote };
 const xml: NoteParts = { outlineNote: xmlOutlineNote };
 const headings = [
@@ -33,9 +36,11 @@ function emptyPaneLines(doc: Document, parts: NoteParts | null, summary: unknown
 
 describe('an empty outline says what the kind of document lists', () => {
   test.each([
-    ['Markdown', Document.fromText('notes.md', 'Just words.'), null, null, headings],
-    ['plain text', Document.fromText('notes.txt', 'Just words.'), null, null, ['Plain text has no sections.']],
-    ['a Markdown text too large to render', Document.fromText('log.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)), null, null, ['Plain text has no sections.']],
+    ['Markdown', Document.fromText('notes.md', 'Just words.'), markdown, null, headings],
+    ['plain text', Document.fromText('notes.txt', 'Just words.'), markdown, null, ['Plain text has no sections.']],
+    ['a Markdown text too large to render', Document.fromText('log.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)), markdown, null, ['Plain text has no sections.']],
+    ['a log', Document.fromText('run.log', '# not a heading'), text, null, ['Plain text has no sections.']],
+    ['a kind whose parts are still loading', Document.fromText('data.json', '{}'), null, null, ['Plain text has no sections.']],
     [
       'valid JSON without members',
       Document.fromText('data.json', '42'),

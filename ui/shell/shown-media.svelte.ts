@@ -1,3 +1,4 @@
+import { documentKind } from '../kinds/kinds';
 import type { Document } from '../model/document.svelte';
 
 /**
@@ -16,11 +17,12 @@ export class ShownMedia {
 
   /**
    * How many remote media the reader held back in this document. Only the reader counts
-   * them, and only for the Markdown document it last showed: any other document has none.
+   * them, and only for the document it last showed while that is still of a kind it renders:
+   * any other document has none.
    */
   blockedIn(doc: Document | null): number {
     const { count, doc: counted } = this.#blocked;
-    return doc !== null && doc === counted && doc.kind === 'markdown' ? count : 0;
+    return doc !== null && doc === counted && documentKind(doc.kind).renders(doc) ? count : 0;
   }
 
   get unresolvedImages(): number {

@@ -20,3 +20,14 @@ test('a newly active document starts with no counts but keeps the allowed docume
   media.reset();
   expect([media.blockedIn(doc), media.unresolvedImages, [...media.allowed]]).toEqual([0, 0, ['doc-1']]);
 });
+
+test.each([
+  ['still Markdown', 'notes.md', 3],
+  ['saved under a JSON name since', 'notes.json', 0],
+])('the held-back count of a document the reader counted, %s', (_name, savedAs, count) => {
+  const media = new ShownMedia();
+  const doc = Document.fromText('notes.md', '![](https://example.com/a.png)');
+  media.remoteBlocked(3, doc);
+  doc.markSaved(doc.text, { id: savedAs, name: savedAs, native: `/tmp/${savedAs}`, writable: true }, null);
+  expect(media.blockedIn(doc)).toBe(count);
+});

@@ -31,7 +31,7 @@ export class UiState {
   dragActive = $state(false);
   reader: ReaderPane | null = null;
   editor: EditorHandle | null = null;
-  /** The reader's find bar, while the Markdown reader shows one. */
+  /** The find bar of the view where the reader goes, while that view has one. */
   readerFind: { show(): unknown } | null = null;
 
   constructor(tabs: TabStore) {

@@ -1,17 +1,23 @@
 import { describe, expect, test, vi } from 'vitest';
-import { VIEW_LOAD_FAILED, ViewPartsRegistry, type ViewParts } from './view-parts.svelte';
+import type { KindParts } from '../kinds/kind';
+import { VIEW_LOAD_FAILED, ViewPartsRegistry } from './view-parts.svelte';
 
-const parts = { View: vi.fn(), Status: vi.fn(), Bar: vi.fn() } as unknown as ViewParts;
+const parts = { View: vi.fn(), Status: vi.fn(), Bar: vi.fn(), outlineNote: vi.fn() } as unknown as KindParts;
+const atHand = { View: vi.fn(), outlineNote: vi.fn() } as unknown as KindParts;
+
+function registry(load: () => Promise<KindParts>, report = vi.fn()) {
+  return new ViewPartsRegistry({ markdown: { parts: atHand }, json: { parts: load }, xml: { parts: load }, log: { parts: atHand } }, report);
+}
 
 describe('ViewPartsRegistry', () => {
   test('loads a kind once, even when asked again while loading', async () => {
     const load = vi.fn(async () => parts);
-    const registry = new ViewPartsRegistry({ json: load }, vi.fn());
-    registry.need('json');
-    registry.need('json');
-    expect(registry.get('json')).toBeNull();
-    await vi.waitFor(() => expect(registry.get('json')).toBe(parts));
-    registry.need('json');
+    const kinds = registry(load);
+    kinds.need('json');
+    kinds.need('json');
+    expect(kinds.get('json')).toBeNull();
+    await vi.waitFor(() => expect(kinds.get('json')).toBe(parts));
+    kinds.need('json');
     expect(load).toHaveBeenCalledTimes(1);
   });
 
@@ -19,20 +25,20 @@ describe('ViewPartsRegistry', () => {
     const report = vi.fn();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const load = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValueOnce(parts);
-    const registry = new ViewPartsRegistry({ json: load }, report);
-    registry.need('json');
+    const kinds = registry(load, report);
+    kinds.need('json');
     await vi.waitFor(() => expect(report).toHaveBeenCalledWith(VIEW_LOAD_FAILED));
-    registry.need('json');
-    await vi.waitFor(() => expect(registry.get('json')).toBe(parts));
+    kinds.need('json');
+    await vi.waitFor(() => expect(kinds.get('json')).toBe(parts));
     error.mockRestore();
   });
 
-  test('Markdown and kinds without views have no parts', () => {
-    const registry = new ViewPartsRegistry({ json: async () => parts }, vi.fn());
-    expect(registry.supports('markdown')).toBe(false);
-    expect(registry.supports('xml')).toBe(false);
-    expect(registry.supports('json')).toBe(true);
-    registry.need('xml');
-    expect(registry.get('xml')).toBeNull();
+  test('parts at hand are there without a load', () => {
+    const load = vi.fn(async () => parts);
+    const kinds = registry(load);
+    kinds.need('markdown');
+    expect(kinds.get('markdown')).toBe(atHand);
+    expect(kinds.get('log')).toBe(atHand);
+    expect(load).not.toHaveBeenCalled();
   });
 });

@@ -1,4 +1,5 @@
 import { isAscii } from './ascii';
+import { nextTask, sliceDeadline } from '../tasks/slices';
 import {
   countLineEndings,
   lineEndingStyle,
@@ -166,8 +167,6 @@ export function decodeText(input: Uint8Array | ArrayBuffer, options: DecodeOptio
 
 /** Bytes decoded in one step of `decodeTextInSlices`: about a millisecond's work. */
 const SLICE_BYTES = 1 << 20;
-/** Steps run back to back before the page's thread is given back. */
-const SLICE_MS = 12;
 
 /**
  * Pieces of decoded text, counted and normalized one by one, joined at the end. The joined
@@ -221,7 +220,7 @@ function utf8SliceEnd(bytes: Uint8Array, start: number, sliceBytes: number): num
   return end;
 }
 
-/** Decodes the slices `decode` is handed, giving the thread back every `SLICE_MS`. */
+/** Decodes the slices `decode` is handed, giving the thread back after each slice of time. */
 async function decodeSlices(
   bytes: Uint8Array,
   from: number,
@@ -230,20 +229,16 @@ async function decodeSlices(
   joiner: PieceJoiner,
   pause: () => Promise<void>,
 ): Promise<void> {
-  let until = performance.now() + SLICE_MS;
+  let more = sliceDeadline();
   for (let start = from; start < bytes.length; ) {
     const end = sliceEnd(start);
     joiner.add(decode(bytes.subarray(start, end)));
     start = end;
-    if (performance.now() >= until) {
+    if (!more()) {
       await pause();
-      until = performance.now() + SLICE_MS;
+      more = sliceDeadline();
     }
   }
-}
-
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 /**

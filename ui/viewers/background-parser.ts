@@ -1,3 +1,4 @@
+import { nextTask, sliceDeadline } from '../tasks/slices';
 import { receivedText, sentBuffers, TextPieceEncoder, type SentText } from '../text/sent-text';
 
 /** What the UI posts to a parse worker: the text and the id its answer will carry. */
@@ -11,8 +12,13 @@ export function requestText(request: ParseRequest): string {
   return receivedText(request.text);
 }
 
-/** The page's thread encodes a text for the worker in slices this long, so it keeps answering meanwhile. */
-const SLICE_MS = 12;
+/** Answers every parse request posted to the worker this runs in. */
+export function serveParseRequests<Answer>(answer: (request: ParseRequest) => { answer: Answer; transfer: Transferable[] }): void {
+  addEventListener('message', (event: MessageEvent<ParseRequest>) => {
+    const reply = answer(event.data);
+    postMessage(reply.answer, { transfer: reply.transfer });
+  });
+}
 
 /** The part of a `Worker` the background parser uses. */
 export interface ParseWorkerPort<Answer> {
@@ -60,12 +66,14 @@ export class BackgroundParser<Result, Answer extends { id: number }> {
     });
   }
 
-  /** Encodes a slice of the request's text; posts it once whole, unless the worker was dropped meanwhile. */
+  /**
+   * Encodes a slice of the request's text, so the page keeps answering meanwhile; posts it
+   * once whole, unless the worker was dropped meanwhile.
+   */
   private send(id: number, encoder: TextPieceEncoder): void {
-    const until = performance.now() + SLICE_MS;
-    encoder.advance(() => performance.now() < until);
+    encoder.advance(sliceDeadline());
     if (!encoder.done) {
-      setTimeout(() => this.send(id, encoder), 0);
+      void nextTask().then(() => this.send(id, encoder));
       return;
     }
     if (!this.worker || !this.pending.has(id)) return;

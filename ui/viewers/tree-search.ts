@@ -1,6 +1,7 @@
+import { SliceClock } from '../tasks/slices';
+
 export const MATCH_LIMIT = 10_000;
 const CHECK_EVERY = 1024;
-const SLICE_MS = 12;
 
 export interface SearchEnvironment {
   now(): number;
@@ -25,13 +26,13 @@ export async function searchNodes(
   cancelled: () => boolean,
 ): Promise<SearchResult | null> {
   const found: number[] = [];
-  let sliceStart = env.now();
+  const slice = new SliceClock(env.now);
   for (let id = 0; id < count; id++) {
     if (cancelled()) return null;
-    if (id % CHECK_EVERY === CHECK_EVERY - 1 && env.now() - sliceStart > SLICE_MS) {
+    if (id % CHECK_EVERY === CHECK_EVERY - 1 && slice.spent) {
       await env.pause();
       if (cancelled()) return null;
-      sliceStart = env.now();
+      slice.restart();
     }
     if (matches(id)) {
       found.push(id);

@@ -1,11 +1,11 @@
 import { describe, expect, test, vi } from 'vitest';
-import { requestText } from '../background-parser';
-import { BackgroundJsonParser, parseJsonInBackground, type JsonWorkerPort } from './background-parse';
-import { parseAndIndex } from './parsed';
-import { answerJsonRequest, type JsonWorkerAnswer, type JsonWorkerRequest } from './worker-protocol';
+import { BackgroundParser, requestText, type ParseWorkerPort } from '../background-parser';
+import { parseAndIndex, type IndexedParse } from './parsed';
+import { jsonViewer } from './viewer';
+import { answerJsonRequest, jsonAnswerResult, type JsonWorkerAnswer, type JsonWorkerRequest } from './worker-protocol';
 
 /** A worker double: requests wait until the test answers them, in any order. */
-class FakeWorker implements JsonWorkerPort {
+class FakeWorker implements ParseWorkerPort<JsonWorkerAnswer> {
   onmessage: ((event: MessageEvent<JsonWorkerAnswer>) => void) | null = null;
   onerror: ((event: ErrorEvent) => void) | null = null;
   readonly requests: JsonWorkerRequest[] = [];
@@ -38,15 +38,19 @@ const cloned = (text: string) => structuredClone(parseAndIndex(text));
 
 function parserWith(worker: FakeWorker | null) {
   let created = 0;
-  const parser = new BackgroundJsonParser(() => {
-    created++;
-    if (!worker) throw new Error('workers are unavailable');
-    return worker;
-  });
+  const parser = new BackgroundParser<IndexedParse, JsonWorkerAnswer>(
+    () => {
+      created++;
+      if (!worker) throw new Error('workers are unavailable');
+      return worker;
+    },
+    parseAndIndex,
+    jsonAnswerResult,
+  );
   return { parser, created: () => created };
 }
 
-describe('BackgroundJsonParser', () => {
+describe('the background JSON parser', () => {
   test('answers resolve their own requests, in whatever order they come', async () => {
     const worker = new FakeWorker();
     const { parser, created } = parserWith(worker);
@@ -131,6 +135,6 @@ describe('BackgroundJsonParser', () => {
   });
 });
 
-test('parseJsonInBackground falls back to the calling thread where workers do not exist', async () => {
-  expect(await parseJsonInBackground('{"a": [true]}')).toEqual(parseAndIndex('{"a": [true]}'));
+test('the JSON viewer’s background parse falls back to the calling thread where workers do not exist', async () => {
+  expect(await jsonViewer.parseInBackground('{"a": [true]}')).toEqual(parseAndIndex('{"a": [true]}'));
 });

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { parseAndIndex, type IndexedParse, type ParsedJson } from './parsed';
-import { BACKGROUND_PARSE_CHARS, JsonParseTrigger, REPARSE_DELAY_MS } from './parse-trigger';
+import { BACKGROUND_PARSE_CHARS, ParseTrigger, REPARSE_DELAY_MS } from '../parse-trigger';
+import { jsonStructure } from './viewer';
 import type { JsonSummary } from './summary';
 
 class FakeDoc {
@@ -18,7 +19,8 @@ function setup() {
   const published: Published[] = [];
   const timers: { callback: () => void; ms: number; cleared: boolean }[] = [];
   const background: { text: string; resolve: (result: IndexedParse) => void }[] = [];
-  const trigger = new JsonParseTrigger<FakeDoc>(
+  const trigger = new ParseTrigger<FakeDoc, IndexedParse, ParsedJson, JsonSummary>(
+    jsonStructure,
     { publish: (doc, parsed, outline, summary) => published.push({ doc, parsed, outline: outline.length, summary }) },
     {
       parseInBackground: (text) => new Promise((resolve) => background.push({ text, resolve })),
@@ -47,7 +49,7 @@ function bigText(length: number): string {
   return `[${'0,'.repeat(Math.ceil(length / 2))}0]`;
 }
 
-describe('JsonParseTrigger', () => {
+describe('the JSON parse trigger', () => {
   test('a new document is parsed at once and published with its outline and summary', () => {
     const { trigger, published } = setup();
     const doc = new FakeDoc('{"a": 1, "a": 2}');

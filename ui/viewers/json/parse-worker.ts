@@ -1,6 +1,4 @@
-import { answerJsonRequest, type JsonWorkerRequest } from './worker-protocol';
+import { serveParseRequests } from '../background-parser';
+import { answerJsonRequest } from './worker-protocol';
 
-addEventListener('message', (event: MessageEvent<JsonWorkerRequest>) => {
-  const { answer, transfer } = answerJsonRequest(event.data);
-  postMessage(answer, { transfer });
-});
+serveParseRequests(answerJsonRequest);

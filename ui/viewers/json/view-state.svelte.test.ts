@@ -2,7 +2,17 @@ import { describe, expect, test } from 'vitest';
 import { nodePath } from './node-path';
 import type { JsonIndex } from './json-index';
 import { indexOf } from './test-index';
-import { JsonViewState, jsonViewStateOf, TREE_TEXT_LIMIT } from './view-state.svelte';
+import { TREE_TEXT_LIMIT, TreeViewState, viewStates } from '../tree-view-state.svelte';
+import { jsonTreeRules } from './expansion';
+
+/** One JSON document's tree view state. */
+class JsonViewState extends TreeViewState<JsonIndex> {
+  constructor(textLength: number) {
+    super(jsonTreeRules, textLength);
+  }
+}
+
+const jsonViewStateOf = viewStates(jsonTreeRules);
 
 describe('JsonViewState', () => {
   test('very long texts start in the Text view', () => {

@@ -7,6 +7,11 @@ export type JsonWorkerRequest = ParseRequest;
 /** What the worker answers; the tree's node arrays and the index arrays arrive by transfer, not by copy. */
 export type JsonWorkerAnswer = { id: number } & IndexedParse;
 
+/** The parse an answer carries, without the id it was matched by. */
+export function jsonAnswerResult({ id: _id, ...result }: JsonWorkerAnswer): IndexedParse {
+  return result;
+}
+
 /** The buffers of the ten node arrays and the two index arrays, which the answer hands over instead of copying. */
 export function indexBuffers({ tree, lineStarts, position }: JsonIndexParts): ArrayBuffer[] {
   return [

@@ -1,3 +1,4 @@
+import { SliceClock } from '../../tasks/slices';
 import type { TextSlices } from '../../text/piece-text';
 import { MATCH_LIMIT, matchCounter, type SearchEnvironment } from '../tree-search';
 
@@ -9,7 +10,6 @@ export const TEXT_FIND_DELAY_MS = 200;
 
 /** Characters searched at a time; a slice of the page's time holds a few of them. */
 export const FIND_CHUNK_CHARS = 1 << 20;
-const SLICE_MS = 12;
 
 /** Where the query occurs in the text: parallel lists of starts and ends, in text order. */
 export interface TextMatches {
@@ -42,11 +42,11 @@ export async function findInText(
   // A match that starts in a chunk may end in the next one.
   const overlap = query.length * 2;
   let next = 0;
-  let sliceStart = env.now();
+  const slice = new SliceClock(env.now);
   for (let from = 0; from < text.length; from += chunkChars) {
-    if (env.now() - sliceStart > SLICE_MS) {
+    if (slice.spent) {
       await env.pause();
-      sliceStart = env.now();
+      slice.restart();
     }
     if (cancelled()) return null;
     const chunk = text.slice(from, Math.min(text.length, from + chunkChars + overlap));

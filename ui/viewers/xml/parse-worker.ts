@@ -1,6 +1,4 @@
-import { answerXmlRequest, type XmlWorkerRequest } from './worker-protocol';
+import { serveParseRequests } from '../background-parser';
+import { answerXmlRequest } from './worker-protocol';
 
-addEventListener('message', (event: MessageEvent<XmlWorkerRequest>) => {
-  const { answer, transfer } = answerXmlRequest(event.data);
-  postMessage(answer, { transfer });
-});
+serveParseRequests(answerXmlRequest);

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { answerResult, parseXmlInBackground } from './background-parse';
 import { parseXml } from './parse';
 import { sentWhole } from '../../text/sent-text';
-import { answerXmlRequest, treeBuffers, type XmlWorkerAnswer } from './worker-protocol';
+import { xmlViewer } from './viewer';
+import { answerXmlRequest, treeBuffers, xmlAnswerResult, type XmlWorkerAnswer } from './worker-protocol';
 
 describe('answerXmlRequest', () => {
   test.each([
@@ -26,7 +26,7 @@ describe('answerXmlRequest', () => {
     const sent = structuredClone(parseXml(text));
     const received: XmlWorkerAnswer = structuredClone(answer, { transfer });
     expect(received).toEqual({ id: 3, ...sent });
-    expect(answerResult(received)).toEqual(sent);
+    expect(xmlAnswerResult(received)).toEqual(sent);
     expect(new Set(transfer).size).toBe(19);
     expect(treeBuffers(answer.tree).map((buffer) => buffer.byteLength)).toEqual(transfer.map(() => 0));
   });
@@ -60,6 +60,6 @@ describe('the worker entry', () => {
   });
 });
 
-test('parseXmlInBackground falls back to the calling thread where workers do not exist', async () => {
-  expect(await parseXmlInBackground('<a>x</a>')).toEqual(parseXml('<a>x</a>'));
+test('the XML viewer’s background parse falls back to the calling thread where workers do not exist', async () => {
+  expect(await xmlViewer.parseInBackground('<a>x</a>')).toEqual(parseXml('<a>x</a>'));
 });

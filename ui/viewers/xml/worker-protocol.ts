@@ -1,11 +1,16 @@
 import { requestText, type ParseRequest } from '../background-parser';
 import { parseXml } from './parse';
-import type { XmlParseError, XmlTree } from './tree';
+import type { XmlParseError, XmlParseResult, XmlTree } from './tree';
 
 export type XmlWorkerRequest = ParseRequest;
 
 /** What the worker answers; the tree's arrays arrive by transfer, not by copy. */
 export type XmlWorkerAnswer = { id: number; ok: true; tree: XmlTree } | { id: number; ok: false; error: XmlParseError };
+
+/** The parse result an answer carries, without the id it was matched by. */
+export function xmlAnswerResult(answer: XmlWorkerAnswer): XmlParseResult {
+  return answer.ok ? { ok: true, tree: answer.tree } : { ok: false, error: answer.error };
+}
 
 /** The buffers of a tree's nineteen arrays (node and attribute arrays), which the answer hands over instead of copying. */
 export function treeBuffers(tree: XmlTree): ArrayBuffer[] {
