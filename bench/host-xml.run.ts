@@ -118,8 +118,9 @@ async function measure(name: string, body: string): Promise<void> {
     `${name}: median ${median(times).toFixed(0)} ms (rounds ${times.map((ms) => ms.toFixed(0)).join(', ')}); ` +
       `peak memory ${peak.toFixed(0)} MB above the ${before.toFixed(0)} MB resident before; ${detail}`,
   );
-  figure(`${name}-median-ms`, median(times));
-  figure(`${name}-peak-mb`, peak);
+  const slug = name.replace(/([a-z])([A-Z])/g, '$1-$2').toLowerCase();
+  figure(`${slug}-median-ms`, median(times));
+  figure(`${slug}-peak-mb`, peak);
 }
 
 it('our parser and DOMParser in the web view', async () => {
