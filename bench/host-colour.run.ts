@@ -11,7 +11,9 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { hostileFences, slowCodeDocument } from '../e2e/slow-code';
 import { taskGapProbe } from './task-gaps';
+import { benchFigures } from './figures.mjs';
 
+const figure = benchFigures('host-colour');
 const languages = ['ts', 'python', 'rust', 'go', 'json', 'bash', 'css', 'sql', 'yaml', 'java'];
 
 function benchDocument(): string {
@@ -85,6 +87,8 @@ it('colours 500 blocks and draws 20 diagrams', async () => {
     `colour bench: ${figures.coloured} blocks coloured, ${figures.drawn} diagrams drawn; ` +
       `everything finished after ${figures.finished} ms; longest busy stretch ${figures.longest} ms (goal: 50 ms)`,
   );
+  figure('colour-finished-ms', figures.finished);
+  figure('colour-longest-busy-ms', figures.longest);
 });
 
 it(`colours ${hostileFences.length * 2} blocks, half of them too slow to colour`, async () => {
@@ -112,4 +116,7 @@ it(`colours ${hostileFences.length * 2} blocks, half of them too slow to colour`
     `slow code: ${figures.coloured} blocks coloured, ${figures.plain} past their budget left plain; ` +
       `everything finished after ${figures.finished} ms; longest busy stretch ${figures.longest} ms (goal: 50 ms)`,
   );
+  figure('slow-code-plain-blocks', figures.plain);
+  figure('slow-code-finished-ms', figures.finished);
+  figure('slow-code-longest-busy-ms', figures.longest);
 });

@@ -15,6 +15,7 @@ import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { processTree, pssKb } from './process-tree';
 import { taskGapProbe } from './task-gaps';
+import { benchFigures } from './figures.mjs';
 
 const MB = 1024 * 1024;
 // SIZE_MB and SECONDS change the file's size and how long it grows.
@@ -166,4 +167,13 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   console.log(`  CPU time of the process tree meanwhile   ${cpu.toFixed(1).padStart(7)} s`);
   console.log(`  Pss of the tree, settled, before/after   ${before.toFixed(1)} MB / ${after.toFixed(1)} MB`);
   console.log(`  growth against the text appended         ${growth.toFixed(2)} MB / ${appendedMb.toFixed(2)} MB = ${(growth / appendedMb).toFixed(2)} ×  (goal ≤ 2 ×)`);
+  const figure = benchFigures('host-follow');
+  const at = `${(size / MB).toFixed(0)}mb${inBackground ? '-background' : ''}`;
+  figure(`${at}-longest-task-ms`, figures.longest);
+  figure(`${at}-tasks-over-100-ms`, figures.tasks.length);
+  figure(`${at}-gained-bytes-reads`, figures.readsFrom);
+  figure(`${at}-whole-reads`, figures.reads);
+  figure(`${at}-caught-up-ms`, figures.caughtUpMs);
+  figure(`${at}-cpu-s`, cpu);
+  figure(`${at}-pss-growth-to-appended`, growth / appendedMb);
 });

@@ -8,6 +8,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { binary, fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
+import { benchFigures } from './figures.mjs';
 
 // SIZE_MB=n opens a smaller file; the default is the program's read limit.
 const size = Number(process.env.SIZE_MB ?? 100) * 1024 * 1024;
@@ -123,4 +124,14 @@ it('opens a 100 MB JSON file', async () => {
   console.log(`  longest main-thread task, parsing    ${figures.longestParsing.toFixed(0).padStart(7)} ms (goal ≤ 50 ms)`);
   const long = figures.long.map(([at, ms]) => `${ms.toFixed(0)} ms at ${at.toFixed(0)}`);
   console.log(`  tasks over 50 ms                     ${String(long.length).padStart(7)}${long.length > 0 ? `: ${long.join(', ')}` : ''}`);
+  const figure = benchFigures('host-json-open');
+  const at = `${(size / 1048576).toFixed(0)}mb`;
+  const after = (stamp: number) => (stamp ? stamp - figures.start : null);
+  figure(`${at}-building-shown-ms`, after(figures.building));
+  figure(`${at}-structure-ready-ms`, after(figures.parsed));
+  figure(`${at}-tree-shown-ms`, after(figures.tree));
+  figure(`${at}-web-process-peak-mb`, webProcessPeakMb());
+  figure(`${at}-longest-task-ms`, figures.longest);
+  figure(`${at}-longest-parsing-task-ms`, figures.longestParsing);
+  figure(`${at}-tasks-over-50-ms`, figures.long.length);
 });

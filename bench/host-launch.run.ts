@@ -22,6 +22,7 @@ import { binary, launchApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { mixedCorpus } from './corpus.mjs';
 import { frameLine, median, Screen, type Run } from './screen-frames';
+import { benchFigures } from './figures.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ghostwriter = '/usr/bin/ghostwriter';
@@ -89,6 +90,7 @@ it.each(sizesKb.filter((kb) => kb > 0))("the page's marks for a %i KB document",
 
 it('prints the figures', () => {
   console.log(`Launch to the document's text on screen and to the screen settled, ms, median of ${rounds}:`);
+  const figure = benchFigures('host-launch');
   for (const kb of sizesKb) {
     const bare = median(results.get(labelOf(kb, 'MiniBrowser, static page'))?.map((run) => run.firstText) ?? []);
     const ghost = results.get(labelOf(kb, 'ghostwriter'));
@@ -102,6 +104,10 @@ it('prints the figures', () => {
           `  settled ${settled.toFixed(0).padStart(6)} (${(settled / firstText).toFixed(2)} × text)` +
           `  runs: ${runs.map((run) => `${run.firstText.toFixed(0)}/${run.settled.toFixed(0)}`).join(', ')}`,
       );
+      const slug = label.toLowerCase().replace(/[^a-z0-9]+/g, '-');
+      figure(`${slug}-text-ms`, firstText);
+      figure(`${slug}-text-to-bare`, firstText / bare);
+      figure(`${slug}-settled-ms`, settled);
       const typical = runs.find((run) => run.firstText === firstText)!;
       console.log(`    frames of the median run, ms: ink pixels below the bars (rows changed):`);
       console.log(`      ${typical.frames.map(frameLine).join(', ')}`);

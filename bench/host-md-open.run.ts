@@ -11,6 +11,7 @@ import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
 import { mixedCorpus } from './corpus.mjs';
+import { benchFigures } from './figures.mjs';
 import { taskGapProbe } from './task-gaps';
 
 // SIZE_MB=n opens a document of about n MB instead.
@@ -185,4 +186,19 @@ it('opens a 5 MB Markdown file', async () => {
   console.log(`  first screen / (read + first part)       ${(firstScreen / (read + conversion.firstMs)).toFixed(2).padStart(7)}    (goal ≤ 1.5)`);
   console.log(`  whole / whole conversion (warm, cold)    ${(whole / conversion.wholeMs).toFixed(2).padStart(7)}, ${(whole / conversion.wholeCold).toFixed(2)}`);
   console.log(`  navigable / whole conversion (warm, cold) ${(navigable / conversion.wholeMs).toFixed(2).padStart(6)}, ${(navigable / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`);
+  const figure = benchFigures('host-md-open');
+  const at = `${Math.round(conversion.length / 1048576)}mb`;
+  figure(`${at}-file-read-ms`, read);
+  figure(`${at}-first-screen-painted-ms`, firstScreen);
+  figure(`${at}-whole-answer-received-ms`, since(figures.wholeAnswer));
+  figure(`${at}-whole-placed-ms`, since(figures.whole));
+  figure(`${at}-outline-complete-ms`, since(figures.outlined));
+  figure(`${at}-navigable-painted-ms`, navigable);
+  figure(`${at}-conversion-warm-ms`, conversion.wholeMs);
+  figure(`${at}-conversion-cold-ms`, conversion.wholeCold);
+  figure(`${at}-first-part-conversion-ms`, conversion.firstMs);
+  figure(`${at}-longest-task-ms`, figures.longest);
+  figure(`${at}-first-screen-to-read-and-first-part`, firstScreen / (read + conversion.firstMs));
+  figure(`${at}-navigable-to-conversion-warm`, navigable / conversion.wholeMs);
+  figure(`${at}-navigable-to-conversion-cold`, navigable / conversion.wholeCold);
 });

@@ -17,6 +17,7 @@ import { fixtureFolder, launchApp, launchBrowser } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { Keys, type WebDriverSession } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
+import { benchFigures } from './figures.mjs';
 import { processTree, pssKb } from './process-tree';
 
 const MB = 1024 * 1024;
@@ -203,6 +204,7 @@ it('prints the figures', () => {
   const bare = figures.find(({ label }) => label.startsWith('bare'))?.memory.totalMb ?? NaN;
   const start = figures.find(({ label }) => label === 'start screen')?.memory.totalMb ?? NaN;
   console.log('Pss of the whole process tree, settled (MB):');
+  const figure = benchFigures('host-memory');
   for (const { label, memory, textMb, renderedMs, later, workerEnd, withoutArticle, closed } of figures) {
     const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
     const text = textMb === undefined ? '' : `, text ${textMb.toFixed(1)} MB`;
@@ -210,16 +212,22 @@ it('prints the figures', () => {
     console.log(`  ${label.padEnd(40)} ${memory.totalMb.toFixed(0).padStart(6)}  (${ratio}${text}${time})`);
     console.log(`    ${memory.parts.map(([name, mb]) => `${name} ${mb.toFixed(0)}`).join(', ')}`);
     console.log(`    ${webLine(memory)}`);
-    for (const [what, reading] of [
-      [`${laterMs / 1000} s later`, later],
+    const slug = label.toLowerCase().replace(/[^a-z0-9]+/g, '-');
+    figure(`${slug}-pss-mb`, memory.totalMb);
+    figure(`${slug}-web-heap-mb`, memory.web?.heapMb);
+    for (const [what, reading, key] of [
+      [`${laterMs / 1000} s later`, later, 'later'],
       [
         workerEnd?.waitedMs == null ? 'the render worker still runs after a minute' : `after the render worker ended (${(workerEnd.waitedMs / 1000).toFixed(0)} s later)`,
         workerEnd?.memory,
+        'worker-ended',
       ],
-      ['after emptying the rendered article', withoutArticle],
-      ["then after closing the document's tab", closed],
+      ['after emptying the rendered article', withoutArticle, 'article-emptied'],
+      ["then after closing the document's tab", closed, 'tab-closed'],
     ] as const) {
       if (!reading) continue;
+      figure(`${slug}-${key}-pss-mb`, reading.totalMb);
+      figure(`${slug}-${key}-web-heap-mb`, reading.web?.heapMb);
       const startRatio = reading === closed ? `, ${(reading.totalMb / start).toFixed(2)} × the start screen` : '';
       console.log(`    ${what}: ${reading.totalMb.toFixed(0)} (${(reading.totalMb / bare).toFixed(2)} × bare${startRatio})`);
       console.log(`      ${webLine(reading)}`);

@@ -8,9 +8,11 @@ import { closeSync, openSync, ftruncateSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
+import { benchFigures } from './figures.mjs';
 
 const size = 100 * 1024 * 1024;
 const rounds = 3;
+const figure = benchFigures('host-read');
 
 let app: RunningApp;
 let path: string;
@@ -51,6 +53,8 @@ it('read_file versus a plain fetch', async () => {
   const plain = median(timings.fetch);
   console.log(`read_file 100 MB: median ${command.toFixed(0)} ms (${rate(command)} MB/s) over ${rounds} rounds`);
   console.log(`plain fetch 100 MB from the page's scheme: median ${plain.toFixed(0)} ms (${rate(plain)} MB/s)`);
+  figure('read-file-100mb-median-ms', command);
+  figure('fetch-100mb-median-ms', plain);
 });
 
 it('start-up to first paint', async () => {
@@ -67,8 +71,10 @@ it('start-up to first paint', async () => {
   `);
   for (const [step, ms] of figures.steps) console.log(`step ${step}: ${ms.toFixed(1)} ms after start`);
   console.log(`page navigation began: ${(figures.origin - figures.start).toFixed(1)} ms after start`);
+  figure('navigation-began-ms', figures.origin - figures.start);
   if (figures.paint !== null) {
     console.log(`first paint: ${(figures.origin + figures.paint - figures.start).toFixed(1)} ms after start`);
+    figure('first-paint-ms', figures.origin + figures.paint - figures.start);
   } else {
     console.log('first paint: the web view reports no paint timing');
   }

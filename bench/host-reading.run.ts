@@ -14,6 +14,7 @@ import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { Keys } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
+import { benchFigures } from './figures.mjs';
 
 // SIZE_MB=n reads a document of about n MB instead.
 const size = Number(process.env.SIZE_MB ?? 5) * 1024 * 1024;
@@ -226,12 +227,18 @@ async function toTop(): Promise<void> {
 
 const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
+const figure = benchFigures('host-reading');
 
 function summary(label: string, steps: Step[], goal: number): void {
   const painted = steps.map((step) => step.painted);
   const worst = Math.max(...painted);
   const blank = steps.filter((step) => step.blankFrames > 0);
   const moved = Math.max(...steps.map((step) => step.moved));
+  const key = label.split(' ')[0].toLowerCase();
+  figure(`${key}-painted-median-ms`, percentile(painted, 0.5));
+  figure(`${key}-painted-worst-ms`, worst);
+  const cpu = steps.map((step) => step.cpu);
+  figure(`${key}-cpu-median-ms`, percentile(cpu, 0.5));
   console.log(
     `${label.padEnd(40)} median ${ms(percentile(painted, 0.5)).padStart(7)}, worst ${ms(worst).padStart(7)} (goal each ≤ ${goal} ms: ${worst <= goal ? 'met' : 'missed'})`,
   );
@@ -339,6 +346,8 @@ it('reads a 5 MB Markdown document', async () => {
   summary(`outline jump to “${figures.lastHeading.slice(0, 20)}…” × ${rounds}`, outline, 200);
   summary(`footnote link to its note at the end × ${rounds}`, footnotes, 200);
   const found = find.final - find.last;
+  figure('find-counter-painted-after-last-key-ms', find.painted - find.last);
+  figure('find-final-text-after-last-key-ms', found);
   console.log(
     `find “${query}” (${expected} in the text): counter “${find.text}” painted ${ms(find.painted - find.last)} after the last key ` +
       `(200 ms typing pause included; ${ms(find.painted - find.first)} after the first), final text set at ${ms(found)} (goal ≤ 1000 ms: ${find.painted - find.last <= 1000 ? 'met' : 'missed'}); CPU time of the program from the first key ${ms(findCpuMs)}`,

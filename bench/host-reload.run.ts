@@ -13,6 +13,7 @@ import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { Keys } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
+import { benchFigures } from './figures.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const SIZES = [
@@ -110,18 +111,22 @@ async function measure(size: (typeof SIZES)[number]): Promise<Round[]> {
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 it('reloads a rewritten paragraph in place', async () => {
+  const print = benchFigures('host-reload');
   for (const size of SIZES) {
     const load = loadavg()[0];
     const rounds = await measure(size);
-    const figure = (label: string, pick: (round: Round) => number) => {
+    const figure = (label: string, pick: (round: Round) => number, slug: string) => {
       const values = rounds.map(pick);
       console.log(`  ${label.padEnd(40)} median ${median(values).toFixed(0).padStart(5)} ms, worst ${Math.max(...values).toFixed(0).padStart(5)} ms`);
+      const at = size.name.replace(' ', '').toLowerCase();
+      print(`${at}-${slug}-median-ms`, median(values));
+      print(`${at}-${slug}-worst-ms`, Math.max(...values));
     };
     console.log(`${size.name} document, ${rounds.length} rewrites of one paragraph in its middle (load average ${load.toFixed(1)}):`);
-    figure('write end → render published', (round) => round.rendered - round.written);
-    figure('write end → new text in the page', (round) => round.text - round.written);
-    figure('write end → changed block painted', (round) => round.painted - round.written);
-    figure('write end → block marked as changed', (round) => round.marked - round.written);
+    figure('write end → render published', (round) => round.rendered - round.written, 'render-published');
+    figure('write end → new text in the page', (round) => round.text - round.written, 'text-in-page');
+    figure('write end → changed block painted', (round) => round.painted - round.written, 'block-painted');
+    figure('write end → block marked as changed', (round) => round.marked - round.written, 'block-marked');
     const painted = median(rounds.map((round) => round.painted - round.written));
     console.log(`  goal ≤ ${size.goalMs} ms: ${painted <= size.goalMs ? 'met' : 'missed'} (median ${(painted / size.goalMs).toFixed(2)} × the goal)`);
   }

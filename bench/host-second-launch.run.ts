@@ -15,6 +15,7 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { binary } from '../e2e/app';
 import { mixedCorpus } from './corpus.mjs';
 import { exited, frameLine, median, Screen, type Run } from './screen-frames';
+import { benchFigures } from './figures.mjs';
 
 const program = process.env.NIVRA_BINARY ?? binary;
 const rounds = Number(process.env.ROUNDS ?? 3);
@@ -109,6 +110,7 @@ it('opens a document into the running program', async () => {
 
 it('prints the figures', () => {
   console.log(`A 100 KB document opened into the running program, ms to its text on screen, median of ${rounds}:`);
+  const figure = benchFigures('host-second-launch');
   const dialog = median(results.get('Open dialog')?.map((run) => run.firstText) ?? []);
   for (const [label, runs] of results) {
     const firstText = median(runs.map((run) => run.firstText));
@@ -117,6 +119,10 @@ it('prints the figures', () => {
       `  ${label.padEnd(14)} text ${firstText.toFixed(0).padStart(6)} (${(firstText / dialog).toFixed(2)} × Open dialog)` +
         `  settled ${settled.toFixed(0).padStart(6)}  runs: ${runs.map((run) => `${run.firstText.toFixed(0)}/${run.settled.toFixed(0)}`).join(', ')}`,
     );
+    const slug = label.toLowerCase().replace(/[^a-z0-9]+/g, '-');
+    figure(`${slug}-text-ms`, firstText);
+    figure(`${slug}-text-to-open-dialog`, firstText / dialog);
+    figure(`${slug}-settled-ms`, settled);
     const typical = runs.find((run) => run.firstText === firstText)!;
     console.log(`    frames of the median run, ms: ${typical.frames.map(frameLine).join(', ')}`);
   }

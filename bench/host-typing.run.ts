@@ -12,6 +12,7 @@ import { fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { waitFor } from '../e2e/page';
 import { caretInMiddleParagraph, typingCorpus } from '../e2e/typing-corpus';
 import { Keys } from '../e2e/webdriver';
+import { benchFigures } from './figures.mjs';
 
 const bursts = 10;
 const keysPerBurst = 20;
@@ -160,4 +161,16 @@ it('typing in split view', async () => {
   );
   console.log(`renders that reached the reader in the middle of a burst: ${extraRenders}`);
   console.log(`longest frame between the last key and the new render on screen: median ${ms(percentile(longestFrames, 0.5))}, worst ${ms(Math.max(...longestFrames))}`);
+  const figure = benchFigures('host-typing');
+  const at = `${megabytes}mb`;
+  figure(`${at}-keydown-gap-median-ms`, percentile(keyGaps, 0.5));
+  figure(`${at}-idle-frame-ms`, frame);
+  figure(`${at}-key-to-paint-median-ms`, percentile(keys, 0.5));
+  figure(`${at}-key-to-paint-p90-ms`, percentile(keys, 0.9));
+  figure(`${at}-key-to-paint-p95-ms`, percentile(keys, 0.95));
+  figure(`${at}-key-to-paint-worst-ms`, Math.max(...keys));
+  figure(`${at}-last-key-to-reader-median-ms`, percentile(renders, 0.5));
+  figure(`${at}-last-key-to-reader-worst-ms`, Math.max(...renders));
+  figure(`${at}-renders-mid-burst`, extraRenders);
+  figure(`${at}-longest-frame-after-burst-worst-ms`, Math.max(...longestFrames));
 }, 600000);

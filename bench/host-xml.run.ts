@@ -10,6 +10,7 @@ import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, it } from 'vitest';
 import { binary, fixtureFolder, launchApp, type RunningApp } from '../e2e/app';
 import { xmlCorpus } from './xml-corpus';
+import { benchFigures } from './figures.mjs';
 
 const size = 50 * 1024 * 1024;
 const rounds = 3;
@@ -93,6 +94,8 @@ interface Round {
 }
 
 /** Times `body` (which returns a short description of its result) in the page, one round per call. */
+const figure = benchFigures('host-xml');
+
 async function measure(name: string, body: string): Promise<void> {
   const times: number[] = [];
   let peak = 0;
@@ -115,6 +118,9 @@ async function measure(name: string, body: string): Promise<void> {
     `${name}: median ${median(times).toFixed(0)} ms (rounds ${times.map((ms) => ms.toFixed(0)).join(', ')}); ` +
       `peak memory ${peak.toFixed(0)} MB above the ${before.toFixed(0)} MB resident before; ${detail}`,
   );
+  const slug = name.replace(/([a-z])([A-Z])/g, '$1-$2').toLowerCase();
+  figure(`${slug}-median-ms`, median(times));
+  figure(`${slug}-peak-mb`, peak);
 }
 
 it('our parser and DOMParser in the web view', async () => {
@@ -146,4 +152,6 @@ it('xmllint --noout on the same text as a file', () => {
     `xmllint --noout: median ${median(times).toFixed(0)} ms (rounds ${times.map((ms) => ms.toFixed(0)).join(', ')}), ` +
       `including its process start; peak memory ${peak.toFixed(0)} MB (whole process)`,
   );
+  figure('xmllint-median-ms', median(times));
+  figure('xmllint-peak-mb', peak);
 });

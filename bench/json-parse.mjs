@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
+import { benchFigures } from './figures.mjs';
 import { time, timeSideBySide } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -47,8 +48,8 @@ function shortKeyRecords(bytes) {
 }
 
 const texts = [
-  { name: 'records with names and nesting', make: namedRecords, defaultMb: 76 },
-  { name: 'short-key records of numbers and literals', make: shortKeyRecords, defaultMb: 25 },
+  { name: 'records with names and nesting', make: namedRecords, defaultMb: 76, key: 'named' },
+  { name: 'short-key records of numbers and literals', make: shortKeyRecords, defaultMb: 25, key: 'short-key' },
 ];
 
 // The modules are bundled as the program ships them: the development server's module runner
@@ -72,7 +73,8 @@ try {
   });
   const { parseJson } = await import(pathToFileURL(join(outDir, 'parse.mjs')).href);
   const { buildJsonIndex } = await import(pathToFileURL(join(outDir, 'index.mjs')).href);
-  for (const { name, make, defaultMb } of texts) {
+  const figure = benchFigures('json-parse');
+  for (const { name, make, defaultMb, key } of texts) {
     const text = make((sizeMb ?? defaultMb) * 1024 * 1024);
     const result = parseJson(text);
     if (!result.ok) throw new Error(result.error.message);
@@ -92,6 +94,12 @@ try {
     console.log(`  buildJsonIndex                 ${indexTime.toFixed(0).padStart(7)} ms`);
     console.log(`  tree bytes per node            ${(treeBytes / tree.count).toFixed(1).padStart(7)} B    (goal ≤ 40 B)`);
     console.log(`  store while building, per node ${(((peakCapacity * 17) + treeBytes) / tree.count).toFixed(1).padStart(7)} B    (growable store plus the finished tree)`);
+    figure(`${key}-json-parse-ms`, nativeTime.wall);
+    figure(`${key}-parse-json-ms`, parseTime.wall);
+    figure(`${key}-parse-json-to-json-parse`, parseTime.wall / nativeTime.wall);
+    figure(`${key}-parse-json-to-json-parse-cpu`, parseTime.cpu / nativeTime.cpu);
+    figure(`${key}-build-json-index-ms`, indexTime);
+    figure(`${key}-tree-bytes-per-node`, treeBytes / tree.count);
   }
 } finally {
   await rm(outDir, { recursive: true, force: true });

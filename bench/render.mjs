@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
 import { footnoteCorpus, mixedCorpus, noteCorpus } from './corpus.mjs';
+import { benchFigures } from './figures.mjs';
 import { time, timeSideBySide } from './timing.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -15,6 +16,7 @@ const rounds = Number(process.env.ROUNDS ?? 5);
 const renderOptions = { boldAsHeadings: true, math: false };
 
 const ms = (value) => `${value.toFixed(1).padStart(9)} ms`;
+const figure = benchFigures('render');
 
 /**
  * Bundles one module with its dependencies as the program ships it (the development server's
@@ -50,24 +52,31 @@ try {
       `taking turns, garbage collected before each (Node ${process.versions.node})`,
   );
   const corpora = [
-    ['Mixed corpus', mixedCorpus(5 * 1024 * 1024)],
-    ['Footnotes, task lists and tables', noteCorpus(800 * 1024)],
+    ['Mixed corpus', mixedCorpus(5 * 1024 * 1024), 'mixed'],
+    ['Footnotes, task lists and tables', noteCorpus(800 * 1024), 'notes'],
   ];
-  for (const [name, text] of corpora) {
+  for (const [name, text, key] of corpora) {
     const notes = new Set(text.match(/\[\^[^\]]+\]/g)).size + (text.match(/\^\[/g) ?? []).length;
     console.log(`\n${name}: ${(text.length / 1024 / 1024).toFixed(2)} MB, ${text.split('\n').length} lines, ${notes} footnotes`);
     const [plainTime, pluginTime, ourTime] = await timeSideBySide(
       [() => plain.render(text), () => withPlugins.render(text), () => convertMarkdown(text, renderOptions)],
       rounds,
     );
-    const row = (label, value) => console.log(`  ${label.padEnd(40)}${ms(value.wall)}   (CPU ${value.cpu.toFixed(0)} ms)`);
-    const ratio = (label, value, base) =>
+    const row = (label, value, slug) => {
+      console.log(`  ${label.padEnd(40)}${ms(value.wall)}   (CPU ${value.cpu.toFixed(0)} ms)`);
+      figure(`${key}-${slug}-ms`, value.wall);
+      figure(`${key}-${slug}-cpu-ms`, value.cpu);
+    };
+    const ratio = (label, value, base, slug) => {
       console.log(`  ${label.padEnd(40)}${(value.wall / base.wall).toFixed(2).padStart(9)} ×      (CPU ${(value.cpu / base.cpu).toFixed(2)} ×)`);
-    row('markdown-it, same options', plainTime);
-    row('markdown-it + footnotes + task lists', pluginTime);
-    row('convertMarkdown', ourTime);
-    ratio('convertMarkdown / markdown-it', ourTime, plainTime);
-    ratio('convertMarkdown / + footnotes, tasks', ourTime, pluginTime);
+      figure(`${key}-${slug}`, value.wall / base.wall);
+      figure(`${key}-${slug}-cpu`, value.cpu / base.cpu);
+    };
+    row('markdown-it, same options', plainTime, 'markdown-it');
+    row('markdown-it + footnotes + task lists', pluginTime, 'markdown-it-plugins');
+    row('convertMarkdown', ourTime, 'convert-markdown');
+    ratio('convertMarkdown / markdown-it', ourTime, plainTime, 'convert-markdown-to-markdown-it');
+    ratio('convertMarkdown / + footnotes, tasks', ourTime, pluginTime, 'convert-markdown-to-markdown-it-plugins');
   }
   console.log('\n  goal: convertMarkdown ≤ 1.25 × markdown-it with footnotes and task lists');
 
@@ -78,6 +87,7 @@ try {
     const args = ['--unsafe', '-e', 'table', '-e', 'strikethrough', '-e', 'autolink', '-e', 'tasklist', '-e', 'footnotes', file];
     const cmarkTime = time(() => execFileSync('cmark-gfm', args, { maxBuffer: 1 << 30 }), rounds);
     console.log(`\n  cmark-gfm on the mixed corpus (own process) ${ms(cmarkTime)}`);
+    figure('mixed-cmark-gfm-ms', cmarkTime);
   } catch (error) {
     console.log(`\n  cmark-gfm not run: ${error.message}`);
   } finally {
@@ -89,12 +99,14 @@ try {
   for (const count of [5000, 10000, 20000]) {
     const ours = time(() => convertMarkdown(footnoteCorpus(count), renderOptions), 3);
     console.log(`  ${String(count).padStart(6)}: convertMarkdown              ${ms(ours)} ${perThousand(ours, count)}`);
+    figure(`footnotes-${count}-convert-markdown-ms`, ours);
   }
   // For contrast only: the stock tail copies the token list once per footnote.
   const stock = baseline.stockFootnoteConverter();
   for (const count of [1250, 2500, 5000]) {
     const theirs = time(() => stock.render(footnoteCorpus(count)), 1);
     console.log(`  ${String(count).padStart(6)}: markdown-it + stock footnotes ${ms(theirs)} ${perThousand(theirs, count)}`);
+    figure(`footnotes-${count}-stock-footnotes-ms`, theirs);
   }
 } finally {
   await rm(outDir, { recursive: true, force: true });
