@@ -23,8 +23,10 @@ const sample = [
 
 function stateOf(text: string): EditorState {
   const state = EditorState.create({ doc: text, extensions: markdown({ base: markdownLanguage }) });
+  // The parse finished here lands in the state's tree with the next transaction; creation
+  // itself parses for a few milliseconds only, which a busy machine may not get far in.
   ensureSyntaxTree(state, state.doc.length, 5000);
-  return state;
+  return state.update({}).state;
 }
 
 /** The texts the spell checker is told to leave alone within `ranges`. */
