@@ -1,14 +1,13 @@
-import { JsonKind, type JsonTree } from './tree';
+import type { JsonKind, JsonTape } from './tree';
 
 /**
  * Growable arrays the parser fills in document order with what only the text can tell: each
- * node's kind, span and key token. The links between nodes follow from those spans (ids are in
- * document order, and a node lies inside every container whose span holds its start), so they
- * are derived once, straight into the finished tree, instead of being kept up to date while
- * parsing and copied afterwards.
+ * node's kind, span and key token, and the counts of the summary.
  */
 export class NodeStore {
   count = 0;
+  objects = 0;
+  arrays = 0;
   keys = 0;
   readonly duplicates: number[] = [];
 
@@ -44,72 +43,23 @@ export class NodeStore {
   }
 
   /**
-   * The finished tree. Every array is an exact-length copy or made at its exact length, so each
-   * owns a buffer it can be transferred with. One pass in document order keeps the open
-   * containers on a stack: a node's parent is the innermost container whose end lies past the
-   * node's start.
+   * The finished tape. Arrays at least three quarters full are handed over as they are, a view
+   * of their whole buffer, rather than copied; emptier ones are copied at their exact length, so
+   * a transferred buffer never carries more than a third of unused room.
    */
-  toTree(): JsonTree {
+  toTape(): JsonTape {
     const n = this.count;
-    const type = this.type.slice(0, n);
-    const start = this.start.slice(0, n);
-    const end = this.end.slice(0, n);
-    const parent = new Int32Array(n);
-    const firstChild = new Int32Array(n).fill(-1);
-    const nextSibling = new Int32Array(n).fill(-1);
-    const childCount = new Uint32Array(n);
-    const depth = new Uint32Array(n);
-    // Per depth, the open container there and the latest member of the one above it.
-    let open = new Int32Array(64);
-    let last = new Int32Array(65);
-    let top = 0;
-    let objects = 0;
-    let arrays = 0;
-    let maxDepth = 0;
-    for (let id = 0; id < n; id++) {
-      const at = start[id];
-      while (top > 0 && at >= end[open[top - 1]]) top--;
-      depth[id] = top;
-      if (top === 0) {
-        parent[id] = -1;
-      } else {
-        const container = open[top - 1];
-        parent[id] = container;
-        const previous = last[top];
-        if (previous < 0) firstChild[container] = id;
-        else nextSibling[previous] = id;
-        last[top] = id;
-        childCount[container]++;
-        if (top > maxDepth) maxDepth = top;
-      }
-      const kind = type[id];
-      if (kind <= JsonKind.Array) {
-        if (kind === JsonKind.Object) objects++;
-        else arrays++;
-        if (top === open.length) {
-          open = widen(open, new Int32Array(top * 2));
-          last = widen(last, new Int32Array(top * 2 + 1));
-        }
-        open[top++] = id;
-        last[top] = -1;
-      }
-    }
+    const cut = n * 4 >= this.type.length * 3 ? cutInPlace : cutCopy;
     return {
       count: n,
-      type,
-      start,
-      end,
-      parent,
-      firstChild,
-      nextSibling,
-      childCount,
-      keyStart: this.keyStart.slice(0, n),
-      keyEnd: this.keyEnd.slice(0, n),
-      depth,
-      objects,
-      arrays,
+      type: cut(this.type, n),
+      start: cut(this.start, n),
+      end: cut(this.end, n),
+      keyStart: cut(this.keyStart, n),
+      keyEnd: cut(this.keyEnd, n),
+      objects: this.objects,
+      arrays: this.arrays,
       keys: this.keys,
-      maxDepth,
       duplicates: this.duplicates,
     };
   }
@@ -127,4 +77,12 @@ export class NodeStore {
 function widen<T extends Uint8Array | Uint32Array | Int32Array>(old: T, fresh: T): T {
   fresh.set(old);
   return fresh;
+}
+
+function cutInPlace<T extends Uint8Array | Uint32Array | Int32Array>(array: T, length: number): T {
+  return array.subarray(0, length) as T;
+}
+
+function cutCopy<T extends Uint8Array | Uint32Array | Int32Array>(array: T, length: number): T {
+  return array.slice(0, length) as T;
 }

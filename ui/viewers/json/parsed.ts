@@ -14,7 +14,7 @@ export type IndexedParse = ({ ok: true } & JsonIndexParts) | { ok: false; error:
 
 export function parseAndIndex(text: string): IndexedParse {
   const result = parseJson(text);
-  return result.ok ? { ok: true, ...indexParts(text, result.tree) } : result;
+  return result.ok ? { ok: true, ...indexParts(text, result.tape) } : result;
 }
 
 export function toParsedJson(text: string, result: IndexedParse): ParsedJson {
