@@ -33,7 +33,8 @@ export function lineStartsOf(text: string): Uint32Array {
 }
 
 export function buildJsonIndex(text: string, tape: JsonTape): JsonIndex {
-  return { text, ...indexParts(text, tape) };
+  const { tree, lineStarts, position } = indexParts(text, tape);
+  return { text, tree, lineStarts, position };
 }
 
 export function indexParts(text: string, tape: JsonTape): JsonIndexParts {

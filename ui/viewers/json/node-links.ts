@@ -6,9 +6,6 @@ export interface LinkedTape {
   position: Uint32Array;
 }
 
-/** Where the container around the root would end, if there were one: past every offset. */
-const NO_END = 0xffffffff;
-
 /**
  * Derives how the tape's nodes nest, in one pass in document order that keeps the open
  * containers on a stack: a node's parent is the innermost container whose end lies past the
@@ -26,10 +23,10 @@ export function linkNodes(tape: JsonTape): LinkedTape {
   const depth = new Uint32Array(n);
   const position = new Uint32Array(n);
   // The open containers, innermost last; the innermost, where it ends, and its latest member so far.
-  let open = new Int32Array(64);
+  let open = new Int32Array(16);
   let top = 0;
   let container = -1;
-  let closesAt = NO_END;
+  let closesAt = 0;
   let previous = -1;
   let maxDepth = 0;
 
@@ -37,7 +34,7 @@ export function linkNodes(tape: JsonTape): LinkedTape {
   const last = end[0];
   for (let id = 0; ; id++) {
     const at = id < n ? start[id] : last;
-    while (at >= closesAt) {
+    while (top > 0 && at >= closesAt) {
       if (previous < 0) {
         firstChild[container] = -1;
       } else {
@@ -49,7 +46,7 @@ export function linkNodes(tape: JsonTape): LinkedTape {
       previous = container;
       top--;
       container = top > 0 ? open[top - 1] : -1;
-      closesAt = top > 0 ? end[container] : NO_END;
+      closesAt = top > 0 ? end[container] : 0;
     }
     if (id === n) break;
     depth[id] = top;
@@ -71,7 +68,25 @@ export function linkNodes(tape: JsonTape): LinkedTape {
     }
   }
   nextSibling[0] = -1;
-  return { tree: { ...tape, parent, firstChild, nextSibling, childCount, depth, maxDepth }, position };
+  const tree: JsonTree = {
+    count: n,
+    type,
+    start,
+    end,
+    keyStart: tape.keyStart,
+    keyEnd: tape.keyEnd,
+    objects: tape.objects,
+    arrays: tape.arrays,
+    keys: tape.keys,
+    duplicates: tape.duplicates,
+    parent,
+    firstChild,
+    nextSibling,
+    childCount,
+    depth,
+    maxDepth,
+  };
+  return { tree, position };
 }
 
 function widen<T extends Int32Array>(old: T, fresh: T): T {

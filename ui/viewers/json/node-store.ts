@@ -25,9 +25,13 @@ export class NodeStore {
     this.keyEnd = new Int32Array(capacity);
   }
 
-  /** Capacity for a text: about one node per eight characters, so most texts never grow. */
+  /**
+   * Capacity for a text: about one node per eight characters, so most texts never grow, and at
+   * least 16, which keeps a small text's arrays within the size an engine allocates inline (the
+   * next size up costs a separate allocation each, more than parsing a short text).
+   */
   static forTextLength(length: number): NodeStore {
-    return new NodeStore(Math.max(16, Math.floor(length / 8) + 16));
+    return new NodeStore(Math.max(16, Math.floor(length / 8)));
   }
 
   /** Adds a node and returns its id; a container's `end` is set when it closes. */

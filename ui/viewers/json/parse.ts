@@ -95,9 +95,9 @@ class Parser {
   /** Per open container, where its members begin in `members`. */
   private readonly memberBases: number[] = [];
   /** The members of the open objects so far, innermost object's last: a new key is checked against them. */
-  private members = new Int32Array(64);
+  private members = new Int32Array(16);
   /** Per entry of `members`, the hash of its key name. */
-  private memberHashes = new Int32Array(64);
+  private memberHashes = new Int32Array(16);
   private memberCount = 0;
   /**
    * For the innermost open container, one bit per key hash seen (the hash's low five bits): a key
@@ -106,8 +106,8 @@ class Parser {
   private keyBits = 0;
   /** The enclosing containers' `keyBits`, innermost last. */
   private readonly keyBitStack: number[] = [];
-  /** Key names of open objects that outgrew the in-place key comparison, by node id. */
-  private readonly keySets = new Map<number, Set<string>>();
+  /** Key names of open objects that outgrew the in-place key comparison, by node id; made when first needed. */
+  private keySets: Map<number, Set<string>> | null = null;
   /** The key token of the member being read; −1 in an array and for the root. */
   private keyStart = -1;
   private keyEnd = -1;
@@ -188,7 +188,7 @@ class Parser {
           i++;
           const base = this.memberBases.pop()!;
           this.keyBits = this.keyBitStack.pop()!;
-          if (this.memberCount - base > LINEAR_KEY_SCAN) this.keySets.delete(parent);
+          if (this.memberCount - base > LINEAR_KEY_SCAN) this.keySets!.delete(parent);
           this.memberCount = base;
           containers.pop();
           parent = containers.length > 0 ? containers[containers.length - 1] : -1;
@@ -315,11 +315,12 @@ class Parser {
       }
       return false;
     }
-    let names = this.keySets.get(object);
+    const keySets = (this.keySets ??= new Map());
+    let names = keySets.get(object);
     if (!names) {
       names = new Set();
       for (let k = first; k < earlier; k++) names.add(keyName(text, store.keyStart[members[k]], store.keyEnd[members[k]]));
-      this.keySets.set(object, names);
+      keySets.set(object, names);
     }
     const name = keyName(text, start, end);
     if (names.has(name)) return true;
