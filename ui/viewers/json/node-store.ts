@@ -1,5 +1,8 @@
 import type { JsonKind, JsonTape } from './tree';
 
+/** Stores of at least this many nodes may be handed over in place. */
+const KEEP_FROM = 65536;
+
 /**
  * Growable arrays the parser fills in document order with what only the text can tell: each
  * node's kind, span and key token, and the counts of the summary.
@@ -47,25 +50,23 @@ export class NodeStore {
   }
 
   /**
-   * The finished tape. Arrays at least three quarters full are handed over as they are, a view
-   * of their whole buffer, rather than copied; emptier ones are copied at their exact length, so
-   * a transferred buffer never carries more than a third of unused room.
+   * The finished tape. A large store at least three quarters full is handed over as it is, each
+   * array a view of its whole buffer, rather than copied, so a transferred buffer carries at most
+   * a third of unused room; any other store is copied at its exact length. A small store is
+   * always copied: a view of an array that small makes the engine move it out of line first,
+   * which costs more than the copy.
    */
   toTape(): JsonTape {
     const n = this.count;
-    const cut = n * 4 >= this.type.length * 3 ? cutInPlace : cutCopy;
-    return {
-      count: n,
-      type: cut(this.type, n),
-      start: cut(this.start, n),
-      end: cut(this.end, n),
-      keyStart: cut(this.keyStart, n),
-      keyEnd: cut(this.keyEnd, n),
-      objects: this.objects,
-      arrays: this.arrays,
-      keys: this.keys,
-      duplicates: this.duplicates,
-    };
+    const capacity = this.type.length;
+    if (capacity >= KEEP_FROM && n * 4 >= capacity * 3) {
+      return this.tape(this.type.subarray(0, n), this.start.subarray(0, n), this.end.subarray(0, n), this.keyStart.subarray(0, n), this.keyEnd.subarray(0, n));
+    }
+    return this.tape(this.type.slice(0, n), this.start.slice(0, n), this.end.slice(0, n), this.keyStart.slice(0, n), this.keyEnd.slice(0, n));
+  }
+
+  private tape(type: Uint8Array, start: Uint32Array, end: Uint32Array, keyStart: Int32Array, keyEnd: Int32Array): JsonTape {
+    return { count: this.count, type, start, end, keyStart, keyEnd, objects: this.objects, arrays: this.arrays, keys: this.keys, duplicates: this.duplicates };
   }
 
   private grow(): void {
@@ -81,12 +82,4 @@ export class NodeStore {
 function widen<T extends Uint8Array | Uint32Array | Int32Array>(old: T, fresh: T): T {
   fresh.set(old);
   return fresh;
-}
-
-function cutInPlace<T extends Uint8Array | Uint32Array | Int32Array>(array: T, length: number): T {
-  return array.subarray(0, length) as T;
-}
-
-function cutCopy<T extends Uint8Array | Uint32Array | Int32Array>(array: T, length: number): T {
-  return array.slice(0, length) as T;
 }
