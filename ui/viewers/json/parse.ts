@@ -159,16 +159,17 @@ class Parser {
         // An empty container closes at once, below.
       } else {
         const kind = scalarKind(code);
-        let end: number;
-        if (code >= DIGIT_1 && code <= DIGIT_9 && (end = integerEnd(text, i)) > 0) {
-          // A plain integer, the commonest number, ends here; anything more is the full scan's.
-        } else if (kind === JsonKind.String || kind === JsonKind.Number) {
-          const scanned = kind === JsonKind.String ? scanString(text, i) : scanNumber(text, i);
-          if (typeof scanned !== 'number') return this.fail(scanned.message, scanned.offset);
-          end = scanned;
-        } else {
-          end = kind < 0 ? -1 : literalEnd(text, i, kind as JsonKind);
-          if (end < 0) return this.fail(badValueMessage(text, i, 'a value'), i);
+        // A plain integer, the commonest number, ends where its digits do; anything more is the full scan's.
+        let end = code >= DIGIT_1 && code <= DIGIT_9 ? integerEnd(text, i) : -1;
+        if (end < 0) {
+          if (kind === JsonKind.String || kind === JsonKind.Number) {
+            const scanned = kind === JsonKind.String ? scanString(text, i) : scanNumber(text, i);
+            if (typeof scanned !== 'number') return this.fail(scanned.message, scanned.offset);
+            end = scanned;
+          } else {
+            end = kind < 0 ? -1 : literalEnd(text, i, kind as JsonKind);
+            if (end < 0) return this.fail(badValueMessage(text, i, 'a value'), i);
+          }
         }
         id = store.add(kind as JsonKind, i, end, this.keyStart, this.keyEnd);
         if (isObject) this.addMember(parent, id);
