@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { binary, fixtureFolder, launchApp, secondLaunch, type RunningApp } from '../e2e/app';
 import { benchFigures } from './figures.mjs';
+import { cityRecords } from './json-corpus.mjs';
 
 // SIZE_MB=n opens a smaller file; the default is the program's read limit.
 const size = Number(process.env.SIZE_MB ?? 100) * 1024 * 1024;
@@ -16,24 +17,6 @@ const size = Number(process.env.SIZE_MB ?? 100) * 1024 * 1024;
 let app: RunningApp;
 let folder: string;
 let path: string;
-
-/** Cities of the records: most files of names and places are not pure ASCII. */
-const CITIES = ['Oslo', 'Tromsø', 'Bergen', 'Zürich', 'Kraków', 'Lyon', 'Malmö', 'São Paulo'];
-
-/** Records of about 170 bytes, like an API dump, just under `bytes` (the program's read limit) in UTF-8. */
-function corpus(bytes: number): string {
-  const parts = ['[\n'];
-  let length = 2;
-  for (let i = 0; ; i++) {
-    const record = `${i === 0 ? '' : ',\n'}  {"id": ${i}, "name": "User ${i}", "active": ${i % 3 === 0}, "score": ${(i * 1.37).toFixed(2)}, "tags": ["alpha", "beta"], "address": {"city": "${CITIES[i % CITIES.length]}", "geo": [59.91, 10.75]}, "note": null}`;
-    const recordBytes = Buffer.byteLength(record);
-    if (length + recordBytes + 3 > bytes) break;
-    parts.push(record);
-    length += recordBytes;
-  }
-  parts.push('\n]\n');
-  return parts.join('');
-}
 
 /** Whether one of the process's ancestors runs this program's binary. */
 function startedByProgram(pid: string): boolean {
@@ -65,7 +48,7 @@ function webProcessPeakMb(): number {
 beforeAll(async () => {
   folder = fixtureFolder({});
   path = join(folder, 'large.json');
-  writeFileSync(path, corpus(size));
+  writeFileSync(path, cityRecords(size));
   app = await launchApp();
   await app.session.setTimeouts(280000);
 });

@@ -1,6 +1,7 @@
 import { lastAtMost } from '../virtual-window';
 import { keyName } from './key-name';
-import { JsonKind, type JsonTree } from './tree';
+import { linkNodes } from './node-links';
+import { JsonKind, type JsonTape, type JsonTree } from './tree';
 
 /** What an index adds to a tree; plain arrays, so a worker can build them and hand them over. */
 export interface JsonIndexParts {
@@ -11,7 +12,7 @@ export interface JsonIndexParts {
   position: Uint32Array;
 }
 
-/** A successful parse prepared for the views: line starts and each node's place among its siblings. */
+/** A successful parse prepared for the views: the nodes' links, line starts and each node's place among its siblings. */
 export interface JsonIndex extends JsonIndexParts {
   text: string;
 }
@@ -31,17 +32,13 @@ export function lineStartsOf(text: string): Uint32Array {
   return starts.slice(0, n);
 }
 
-export function buildJsonIndex(text: string, tree: JsonTree): JsonIndex {
-  return { text, ...indexParts(text, tree) };
+export function buildJsonIndex(text: string, tape: JsonTape): JsonIndex {
+  const { tree, lineStarts, position } = indexParts(text, tape);
+  return { text, tree, lineStarts, position };
 }
 
-export function indexParts(text: string, tree: JsonTree): JsonIndexParts {
-  const position = new Uint32Array(tree.count);
-  // Ids are pre-order, so a member always follows its previous sibling.
-  for (let id = 0; id < tree.count; id++) {
-    const next = tree.nextSibling[id];
-    if (next >= 0) position[next] = position[id] + 1;
-  }
+export function indexParts(text: string, tape: JsonTape): JsonIndexParts {
+  const { tree, position } = linkNodes(tape);
   return { tree, lineStarts: lineStartsOf(text), position };
 }
 

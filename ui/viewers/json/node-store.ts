@@ -1,14 +1,16 @@
-import { JsonKind, type JsonTree } from './tree';
+import type { JsonKind, JsonTape } from './tree';
+
+/** Stores of at least this many nodes may be handed over in place. */
+const KEEP_FROM = 65536;
 
 /**
  * Growable arrays the parser fills in document order with what only the text can tell: each
- * node's kind, span and key token. The links between nodes follow from those spans (ids are in
- * document order, and a node lies inside every container whose span holds its start), so they
- * are derived once, straight into the finished tree, instead of being kept up to date while
- * parsing and copied afterwards.
+ * node's kind, span and key token, and the counts of the summary.
  */
 export class NodeStore {
   count = 0;
+  objects = 0;
+  arrays = 0;
   keys = 0;
   readonly duplicates: number[] = [];
 
@@ -26,9 +28,13 @@ export class NodeStore {
     this.keyEnd = new Int32Array(capacity);
   }
 
-  /** Capacity for a text: about one node per eight characters, so most texts never grow. */
+  /**
+   * Capacity for a text: about one node per eight characters, so most texts never grow, and at
+   * least 16, which keeps a small text's arrays within the size an engine allocates inline (the
+   * next size up costs a separate allocation each, more than parsing a short text).
+   */
   static forTextLength(length: number): NodeStore {
-    return new NodeStore(Math.max(16, Math.floor(length / 8) + 16));
+    return new NodeStore(Math.max(16, Math.floor(length / 8)));
   }
 
   /** Adds a node and returns its id; a container's `end` is set when it closes. */
@@ -44,74 +50,23 @@ export class NodeStore {
   }
 
   /**
-   * The finished tree. Every array is an exact-length copy or made at its exact length, so each
-   * owns a buffer it can be transferred with. One pass in document order keeps the open
-   * containers on a stack: a node's parent is the innermost container whose end lies past the
-   * node's start.
+   * The finished tape. A large store at least three quarters full is handed over as it is, each
+   * array a view of its whole buffer, rather than copied, so a transferred buffer carries at most
+   * a third of unused room; any other store is copied at its exact length. A small store is
+   * always copied: a view of an array that small makes the engine move it out of line first,
+   * which costs more than the copy.
    */
-  toTree(): JsonTree {
+  toTape(): JsonTape {
     const n = this.count;
-    const type = this.type.slice(0, n);
-    const start = this.start.slice(0, n);
-    const end = this.end.slice(0, n);
-    const parent = new Int32Array(n);
-    const firstChild = new Int32Array(n).fill(-1);
-    const nextSibling = new Int32Array(n).fill(-1);
-    const childCount = new Uint32Array(n);
-    const depth = new Uint32Array(n);
-    // Per depth, the open container there and the latest member of the one above it.
-    let open = new Int32Array(64);
-    let last = new Int32Array(65);
-    let top = 0;
-    let objects = 0;
-    let arrays = 0;
-    let maxDepth = 0;
-    for (let id = 0; id < n; id++) {
-      const at = start[id];
-      while (top > 0 && at >= end[open[top - 1]]) top--;
-      depth[id] = top;
-      if (top === 0) {
-        parent[id] = -1;
-      } else {
-        const container = open[top - 1];
-        parent[id] = container;
-        const previous = last[top];
-        if (previous < 0) firstChild[container] = id;
-        else nextSibling[previous] = id;
-        last[top] = id;
-        childCount[container]++;
-        if (top > maxDepth) maxDepth = top;
-      }
-      const kind = type[id];
-      if (kind <= JsonKind.Array) {
-        if (kind === JsonKind.Object) objects++;
-        else arrays++;
-        if (top === open.length) {
-          open = widen(open, new Int32Array(top * 2));
-          last = widen(last, new Int32Array(top * 2 + 1));
-        }
-        open[top++] = id;
-        last[top] = -1;
-      }
+    const capacity = this.type.length;
+    if (capacity >= KEEP_FROM && n * 4 >= capacity * 3) {
+      return this.tape(this.type.subarray(0, n), this.start.subarray(0, n), this.end.subarray(0, n), this.keyStart.subarray(0, n), this.keyEnd.subarray(0, n));
     }
-    return {
-      count: n,
-      type,
-      start,
-      end,
-      parent,
-      firstChild,
-      nextSibling,
-      childCount,
-      keyStart: this.keyStart.slice(0, n),
-      keyEnd: this.keyEnd.slice(0, n),
-      depth,
-      objects,
-      arrays,
-      keys: this.keys,
-      maxDepth,
-      duplicates: this.duplicates,
-    };
+    return this.tape(this.type.slice(0, n), this.start.slice(0, n), this.end.slice(0, n), this.keyStart.slice(0, n), this.keyEnd.slice(0, n));
+  }
+
+  private tape(type: Uint8Array, start: Uint32Array, end: Uint32Array, keyStart: Int32Array, keyEnd: Int32Array): JsonTape {
+    return { count: this.count, type, start, end, keyStart, keyEnd, objects: this.objects, arrays: this.arrays, keys: this.keys, duplicates: this.duplicates };
   }
 
   private grow(): void {

@@ -1,11 +1,10 @@
 import { describe, expect, test } from 'vitest';
 import { parseJson } from './parse';
+import { indexOf } from './test-index';
 import { JsonKind, type JsonTree } from './tree';
 
 function tree(text: string): JsonTree {
-  const result = parseJson(text);
-  if (!result.ok) throw new Error(`expected ${JSON.stringify(text)} to parse: ${result.error.message}`);
-  return result.tree;
+  return indexOf(text).tree;
 }
 
 describe('parseJson errors', () => {

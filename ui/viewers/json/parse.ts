@@ -12,8 +12,10 @@ const QUOTE = 0x22;
 const COMMA = 0x2c;
 const MINUS = 0x2d;
 const DIGIT_0 = 0x30;
+const DIGIT_1 = 0x31;
 const DIGIT_9 = 0x39;
 const COLON = 0x3a;
+const DOT = 0x2e;
 const OPEN_BRACE = 0x7b;
 const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
@@ -46,6 +48,17 @@ function literalEnd(text: string, at: number, kind: JsonKind): number {
   return c1 === 0x61 && c2 === 0x6c && c3 === 0x73 && text.charCodeAt(at + 4) === 0x65 ? at + 5 : -1;
 }
 
+/**
+ * Where the integer of digits starting at `at` ends, or −1 when a fraction or an exponent
+ * follows, which the full number scan checks.
+ */
+function integerEnd(text: string, at: number): number {
+  let i = at + 1;
+  let code = text.charCodeAt(i);
+  while (code >= DIGIT_0 && code <= DIGIT_9) code = text.charCodeAt(++i);
+  return code === DOT || code === 0x65 || code === 0x45 ? -1 : i;
+}
+
 /** The scalar kind a value starting with `code` can only be, or −1 when no value starts so. */
 function scalarKind(code: number): number {
   if (code === QUOTE) return JsonKind.String;
@@ -57,13 +70,13 @@ function scalarKind(code: number): number {
 }
 
 /**
- * Validates `text` as exactly one strict JSON value and returns its offset tree, or the first
+ * Validates `text` as exactly one strict JSON value and returns its tape of nodes, or the first
  * error with its line and column. Nesting is tracked on an explicit stack, so depth is bounded
  * by memory, not by the call stack. Pure: the UI thread and the worker run the same code.
  */
 export function parseJson(text: string): JsonParseResult {
   const parser = new Parser(text);
-  if (parser.parse()) return { ok: true, tree: parser.store.toTree() };
+  if (parser.parse()) return { ok: true, tape: parser.store.toTape() };
   return { ok: false, error: errorAt(text, parser.failureOffset, parser.failureMessage) };
 }
 
@@ -82,12 +95,19 @@ class Parser {
   /** Per open container, where its members begin in `members`. */
   private readonly memberBases: number[] = [];
   /** The members of the open objects so far, innermost object's last: a new key is checked against them. */
-  private members = new Int32Array(64);
+  private members = new Int32Array(16);
   /** Per entry of `members`, the hash of its key name. */
-  private memberHashes = new Int32Array(64);
+  private memberHashes = new Int32Array(16);
   private memberCount = 0;
-  /** Key names of open objects that outgrew the in-place key comparison, by node id. */
-  private readonly keySets = new Map<number, Set<string>>();
+  /**
+   * For the innermost open container, one bit per key hash seen (the hash's low five bits): a key
+   * whose bit is clear repeats no earlier key, so only keys whose bit is set are compared.
+   */
+  private keyBits = 0;
+  /** The enclosing containers' `keyBits`, innermost last. */
+  private readonly keyBitStack: number[] = [];
+  /** Key names of open objects that outgrew the in-place key comparison, by node id; made when first needed. */
+  private keySets: Map<number, Set<string>> | null = null;
   /** The key token of the member being read; −1 in an array and for the root. */
   private keyStart = -1;
   private keyEnd = -1;
@@ -114,12 +134,17 @@ class Parser {
       const code = text.charCodeAt(i);
       let id: number;
       if (code === OPEN_BRACE || code === OPEN_BRACKET) {
-        id = store.add(code === OPEN_BRACE ? JsonKind.Object : JsonKind.Array, i, i, this.keyStart, this.keyEnd);
+        const opensObject = code === OPEN_BRACE;
+        id = store.add(opensObject ? JsonKind.Object : JsonKind.Array, i, i, this.keyStart, this.keyEnd);
+        if (opensObject) store.objects++;
+        else store.arrays++;
         if (isObject) this.addMember(parent, id);
         containers.push(id);
         this.memberBases.push(this.memberCount);
+        this.keyBitStack.push(this.keyBits);
+        this.keyBits = 0;
         parent = id;
-        isObject = code === OPEN_BRACE;
+        isObject = opensObject;
         i++;
         let next = text.charCodeAt(i);
         if (next <= SPACE) {
@@ -134,14 +159,17 @@ class Parser {
         // An empty container closes at once, below.
       } else {
         const kind = scalarKind(code);
-        let end: number;
-        if (kind === JsonKind.String || kind === JsonKind.Number) {
-          const scanned = kind === JsonKind.String ? scanString(text, i) : scanNumber(text, i);
-          if (typeof scanned !== 'number') return this.fail(scanned.message, scanned.offset);
-          end = scanned;
-        } else {
-          end = kind < 0 ? -1 : literalEnd(text, i, kind as JsonKind);
-          if (end < 0) return this.fail(badValueMessage(text, i, 'a value'), i);
+        // A plain integer, the commonest number, ends where its digits do; anything more is the full scan's.
+        let end = code >= DIGIT_1 && code <= DIGIT_9 ? integerEnd(text, i) : -1;
+        if (end < 0) {
+          if (kind === JsonKind.String || kind === JsonKind.Number) {
+            const scanned = kind === JsonKind.String ? scanString(text, i) : scanNumber(text, i);
+            if (typeof scanned !== 'number') return this.fail(scanned.message, scanned.offset);
+            end = scanned;
+          } else {
+            end = kind < 0 ? -1 : literalEnd(text, i, kind as JsonKind);
+            if (end < 0) return this.fail(badValueMessage(text, i, 'a value'), i);
+          }
         }
         id = store.add(kind as JsonKind, i, end, this.keyStart, this.keyEnd);
         if (isObject) this.addMember(parent, id);
@@ -160,7 +188,8 @@ class Parser {
           store.end[parent] = i + 1;
           i++;
           const base = this.memberBases.pop()!;
-          if (this.memberCount - base > LINEAR_KEY_SCAN) this.keySets.delete(parent);
+          this.keyBits = this.keyBitStack.pop()!;
+          if (this.memberCount - base > LINEAR_KEY_SCAN) this.keySets!.delete(parent);
           this.memberCount = base;
           containers.pop();
           parent = containers.length > 0 ? containers[containers.length - 1] : -1;
@@ -169,8 +198,13 @@ class Parser {
         }
         if (next !== COMMA) return this.failAfterMember(i, isObject);
         const comma = i;
-        i = skipWhitespace(text, i + 1);
-        if (text.charCodeAt(i) === closer) return this.fail(JsonMessage.trailingComma, comma);
+        i++;
+        next = text.charCodeAt(i);
+        if (next <= SPACE) {
+          i = skipWhitespace(text, i);
+          next = text.charCodeAt(i);
+        }
+        if (next === closer) return this.fail(JsonMessage.trailingComma, comma);
         i = this.beginMember(i, isObject);
         if (i < 0) return false;
         break;
@@ -239,7 +273,8 @@ class Parser {
       }
     }
     this.store.keys++;
-    return skipWhitespace(text, i + 1);
+    i++;
+    return text.charCodeAt(i) > SPACE ? i : skipWhitespace(text, i);
   }
 
   /** Records member `id` of the innermost open object, `object`, noting it when its key repeats an earlier one. */
@@ -270,6 +305,10 @@ class Parser {
     const end = this.keyEnd;
     if (earlier - first < LINEAR_KEY_SCAN) {
       const hash = this.keyHash;
+      const bit = 1 << (hash & 31);
+      const seen = this.keyBits;
+      this.keyBits = seen | bit;
+      if ((seen & bit) === 0) return false;
       for (let k = first; k < earlier; k++) {
         if (memberHashes[k] !== hash) continue;
         const m = members[k];
@@ -277,11 +316,12 @@ class Parser {
       }
       return false;
     }
-    let names = this.keySets.get(object);
+    const keySets = (this.keySets ??= new Map());
+    let names = keySets.get(object);
     if (!names) {
       names = new Set();
       for (let k = first; k < earlier; k++) names.add(keyName(text, store.keyStart[members[k]], store.keyEnd[members[k]]));
-      this.keySets.set(object, names);
+      keySets.set(object, names);
     }
     const name = keyName(text, start, end);
     if (names.has(name)) return true;

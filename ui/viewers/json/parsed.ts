@@ -14,7 +14,9 @@ export type IndexedParse = ({ ok: true } & JsonIndexParts) | { ok: false; error:
 
 export function parseAndIndex(text: string): IndexedParse {
   const result = parseJson(text);
-  return result.ok ? { ok: true, ...indexParts(text, result.tree) } : result;
+  if (!result.ok) return result;
+  const { tree, lineStarts, position } = indexParts(text, result.tape);
+  return { ok: true, tree, lineStarts, position };
 }
 
 export function toParsedJson(text: string, result: IndexedParse): ParsedJson {

@@ -5,5 +5,5 @@ import { parseJson } from './parse';
 export function indexOf(text: string): JsonIndex {
   const result = parseJson(text);
   if (!result.ok) throw new Error(`expected ${JSON.stringify(text)} to parse: ${result.error.message}`);
-  return buildJsonIndex(text, result.tree);
+  return buildJsonIndex(text, result.tape);
 }

@@ -11,32 +11,38 @@ export const JsonKind = {
 export type JsonKind = (typeof JsonKind)[keyof typeof JsonKind];
 
 /**
- * The parse result: parallel arrays indexed by node id, ids in document order (a container
- * precedes its members), the root is node 0. Every array holds exactly `count` elements.
- * Values are never materialized; a node is a span of the parsed text.
+ * What the parser records: a flat tape of parallel arrays indexed by node id, ids in document
+ * order (a container precedes its members), the root is node 0. Every array holds exactly
+ * `count` elements. Values are never materialized; a node is a span of the parsed text, and
+ * how nodes nest follows from the spans (a node lies inside every container whose span holds
+ * its start), so the links are derived once, by the index, instead of kept up while parsing.
  */
-export interface JsonTree {
+export interface JsonTape {
   count: number;
   type: Uint8Array;
   start: Uint32Array;
   /** Just after the value's last character; for a container, after its closing bracket. */
   end: Uint32Array;
+  /** The member's key token (opening quote) in an object; −1 otherwise. */
+  keyStart: Int32Array;
+  /** Just after the key token's closing quote; −1 when not an object member. */
+  keyEnd: Int32Array;
+  objects: number;
+  arrays: number;
+  keys: number;
+  /** Value nodes of members whose key already occurred earlier in the same object. */
+  duplicates: number[];
+}
+
+/** The tape with the links between its nodes, as the views walk it. */
+export interface JsonTree extends JsonTape {
   /** −1 for the root. */
   parent: Int32Array;
   firstChild: Int32Array;
   nextSibling: Int32Array;
   childCount: Uint32Array;
-  /** The member's key token (opening quote) in an object; −1 otherwise. */
-  keyStart: Int32Array;
-  /** Just after the key token's closing quote; −1 when not an object member. */
-  keyEnd: Int32Array;
   depth: Uint32Array;
-  objects: number;
-  arrays: number;
-  keys: number;
   maxDepth: number;
-  /** Value nodes of members whose key already occurred earlier in the same object. */
-  duplicates: number[];
 }
 
 /** Where and why a text isn't JSON; `line` and `column` are 1-based. */
@@ -47,4 +53,4 @@ export interface JsonParseError {
   column: number;
 }
 
-export type JsonParseResult = { ok: true; tree: JsonTree } | { ok: false; error: JsonParseError };
+export type JsonParseResult = { ok: true; tape: JsonTape } | { ok: false; error: JsonParseError };

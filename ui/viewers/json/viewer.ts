@@ -37,7 +37,7 @@ export const jsonViewer = treeViewer({
     search: searchJson,
     parse(text) {
       const result = parseJson(text);
-      return result.ok ? buildJsonIndex(text, result.tree) : null;
+      return result.ok ? buildJsonIndex(text, result.tape) : null;
     },
     write: writeJson,
     indentKey: 'nivra.json.indent',
