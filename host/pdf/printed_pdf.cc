@@ -51,7 +51,8 @@ class MarkFinder {
   MarkFinder(const MarkFinder&) = delete;
   MarkFinder& operator=(const MarkFinder&) = delete;
 
-  std::optional<Found> find(const std::string& text) {
+  // With `whole_lines`, only where the text fills the lines it is on, as a heading does.
+  std::optional<Found> find(const std::string& text, bool whole_lines) {
     if (document_ == nullptr || text.empty()) return std::nullopt;
     for (int index = page_; index < pages_; ++index) {
       PopplerPage* page = poppler_document_get_page(document_, index);
@@ -60,14 +61,16 @@ class MarkFinder {
       for (GList* item = matches; item != nullptr; item = item->next) {
         auto* rectangle = static_cast<PopplerRectangle*>(item->data);
         const Box box{rectangle->x1, rectangle->y1, rectangle->x2, rectangle->y2};
-        if (found) {
-          if (poppler_rectangle_find_get_match_continued(rectangle) == FALSE) break;
+        if (found && poppler_rectangle_find_get_match_continued(rectangle) != FALSE) {
           found->boxes.push_back(box);
           continue;
         }
+        if (found && (!whole_lines || fills_lines(page, *found, text))) break;
+        found.reset();
         if (index == page_ && !after_cursor(box)) continue;
         found = Found{index, {box}};
       }
+      if (found && whole_lines && !fills_lines(page, *found, text)) found.reset();
       g_list_free_full(matches, reinterpret_cast<GDestroyNotify>(poppler_rectangle_free));
       g_object_unref(page);
       if (found) {
@@ -83,6 +86,39 @@ class MarkFinder {
   int pages() const { return pages_; }
 
  private:
+  static std::string without_spaces(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (!g_ascii_isspace(c)) out += c;
+    }
+    return out;
+  }
+
+  // Whether the lines the match runs over hold nothing else: the characters whose middles
+  // lie within the match's lines are the text's own.
+  static bool fills_lines(PopplerPage* page, const Found& found, const std::string& text) {
+    double width = 0;
+    double height = 0;
+    poppler_page_get_size(page, &width, &height);
+    gchar* all = poppler_page_get_text(page);
+    PopplerRectangle* boxes = nullptr;
+    guint count = 0;
+    std::string shown;
+    if (all != nullptr && poppler_page_get_text_layout(page, &boxes, &count) != FALSE) {
+      const gchar* character = all;
+      for (guint i = 0; i < count && *character != '\0'; ++i, character = g_utf8_next_char(character)) {
+        // The layout's origin is at the top left.
+        const double middle = height - (boxes[i].y1 + boxes[i].y2) / 2;
+        const bool inside = std::any_of(found.boxes.begin(), found.boxes.end(),
+                                        [&](const Box& box) { return middle > box.bottom && middle < box.top; });
+        if (inside) shown.append(character, g_utf8_next_char(character) - character);
+      }
+    }
+    g_free(boxes);
+    g_free(all);
+    return without_spaces(shown) == without_spaces(text);
+  }
+
   // Text on the same line overlaps it from top to bottom, raised or not, and is further
   // right; later lines are lower on the page.
   bool after_cursor(const Box& box) const {
@@ -216,7 +252,7 @@ void subset_fonts(QPDF& pdf) {
     if (subset.empty()) continue;
     QPDFObjectHandle kept = pdf.getObjectByObjGen(files.front());
     kept.replaceStreamData(subset, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    kept.replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(subset.size())));
+    kept.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(subset.size())));
     if (files.size() < 2) continue;
     // The other fonts' descriptors take the kept program.
     for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
@@ -311,32 +347,36 @@ bool is_web_address(const std::string& href) {
   return href.starts_with("http://") || href.starts_with("https://") || href.starts_with("mailto:");
 }
 
-// Helvetica's advance widths, in thousandths of the size, of what a page number is made of.
-double page_number_width(const std::string& text, double size) {
-  double width = 0;
-  for (char c : text) width += (c >= '0' && c <= '9') ? 556 : 278;
-  return width * size / 1000;
-}
+// Helvetica's advance width, in thousandths of the size, of a digit and of the slash.
+constexpr double kDigitWidth = 556;
+constexpr double kSlashWidth = 278;
+// The space on each side of the slash, as a gap between runs: text extraction reads a space
+// character or a narrower gap as no space at all.
+constexpr double kGap = 500;
 
 // "{page} / {pages}" centred under the text, in the bottom margin, in the reading text's grey.
 void add_page_numbers(QPDF& pdf) {
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
   if (pages.size() < 2) return;
-  QPDFObjectHandle font = pdf.makeIndirectObject(
-      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
   constexpr double kSize = 9;
   constexpr double kBaseline = 26;  // points above the page's foot, well inside its 18 mm margin
   for (std::size_t index = 0; index < pages.size(); ++index) {
     QPDFPageObjectHelper& page = pages[index];
     const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
-    const std::string text = std::to_string(index + 1) + " / " + std::to_string(pages.size());
-    const double left = (media.llx + media.urx - page_number_width(text, kSize)) / 2;
+    const std::string page_text = std::to_string(index + 1);
+    const std::string count_text = std::to_string(pages.size());
+    const double width =
+        ((page_text.size() + count_text.size()) * kDigitWidth + kSlashWidth + 2 * kGap) * kSize / 1000;
+    const double left = (media.llx + media.urx - width) / 2;
     QPDFObjectHandle resources = page.getAttribute("/Resources", true);
     if (!resources.getKey("/Font").isDictionary()) resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
     resources.getKey("/Font").replaceKey("/NivraPageNumber", font);
     char content[160];
-    std::snprintf(content, sizeof content, "q 0.384 0.420 0.494 rg BT /NivraPageNumber %.0f Tf %.2f %.2f Td (%s) Tj ET Q\n",
-                  kSize, left, media.lly + kBaseline, text.c_str());
+    std::snprintf(content, sizeof content,
+                  "q 0.384 0.420 0.494 rg BT /NivraPageNumber %.0f Tf %.2f %.2f Td [(%s) -%.0f (/) -%.0f (%s)] TJ ET Q\n",
+                  kSize, left, media.lly + kBaseline, page_text.c_str(), kGap, kGap, count_text.c_str());
     // Wrapped so that whatever state the engine's content leaves does not move the number.
     page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
     page.addPageContents(QPDFObjectHandle::newStream(&pdf, std::string("Q\n") + content), false);
@@ -349,7 +389,7 @@ void link_marks(QPDF& pdf, std::string_view bytes, const std::vector<PrintMark>&
   std::vector<std::optional<Found>> found;
   found.reserve(marks.size());
   for (const PrintMark& mark : marks) {
-    std::optional<Found> place = finder.find(mark.text);
+    std::optional<Found> place = finder.find(mark.text, mark.level > 0);
     if (place && place->page >= static_cast<int>(pages.size())) place.reset();
     found.push_back(place);
   }
