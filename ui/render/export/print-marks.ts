@@ -1,17 +1,5 @@
+import type { PrintMark } from '../../platform/types';
 import { slugify } from '../slug';
-
-/**
- * A place of the printed document that the host's finished PDF points at or from: a heading
- * (level 1 to 6) for the outline, a link (`href` a "#id" of this document or a web address),
- * or an element that a link leads to (`id`). `text` is what the page shows there: the host
- * finds each place again on the printed pages by it, in the order of the document.
- */
-export interface PrintMark {
-  text: string;
-  level?: number;
-  id?: string;
-  href?: string;
-}
 
 // Enough words to tell a note apart from the text before it, few enough to stay on one line.
 const TARGET_TEXT_LIMIT = 40;
