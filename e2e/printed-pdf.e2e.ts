@@ -18,6 +18,17 @@ const shortParagraphs = Array.from({ length: 40 }, (_, index) => {
   return `Start${index} ${words} end${index}.`;
 });
 
+// Tables of six rows between the short paragraphs, so some come near a page's foot.
+const table = (index: number) => [
+  '| Row | Value |',
+  '|---|---|',
+  ...Array.from({ length: 6 }, (_, row) => `| Table${index} row${row} | ${row} |`),
+  '',
+];
+const withTables = (paragraphs: string[], from: number) =>
+  paragraphs.flatMap((paragraph, index) => [paragraph, '', ...((from + index) % 5 === 4 ? table(from + index) : [])]);
+const tableCount = shortParagraphs.filter((_, index) => index % 5 === 4).length;
+
 const headings: [number, string][] = [
   [1, 'Print tour'],
   [2, 'First part'],
@@ -60,15 +71,15 @@ const text = [
   'const answer = 42;',
   '```',
   '',
-  ...shortParagraphs.slice(0, 14).flatMap((paragraph) => [paragraph, '']),
+  ...withTables(shortParagraphs.slice(0, 14), 0),
   '## Second part',
   '',
-  ...shortParagraphs.slice(14, 28).flatMap((paragraph) => [paragraph, '']),
+  ...withTables(shortParagraphs.slice(14, 28), 14),
   '### More details',
   '',
   'Another note[^two].',
   '',
-  ...shortParagraphs.slice(28).flatMap((paragraph) => [paragraph, '']),
+  ...withTables(shortParagraphs.slice(28), 28),
   '## Third part',
   '',
   longParagraph,
@@ -201,9 +212,25 @@ describe('a PDF printed from the command line', () => {
     expect(cut).toEqual([]);
   });
 
-  it('keeps each heading on the page of the lines that follow it', () => {
-    const parted = pages.findIndex((page) => page.split('\n').includes('Third part'));
-    expect(pages[parted]).toContain('This long paragraph goes on');
+  it('keeps each heading on the page of the lines that follow it, and each table on one page', () => {
+    const followers: [string, string][] = [
+      ['First part', 'This long paragraph goes on'],
+      ['Details', 'Euler wrote'],
+      ['Second part', 'Start14 '],
+      ['More details', 'Another note'],
+      ['Third part', 'This long paragraph goes on'],
+    ];
+    const parted = followers.filter(([heading, follower]) => {
+      const page = `\n${pages.find((text) => text.split('\n').includes(heading))}`;
+      return !page.slice(page.indexOf(`\n${heading}\n`)).includes(follower);
+    });
+    expect(parted).toEqual([]);
+    const tables = Array.from({ length: tableCount }, (_, index) => 5 * index + 4);
+    const cut = tables.filter((index) => {
+      const first = pages.findIndex((page) => page.includes(`Table${index} row0`));
+      return first < 0 || first !== pages.findIndex((page) => page.includes(`Table${index} row5`));
+    });
+    expect(cut).toEqual([]);
   });
 
   it('leaves the paper white under the last line', () => {

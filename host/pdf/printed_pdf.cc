@@ -43,9 +43,14 @@ class MarkFinder {
     GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
     document_ = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
     g_bytes_unref(bytes);
-    if (document_ != nullptr) pages_ = poppler_document_get_n_pages(document_);
+    if (document_ == nullptr) return;
+    // Each page keeps the text it extracted for the searches that follow.
+    for (int index = 0; index < poppler_document_get_n_pages(document_); ++index) {
+      pages_.push_back(poppler_document_get_page(document_, index));
+    }
   }
   ~MarkFinder() {
+    for (PopplerPage* page : pages_) g_object_unref(page);
     if (document_ != nullptr) g_object_unref(document_);
   }
   MarkFinder(const MarkFinder&) = delete;
@@ -54,8 +59,8 @@ class MarkFinder {
   // With `whole_lines`, only where the text fills the lines it is on, as a heading does.
   std::optional<Found> find(const std::string& text, bool whole_lines) {
     if (document_ == nullptr || text.empty()) return std::nullopt;
-    for (int index = page_; index < pages_; ++index) {
-      PopplerPage* page = poppler_document_get_page(document_, index);
+    for (int index = page_; index < static_cast<int>(pages_.size()); ++index) {
+      PopplerPage* page = pages_[index];
       GList* matches = poppler_page_find_text_with_options(page, text.c_str(), POPPLER_FIND_MULTILINE);
       std::optional<Found> found;
       for (GList* item = matches; item != nullptr; item = item->next) {
@@ -72,7 +77,6 @@ class MarkFinder {
       }
       if (found && whole_lines && !fills_lines(page, *found, text)) found.reset();
       g_list_free_full(matches, reinterpret_cast<GDestroyNotify>(poppler_rectangle_free));
-      g_object_unref(page);
       if (found) {
         page_ = found->page;
         cursor_ = found->boxes.front();
@@ -82,8 +86,6 @@ class MarkFinder {
     }
     return std::nullopt;
   }
-
-  int pages() const { return pages_; }
 
  private:
   static std::string without_spaces(std::string_view text) {
@@ -130,7 +132,7 @@ class MarkFinder {
   }
 
   PopplerDocument* document_ = nullptr;
-  int pages_ = 0;
+  std::vector<PopplerPage*> pages_;
   int page_ = 0;
   Box cursor_;
   bool has_cursor_ = false;
