@@ -14,7 +14,6 @@
 #include <memory>
 #include <sstream>
 
-#include "temp_dir.h"
 
 namespace nivra {
 namespace {
