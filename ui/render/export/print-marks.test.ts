@@ -35,6 +35,14 @@ describe('the marks a printed PDF is finished with', () => {
     ]);
   });
 
+  it('give a heading with math the text the page draws, not the formula behind it', () => {
+    const root = document.createElement('main');
+    root.innerHTML =
+      '<h2 id="h-area">Area <span class="katex"><span class="katex-mathml"><math><annotation>\\pi r^2</annotation></math></span>' +
+      '<span class="katex-html" aria-hidden="true">πr<sup>2</sup></span></span></h2>';
+    expect(printMarks(root)).toEqual([{ text: 'Area πr2', level: 2, id: 'h-area' }]);
+  });
+
   it.each([
     ['a link to a section that does not exist', '# One\n\nSee [nowhere](#nowhere).\n', [{ text: 'One', level: 1, id: 'h-one' }]],
     ['a link without text', '# One\n\n[](https://example.org/)\n', [{ text: 'One', level: 1, id: 'h-one' }]],

@@ -4,11 +4,15 @@ import { slugify } from '../slug';
 // Enough words to tell a note apart from the text before it, few enough to stay on one line.
 const TARGET_TEXT_LIMIT = 40;
 
+// Typeset math keeps its formula's markup beside the drawing, for assistive technology only.
+const UNSHOWN = '.katex-mathml';
+
 function shownText(element: Element, leaveOut?: string): string {
   let text = '';
+  const skipped = leaveOut ? `${UNSHOWN}, ${leaveOut}` : UNSHOWN;
   const walker = element.ownerDocument.createTreeWalker(element, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (leaveOut && node.parentElement?.closest(leaveOut)) continue;
+    if (node.parentElement?.closest(skipped)) continue;
     text += node.nodeValue ?? '';
   }
   // The variation selector that asks for a glyph's text form is not among the printed text.
