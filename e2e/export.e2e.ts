@@ -124,7 +124,6 @@ describe('exporting a document', () => {
     expect(main.querySelector('code.hljs .hljs-keyword')?.textContent).toBe('const');
     expect(main.querySelector('.mermaid-diagram svg')).not.toBeNull();
     expect(main.querySelector('.katex')).not.toBeNull();
-    expect(page.querySelector('link[rel=stylesheet]')?.getAttribute('href')).toContain('katex@0.16.47');
     expect([...main.querySelectorAll('input.task-checkbox')].map((box) => [box.hasAttribute('checked'), box.hasAttribute('disabled')])).toEqual([
       [true, true],
       [false, true],
@@ -170,6 +169,37 @@ describe('exporting a document', () => {
       writeFileSync(join(folder, 'exported-page.png'), await session.screenshot());
       const paper = await session.execute<string>(`return getComputedStyle(document.body).backgroundColor;`);
       expect(paper).toBe('rgb(255, 255, 255)');
+    } finally {
+      await browser.close();
+    }
+  }, 240000);
+
+  it('typesets its math offline, with the fonts written into the page, in the box the window gives it', async () => {
+    const page = new DOMParser().parseFromString(exported, 'text/html');
+    expect(page.querySelector('link')).toBeNull();
+    const styles = [...page.head.querySelectorAll('style')].map((style) => style.textContent).join('\n');
+    expect(styles).toMatch(/@font-face\{[^}]*font-family:KaTeX_Main;[^}]*src:url\(data:font\/woff2;base64,[^)]+\) format\("woff2"\)\}/);
+    // Nothing else is addressed: the page's policy would refuse it, and this machine has no network.
+    expect(styles).not.toMatch(/url\((?!data:)/);
+    const measure = `
+      const box = document.querySelector('.markdown-body .katex').getBoundingClientRect();
+      return [box.width, box.height];`;
+    const inWindow = await app.session.run<[number, number]>(measure);
+    writeFileSync(join(folder, 'offline.html'), exported);
+    const browser = await launchBrowser();
+    try {
+      await browser.session.navigate(pathToFileURL(join(folder, 'offline.html')).href);
+      const typeset = await eventually(() =>
+        browser.session.execute<boolean>(
+          `return document.readyState === 'complete' && document.fonts.status === 'loaded' &&
+            [...document.fonts].some((face) => face.family === 'KaTeX_Main' && face.status === 'loaded');`,
+        ),
+      );
+      expect(typeset).toBe(true);
+      const offline = await browser.session.execute<[number, number]>(measure);
+      expect(Math.abs(offline[0] - inWindow[0])).toBeLessThan(1.5);
+      expect(Math.abs(offline[1] - inWindow[1])).toBeLessThan(1.5);
+      expect(await browser.session.execute<boolean>('return document.documentElement.scrollWidth <= window.innerWidth;')).toBe(true);
     } finally {
       await browser.close();
     }

@@ -102,6 +102,7 @@ describe('hostile requests', () => {
     { name: 'relative open_exported path', body: json('open_exported', { path: 'page.html' }), expected: 'BadRequest|path must be absolute' },
     { name: 'print file name with a folder', body: json('window_print_file', { fileName: '../x.pdf', folder: null }), expected: 'BadRequest|fileName must be a file name without folders' },
     { name: 'relative print folder', body: json('window_print_file', { fileName: 'x.pdf', folder: 'docs' }), expected: 'BadRequest|folder must be absolute' },
+    { name: 'print marks that are no list of marks', body: json('window_print_file', { fileName: 'x.pdf', folder: null, marks: [1] }), expected: 'BadRequest|marks must be a list of marks' },
     {
       name: 'invalid UTF-8 in JSON',
       body: `return __status('/__ipc/read_file', { method: 'POST', headers: { 'content-type': 'application/json' }, body: new Uint8Array([0x7b, 0x22, 0x70, 0x61, 0x74, 0x68, 0x22, 0x3a, 0x22, 0x2f, 0xff, 0x22, 0x7d]) });`,

@@ -107,7 +107,7 @@ describe('printing from the window to a PDF', () => {
     }
   }
 
-  it('proposes the document’s own name beside it, and titles the PDF as the document calls itself', async () => {
+  it('proposes the document’s own name beside it, titles the PDF as the document calls itself and outlines its headings', async () => {
     // Keys reach the page only once it listens: Ctrl+P goes again until the dialog is up.
     const dialogUp = await eventually(() => {
       if (windowTitled('Print')) return true;
@@ -132,6 +132,16 @@ describe('printing from the window to a PDF', () => {
       return /^Pages:\s+1$/m.test(pdfInfo() ?? '');
     });
     expect(printed).toBe(true);
+    // The program finishes the file once the dialog's printer has written it.
+    const outlined = await eventually(() => {
+      try {
+        const json = JSON.parse(execFileSync('qpdf', ['--json=2', '--json-key=outlines', pdf], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+        return JSON.stringify(json.outlines.map((item: { title: string }) => item.title)) === '["Features"]';
+      } catch {
+        return false;
+      }
+    });
+    expect(outlined).toBe(true);
     expect(pdfInfo()).toMatch(/^Title:\s+Feature tour$/m);
     expect(readdirSync(folder).filter((name) => name.endsWith('.pdf'))).toEqual(['features.pdf']);
   }, 240000);

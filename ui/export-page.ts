@@ -3,6 +3,7 @@
 import { hostInvoke } from './platform/host-commands';
 import { shellBridge } from './platform/bridge';
 import { exportDocumentPage } from './render/export/export-document';
+import { printMarks } from './render/export/print-marks';
 import { showPageForPrinting } from './render/export/print-page';
 import { DEFAULT_SETTINGS } from './settings/settings-record';
 import { decodeText } from './text/decode';
@@ -11,8 +12,11 @@ declare global {
   interface Window {
     /** The exported page of a file's bytes, given in base64, named `name`. */
     nivraExportPage?: (name: string, base64: string) => Promise<string>;
-    /** Shows the document at `path`, its bytes given in base64, in this page, ready to be printed. */
-    nivraPrintPage?: (name: string, base64: string, path: string) => Promise<void>;
+    /**
+     * Shows the document at `path`, its bytes given in base64, in this page, ready to be
+     * printed; answers the places the printed PDF links, as JSON.
+     */
+    nivraPrintPage?: (name: string, base64: string, path: string) => Promise<string>;
   }
 }
 
@@ -31,5 +35,6 @@ window.nivraPrintPage = async (name, base64, path) => {
   const invoke = hostInvoke(bridge);
   const page = await exportDocumentPage(name, textOf(base64), { ...DEFAULT_SETTINGS }, true);
   await showPageForPrinting(page, path, (docPath, relative) => invoke('read_asset', { docPath, relative }));
+  return JSON.stringify(printMarks(document.body));
 };
 window.dispatchEvent(new Event('nivra-export-ready'));

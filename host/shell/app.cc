@@ -276,7 +276,13 @@ void Application::register_shell_commands() {
       return make_error(ErrorKind::kBadRequest, "fileName must be a file name without folders");
     }
     if (folder && !is_absolute_path(*folder)) return make_error(ErrorKind::kBadRequest, "folder must be absolute");
-    if (window_) window_->set_print_file(join_path(folder ? *folder : default_print_folder(), *file_name));
+    std::vector<PrintMark> marks;
+    if (auto given = request.arguments->find("marks"); given != request.arguments->end() && !given->is_null()) {
+      auto parsed = parse_print_marks(given->dump());
+      if (!parsed) return make_error(ErrorKind::kBadRequest, "marks must be a list of marks");
+      marks = std::move(*parsed);
+    }
+    if (window_) window_->set_print_file(join_path(folder ? *folder : default_print_folder(), *file_name), std::move(marks));
     return nlohmann::ordered_json(nullptr);
   });
 

@@ -17,6 +17,7 @@
 #include "file_access.h"
 #include "host_state.h"
 #include "paths.h"
+#include "printed_pdf.h"
 #include "scheme.h"
 #include "worker_pool.h"
 
@@ -29,11 +30,12 @@ constexpr const char* kExportPage = "nivra://app/export.html";
 // this long will not be.
 // The page's module may still be starting when the load has finished; it announces itself.
 // To print, the page shows the document itself, with the application's math fonts and the
-// pictures beside the document, which it reads through the host as the window does.
+// pictures beside the document, which it reads through the host as the window does, and
+// answers the places that the finished PDF links.
 constexpr const char* kBuildCall =
     "if (!window.nivraExportPage) await new Promise((ready) => "
     "window.addEventListener('nivra-export-ready', ready, { once: true }));"
-    "if (purpose === 'print') { await window.nivraPrintPage(name, bytes, path); return ''; }"
+    "if (purpose === 'print') return await window.nivraPrintPage(name, bytes, path);"
     "return await window.nivraExportPage(name, bytes);";
 constexpr guint kTimeLimitSeconds = 180;
 constexpr double kPageMarginTopBottomMm = 18;
@@ -179,9 +181,15 @@ class HeadlessExport {
     g_object_unref(value);
     if (self->request_.format == ExportFormat::kHtml) {
       self->write(page);
-    } else {
-      self->find_file_printer();
+      return;
     }
+    std::optional<std::vector<PrintMark>> marks = parse_print_marks(page);
+    if (!marks) {
+      self->fail("could not print the document: the page did not say where its headings and links are");
+      return;
+    }
+    self->marks_ = std::move(*marks);
+    self->find_file_printer();
   }
 
   void find_file_printer() {
@@ -254,7 +262,12 @@ class HeadlessExport {
       self->fail("could not print the document: the printed file is empty");
       return;
     }
-    self->write(pdf.value());
+    FinishedPdf finished = finish_printed_pdf(pdf.value(), self->marks_);
+    if (!finished.error.empty()) {
+      self->fail("could not finish the printed document: " + finished.error);
+      return;
+    }
+    self->write(finished.bytes);
   }
 
   const ExportRequest& request_;
@@ -269,6 +282,7 @@ class HeadlessExport {
   GMainLoop* loop_ = nullptr;            // owned
   std::string temporary_folder_;
   std::string file_printer_;
+  std::vector<PrintMark> marks_;
   Stage stage_ = Stage::kLoadingRenderer;
   int status_ = 1;
 };

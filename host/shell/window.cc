@@ -1,7 +1,11 @@
 #include "window.h"
 
+#include <sys/stat.h>
+
+#include "atomic_save.h"
 #include "bridge_script.h"
 #include "compositing.h"
+#include "file_access.h"
 #include "launch.h"
 #include "paths.h"
 #include "platform_dirs.h"
@@ -95,8 +99,46 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+namespace {
+
+// A print that may end in a PDF file: what it is finished with, and when it began, so that
+// a print to a real printer leaves an older file at the proposed place alone.
+struct PendingPdf {
+  std::vector<PrintMark> marks;
+  time_t started;
+};
+
+bool written_since(const std::string& path, time_t started) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && info.st_mtime >= started;
+}
+
+// GTK's printer to a file has written the PDF where the settings say: it gets the outline,
+// links and page numbers that the web engine leaves out.
+void finish_printed_file(WebKitPrintOperation* operation, gpointer data) {
+  const auto* pending = static_cast<const PendingPdf*>(data);
+  GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+  if (settings == nullptr) return;
+  const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+  const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  if (uri == nullptr || (format != nullptr && g_strcmp0(format, "pdf") != 0)) return;
+  gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+  if (path == nullptr) return;
+  const std::string file = path;
+  g_free(path);
+  if (!written_since(file, pending->started)) return;
+  Result<std::string> printed = bounded_read(file, kDocumentReadLimit * 4);
+  if (!printed || !printed.value().starts_with("%PDF")) return;
+  FinishedPdf finished = finish_printed_pdf(printed.value(), pending->marks);
+  // A PDF that cannot be finished stays as the engine wrote it.
+  if (finished.error.empty()) (void)atomic_save(file, finished.bytes);
+}
+
+}  // namespace
+
 gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
-  const auto& file = static_cast<MainWindow*>(data)->print_file_;
+  auto* self = static_cast<MainWindow*>(data);
+  const auto& file = self->print_file_;
   if (!file) return FALSE;
   GtkPrintSettings* given = webkit_print_operation_get_print_settings(operation);
   GtkPrintSettings* settings = given != nullptr ? gtk_print_settings_copy(given) : gtk_print_settings_new();
@@ -108,6 +150,10 @@ gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, g
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
+  g_signal_connect_data(operation, "finished", G_CALLBACK(finish_printed_file),
+                        new PendingPdf{self->print_marks_, ::time(nullptr)},
+                        [](gpointer pending, GClosure*) { delete static_cast<PendingPdf*>(pending); },
+                        G_CONNECT_DEFAULT);
   // The view's own handler shows the print dialog, which starts from these settings.
   return FALSE;
 }

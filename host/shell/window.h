@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "context_menu.h"
 #include "drops.h"
 #include "events.h"
 #include "page_crashes.h"
+#include "printed_pdf.h"
 #include "window_state.h"
 
 namespace nivra {
@@ -43,8 +45,12 @@ class MainWindow {
   // Closes for good, without asking the page.
   void close();
   void save_state() const { state_.save(); }
-  // The PDF file the print dialog proposes for the page's prints that follow, until set again.
-  void set_print_file(std::string path) { print_file_ = std::move(path); }
+  // The PDF file the print dialog proposes for the page's prints that follow, until set again,
+  // and the marks of the document that a PDF printed there is finished with.
+  void set_print_file(std::string path, std::vector<PrintMark> marks) {
+    print_file_ = std::move(path);
+    print_marks_ = std::move(marks);
+  }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -76,6 +82,7 @@ class MainWindow {
   std::array<GSimpleAction*, 3> menu_actions_{};  // owned
   PageActions page_actions_;
   std::optional<std::string> print_file_;
+  std::vector<PrintMark> print_marks_;
   bool close_guard_ = false;
   bool start_page_requested_ = false;  // until the view asks to load it
   bool closing_ = false;

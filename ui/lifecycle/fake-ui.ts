@@ -29,6 +29,7 @@ export function fakeUi(answers: string[] = []) {
     renderNow: async () => undefined,
     afterUpdate: async () => undefined,
     print: () => undefined,
+    printMarks: () => [],
     refreshRecent: () => undefined,
     writeClipboard: async (text) => void clipboard.push(text),
   };

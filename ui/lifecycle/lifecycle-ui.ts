@@ -1,6 +1,6 @@
 import type { ViewMode } from '../model/document.svelte';
 import type { TabStore } from '../model/tabs.svelte';
-import type { PlatformAdapter } from '../platform/types';
+import type { PlatformAdapter, PrintMark } from '../platform/types';
 import type { Settings } from '../settings/settings-record';
 import type { SettingsStore } from '../settings/settings.svelte';
 import type { ToastAction, ToastTone } from '../model/notices';
@@ -50,6 +50,8 @@ export interface LifecycleUi {
   afterUpdate(): Promise<void>;
   /** The system's print dialog for the page, the print titled `title`. */
   print(title: string): void;
+  /** The marks of the document the reader shows, every block placed, for a printed PDF. */
+  printMarks(): PrintMark[];
   refreshRecent(): void;
   /** Puts text on the system clipboard; rejects when the clipboard refuses. */
   writeClipboard(text: string): Promise<void>;

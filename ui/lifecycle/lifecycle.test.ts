@@ -414,9 +414,11 @@ describe('printing', () => {
     ['a document beside its file', () => opened('/d/features.md', '# Feature tour\n'), 'Feature tour', ['features.pdf', '/d']],
     ['a document without a heading', () => opened('/d/notes.txt', 'Words.'), 'notes', ['notes.pdf', '/d']],
     ['a new document', () => Document.fromText('Untitled.md', '# Plans\n'), 'Plans', ['Untitled.pdf', null]],
-  ])('%s is printed under its title, proposing its own name for the PDF', async (_case, source, title, file) => {
-    const named: [string, string | null][] = [];
-    const { lifecycle, ui, tabs } = setup({ namePrintFile: async (fileName, folder) => void named.push([fileName, folder]) });
+  ])('%s is printed under its title, proposing its own name for the PDF and giving it its marks', async (_case, source, title, file) => {
+    const named: unknown[][] = [];
+    const { lifecycle, ui, tabs } = setup({ namePrintFile: async (fileName, folder, marks) => void named.push([fileName, folder, marks]) });
+    const marks = [{ text: title, level: 1, id: 'h-title' }];
+    ui.printMarks = () => marks;
     const made = source();
     if (made instanceof Document) tabs.add(made);
     else await lifecycle.openDocument(made);
@@ -424,7 +426,7 @@ describe('printing', () => {
     ui.print = (printTitle) => void printed.push(printTitle);
     await lifecycle.printDocument();
     expect(printed).toEqual([title]);
-    expect(named).toEqual([file]);
+    expect(named).toEqual([[...file, marks]]);
   });
 });
 

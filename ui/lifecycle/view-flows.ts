@@ -44,7 +44,7 @@ export async function printDocument(flow: FlowContext): Promise<void> {
   const title = await titleOf(flow, doc);
   const path = doc.ref ? flow.platform.filePath(doc.ref) : null;
   try {
-    await flow.platform.namePrintFile(printFileName(doc.name), path === null ? null : folderOf(path));
+    await flow.platform.namePrintFile(printFileName(doc.name), path === null ? null : folderOf(path), flow.ui.printMarks());
   } catch (error) {
     // The dialog then proposes a file of its own: printing still works.
     console.error('The print’s file could not be named:', error);

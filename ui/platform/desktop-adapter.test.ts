@@ -560,10 +560,11 @@ describe('shell services', () => {
     expect(bridge.calls).toEqual([{ command: 'reveal_path', args: { path: '/docs/a.md' }, headers: undefined }]);
   });
 
-  test('namePrintFile tells the host the file a print to PDF proposes', async () => {
+  test('namePrintFile tells the host the file a print to PDF proposes, and the marks it is given', async () => {
     const bridge = fakeHost({}).on('window_print_file', () => null);
-    await adapterFor(bridge).namePrintFile('features.pdf', '/docs');
-    expect(bridge.calls).toEqual([{ command: 'window_print_file', args: { fileName: 'features.pdf', folder: '/docs' }, headers: undefined }]);
+    const marks = [{ text: 'Intro', level: 1, id: 'h-intro' }];
+    await adapterFor(bridge).namePrintFile('features.pdf', '/docs', marks);
+    expect(bridge.calls).toEqual([{ command: 'window_print_file', args: { fileName: 'features.pdf', folder: '/docs', marks }, headers: undefined }]);
   });
 
   test('process start and start-up steps fall back quietly', async () => {

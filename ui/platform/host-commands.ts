@@ -1,6 +1,6 @@
 import type { ShellBridge } from './bridge';
 import { HostError, hostError } from './errors';
-import type { FileStat } from './types';
+import type { FileStat, PrintMark } from './types';
 
 interface FileFilter {
   name: string;
@@ -63,8 +63,11 @@ export interface HostCommands {
   reveal_path: { args: [{ path: string }]; answer: null };
   /** Opens a web page the user exported in the default browser; other files are refused. */
   open_exported: { args: [{ path: string }]; answer: null };
-  /** The file the print dialog proposes for the window's next prints; `folder` null for the user's documents folder. */
-  window_print_file: { args: [{ fileName: string; folder: string | null }]; answer: null };
+  /**
+   * The file the print dialog proposes for the window's next prints, `folder` null for the
+   * user's documents folder, and the document's marks that a PDF printed there is given.
+   */
+  window_print_file: { args: [{ fileName: string; folder: string | null; marks: PrintMark[] }]; answer: null };
 }
 
 export type HostCommand = keyof HostCommands;

@@ -161,8 +161,11 @@ export interface PlatformAdapter {
   draftFileOf(ref: FileRef | null): string | undefined;
   openDraftFile(path: unknown): Promise<OpenedFile | null>;
   revealInFolder(ref: FileRef): Promise<void>;
-  /** Names the file a print to PDF proposes: `fileName` in `folder`, or in a folder of the system's choice for null. */
-  namePrintFile(fileName: string, folder: string | null): Promise<void>;
+  /**
+   * Names the file a print to PDF proposes: `fileName` in `folder`, or in a folder of the
+   * system's choice for null; a PDF printed there gets the document's `marks`.
+   */
+  namePrintFile(fileName: string, folder: string | null, marks: PrintMark[]): Promise<void>;
   processStartMs(): Promise<number | null>;
   startupSteps(): Promise<[string, number | null][]>;
   onCloseRequested(handler: CloseHandler): () => void;
@@ -179,4 +182,17 @@ export interface PlatformAdapter {
    * `crc`; null when the file is shorter or begins otherwise, so it must be read whole.
    */
   readFrom(ref: FileRef, offset: number, crc: number): Promise<Uint8Array | null>;
+}
+
+/**
+ * A place of the printed document that the host's finished PDF points at or from: a heading
+ * (level 1 to 6) for the outline, a link (`href` a "#id" of this document or a web address),
+ * or an element that a link leads to (`id`). `text` is what the page shows there: the host
+ * finds each place again on the printed pages by it, in the order of the document.
+ */
+export interface PrintMark {
+  text: string;
+  level?: number;
+  id?: string;
+  href?: string;
 }

@@ -1,5 +1,6 @@
 import { tick } from 'svelte';
 import type { LifecycleUi } from '../lifecycle/lifecycle-ui';
+import { printMarks } from '../render/export/print-marks';
 import type { RenderScheduler } from '../render/render-scheduler.svelte';
 import type { RecentFiles } from './recent-files.svelte';
 import type { UiState } from './ui-state.svelte';
@@ -43,6 +44,11 @@ export function shellLifecycleUi(
     afterUpdate: async () => {
       await tick();
       await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+    },
+    printMarks: () => {
+      ui.reader?.placeAll?.();
+      const article = document.querySelector('.reader-scroll .markdown-body');
+      return article ? printMarks(article) : [];
     },
     print: (title) => {
       // The reader holds only the blocks near the view; a printout needs every one.

@@ -107,8 +107,8 @@ export function createWindowPart(
       }
     },
 
-    async namePrintFile(fileName, folder) {
-      await invoke('window_print_file', { fileName, folder });
+    async namePrintFile(fileName, folder, marks) {
+      await invoke('window_print_file', { fileName, folder, marks });
     },
   };
 }

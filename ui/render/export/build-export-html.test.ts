@@ -157,9 +157,28 @@ describe('building the page', () => {
     expect(coloured).toEqual(blocks.map((_, index) => index % 2 === 1));
   });
 
-  it('links the math style sheet when the document has typeset math', async () => {
-    const page = await buildExportHtml('a', '<p><span class="katex">x</span></p>', DEFAULT_SETTINGS);
-    expect(page).toContain('<link rel="stylesheet" href="https://cdn.jsdelivr.net/npm/katex@0.16.47/dist/katex.min.css">');
+  it('writes in the math style sheet with the WOFF2 fonts of the faces its math uses, and nothing of it without math', async () => {
+    // The test's document lays nothing out, so each element says which face it would be drawn in.
+    const computed = vi.spyOn(window, 'getComputedStyle').mockImplementation(
+      (element) =>
+        ({
+          fontFamily: element.classList.contains('mathnormal') ? 'KaTeX_Math, serif' : '"KaTeX_Main", serif',
+          fontStyle: element.classList.contains('mathnormal') ? 'italic' : 'normal',
+          fontWeight: '400',
+        }) as CSSStyleDeclaration,
+    );
+    try {
+      const math = '<p><span class="katex"><span class="katex-html"><span class="mord mathnormal">x</span><span class="mord">2</span></span></span></p>';
+      const page = await buildExportHtml('a', math, DEFAULT_SETTINGS);
+      const faces = [...page.matchAll(/@font-face\{[^}]*font-family:(\w+);font-style:(\w+);font-weight:(\d+);src:url\(data:font\/woff2;base64,[A-Za-z0-9+/=]{100,}\) format\("woff2"\)\}/g)];
+      expect(faces.map(([, family, fontStyle, weight]) => `${family} ${fontStyle} ${weight}`).sort()).toEqual(['KaTeX_Main normal 400', 'KaTeX_Math italic 400']);
+      expect(page.match(/@font-face/g)).toHaveLength(2);
+      expect(page).toContain('.katex{');
+      expect(page).not.toMatch(/fonts\/|\.woff\)|\.ttf|<link/);
+      expect(await buildExportHtml('a', '<p>x</p>', DEFAULT_SETTINGS)).not.toMatch(/KaTeX_|@font-face|\.katex\{/);
+    } finally {
+      computed.mockRestore();
+    }
   });
 });
 

@@ -6,6 +6,7 @@ import readingTypography from '../markdown-body.css?raw';
 import highlightColours from '../highlight-tokens.css?raw';
 import { readingProperties } from '../reading-properties';
 import { exportPage } from './export-template';
+import { embeddedMathStyles, mathFacesIn } from './math-styles';
 import { prepareExportContent } from './prepare-export';
 
 // Laid out but out of sight, so that diagrams can measure their text.
@@ -16,6 +17,12 @@ async function finishBlocks(container: HTMLElement, settings: Settings): Promise
   // The highlighter leaves blocks unmarked only when it could not be loaded.
   if (applyCachedHighlights(container)) throw new Error('Code highlighting could not be loaded.');
   if (settings.renderDiagrams && container.querySelector('.mermaid-block')) await drawDiagrams(container, 'light');
+}
+
+/** The math style sheet with the fonts the laid out math in `container` uses, or nothing without math. */
+async function mathStylesFor(container: HTMLElement): Promise<string | undefined> {
+  if (!container.querySelector('.katex')) return undefined;
+  return embeddedMathStyles(mathFacesIn(container));
 }
 
 /**
@@ -36,8 +43,10 @@ export async function buildExportHtml(
   container.className = 'markdown-body';
   container.innerHTML = html;
   document.body.append(container);
+  let mathStyles: string | undefined;
   try {
     await finishBlocks(container, settings);
+    mathStyles = await mathStylesFor(container);
   } finally {
     container.remove();
   }
@@ -47,7 +56,7 @@ export async function buildExportHtml(
   prepareExportContent(content, remoteMedia === 'addresses');
   return exportPage({
     title,
-    hasMath: content.querySelector('.katex') !== null,
+    mathStyles,
     reading: readingProperties(settings),
     styleSheets: [themeTokens, readingTypography, highlightColours],
     body: content.innerHTML,

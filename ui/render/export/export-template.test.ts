@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { readingProperties } from '../reading-properties';
-import { EXPORT_POLICY, escapeExportText, exportPage, exportTitle, KATEX_STYLESHEET, type ExportPageParts } from './export-template';
+import { EXPORT_POLICY, escapeExportText, exportPage, exportTitle, type ExportPageParts } from './export-template';
 
 const reading = readingProperties({ font: 'sans', fontSize: 17, lineWidth: 72, spacing: 'comfortable' });
 
 function page(overrides: Partial<ExportPageParts> = {}): string {
-  return exportPage({ title: 'notes', hasMath: false, reading, styleSheets: ['/* a */', '/* b */', '/* c */'], body: '<p>Hi</p>', ...overrides });
+  return exportPage({ title: 'notes', reading, styleSheets: ['/* a */', '/* b */', '/* c */'], body: '<p>Hi</p>', ...overrides });
 }
 
 describe('title', () => {
@@ -28,13 +28,13 @@ describe('title', () => {
 });
 
 describe('content security policy', () => {
-  it('forbids every script and allows pictures from anywhere', () => {
+  it('forbids every script and every style sheet or font from elsewhere, and allows pictures from anywhere', () => {
     expect(EXPORT_POLICY).toBe(
       [
         "default-src 'none'",
         "script-src 'none'",
-        "style-src 'unsafe-inline' https://cdn.jsdelivr.net",
-        'font-src data: https://cdn.jsdelivr.net',
+        "style-src 'unsafe-inline'",
+        'font-src data:',
         "img-src 'self' data: blob: https: http:",
         "media-src 'self' data: blob: https: http:",
         "object-src 'none'",
@@ -43,7 +43,6 @@ describe('content security policy', () => {
         "form-action 'none'",
       ].join('; '),
     );
-    expect(KATEX_STYLESHEET).toBe('https://cdn.jsdelivr.net/npm/katex@0.16.47/dist/katex.min.css');
   });
 });
 
@@ -80,9 +79,11 @@ describe('template', () => {
     ]);
   });
 
-  it('links the math style sheet only when the document has math', () => {
-    expect(page({ hasMath: true }).split('\n')[8]).toBe(`<link rel="stylesheet" href="${KATEX_STYLESHEET}">`);
-    expect(page()).not.toContain('<link');
+  it('writes the math style sheet into the page only when the document has math', () => {
+    const lines = page({ mathStyles: '\n.katex { font: 1em KaTeX_Main; }\n' }).split('\n');
+    expect(lines.slice(8, 11)).toEqual(['<style>', '.katex { font: 1em KaTeX_Main; }', '</style>']);
+    expect(lines[11]).toBe('<style>');
+    expect(page()).not.toContain('katex');
   });
 
   it.each([

@@ -1,16 +1,13 @@
 import type { ReadingProperties } from '../reading-properties';
 
-/** The public copy of the math style sheet; its fonts load from beside it. */
-export const KATEX_ORIGIN = 'https://cdn.jsdelivr.net';
-export const KATEX_STYLESHEET = `${KATEX_ORIGIN}/npm/katex@0.16.47/dist/katex.min.css`;
-
 // Pictures beside the document are kept as relative addresses, so 'self' is allowed too:
 // without it a page saved next to its document would show none of them.
 const policy: readonly [string, string][] = [
   ['default-src', "'none'"],
   ['script-src', "'none'"],
-  ['style-src', `'unsafe-inline' ${KATEX_ORIGIN}`],
-  ['font-src', `data: ${KATEX_ORIGIN}`],
+  // The math style sheet and its fonts are written into the page, so nothing loads from elsewhere.
+  ['style-src', "'unsafe-inline'"],
+  ['font-src', 'data:'],
   ['img-src', "'self' data: blob: https: http:"],
   ['media-src', "'self' data: blob: https: http:"],
   ['object-src', "'none'"],
@@ -35,7 +32,8 @@ export function exportTitle(name: string): string {
 /** Everything the page is filled with, decided before the text is written. */
 export interface ExportPageParts {
   title: string;
-  hasMath: boolean;
+  /** The math style sheet with its fonts written in, when the document has typeset math. */
+  mathStyles?: string;
   reading: ReadingProperties;
   /** The theme tokens, the reading typography and the highlight colours, in this order. */
   styleSheets: readonly string[];
@@ -63,7 +61,7 @@ export function exportPage(parts: ExportPageParts): string {
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
     '<meta name="generator" content="Nivra">',
     `<title>${escapeExportText(parts.title)}</title>`,
-    parts.hasMath ? `<link rel="stylesheet" href="${KATEX_STYLESHEET}">` : '',
+    parts.mathStyles ? `<style>\n${trimmedLines(parts.mathStyles)}\n</style>` : '',
     '<style>',
     ...parts.styleSheets.map(trimmedLines),
     'body { margin: 0; background: var(--paper); }',

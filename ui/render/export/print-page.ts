@@ -34,8 +34,7 @@ async function settled(root: HTMLElement): Promise<void> {
 /**
  * Shows the exported page `pageText` of the document at `docPath` in this page, to be
  * printed from here: its style sheets and content take the place of this page's own body,
- * with the application's math style sheet and fonts instead of the public copy the page
- * links to, and its pictures read through the host. Resolves once everything is in
+ * and its pictures are read through the host. Resolves once everything is in
  * place, so that nothing prints as a blank box or in a fallback font.
  */
 export async function showPageForPrinting(pageText: string, docPath: string, readAsset: AssetReader): Promise<void> {
