@@ -31,9 +31,11 @@ const sample = [
   '```',
   '',
   // Laid out to the width it is drawn in, which the window and the command line must share.
+  // Without today's line, which moves with the clock between the two exports.
   '```mermaid',
   'gantt',
   '  dateFormat YYYY-MM-DD',
+  '  todayMarker off',
   '  section Trip',
   '  Pack :a1, 2024-05-01, 2d',
   '  Travel :after a1, 3d',
