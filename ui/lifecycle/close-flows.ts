@@ -1,4 +1,5 @@
 import type { Document } from '../model/document.svelte';
+import { forgetUtf8Length } from '../text/utf8-length';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
 import type { QuestionRequest } from './lifecycle-ui';
@@ -62,6 +63,7 @@ export function confirmDiscardMany(flow: FlowContext, documents: readonly Docume
 // A closed file goes into the history as it was left; untitled documents are gone for good.
 function forget(flow: FlowContext, doc: Document): void {
   flow.tabs.remove(doc.id);
+  forgetUtf8Length();
   const ref = doc.ref;
   if (!ref) return;
   if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
