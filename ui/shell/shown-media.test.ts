@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest';
 import { Document } from '../model/document.svelte';
+import { collectGarbage } from '../testing/heap-probe';
 import { ShownMedia } from './shown-media.svelte';
 
 test('allowing remote media replaces the set only when it grows', () => {
@@ -19,4 +20,16 @@ test('a newly active document starts with no counts but keeps the allowed docume
   media.imagesUnresolved(2);
   media.reset();
   expect([media.blockedIn(doc), media.unresolvedImages, [...media.allowed]]).toEqual([0, 0, ['doc-1']]);
+});
+
+test('a closed document whose remote media were counted can be collected, as no other document is activated after the last tab', async () => {
+  const media = new ShownMedia();
+  const counted = (() => {
+    const doc = Document.fromText('notes.md', '');
+    media.remoteBlocked(3, doc);
+    expect(media.blockedIn(doc)).toBe(3);
+    return new WeakRef(doc);
+  })();
+  await collectGarbage();
+  expect(counted.deref()).toBeUndefined();
 });
