@@ -10,6 +10,7 @@ const levels: Record<string, number> = {
   text: 0,
   styles: 0,
   public: 0,
+  testing: 0,
   model: 1,
   settings: 1,
   commands: 2,

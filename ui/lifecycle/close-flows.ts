@@ -63,11 +63,13 @@ export function confirmDiscardMany(flow: FlowContext, documents: readonly Docume
 // A closed file goes into the history as it was left; untitled documents are gone for good.
 function forget(flow: FlowContext, doc: Document): void {
   flow.tabs.remove(doc.id);
-  forgetUtf8Length();
   const ref = doc.ref;
-  if (!ref) return;
-  if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
-  flow.closedTabs.push({ ref, mode: doc.mode, topLine: doc.topLine });
+  if (ref) {
+    if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
+    flow.closedTabs.push({ ref, mode: doc.mode, topLine: doc.topLine });
+  }
+  doc.release();
+  forgetUtf8Length();
 }
 
 export async function closeTabs(flow: FlowContext, documents: readonly Document[]): Promise<boolean> {

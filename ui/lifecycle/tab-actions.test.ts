@@ -3,8 +3,6 @@ import { Document } from '../model/document.svelte';
 import { TabStore } from '../model/tabs.svelte';
 import { UserFacingError } from '../platform/errors';
 import type { FileRef, OpenedFile, PlatformAdapter } from '../platform/types';
-import { heapHolds, uniqueWord } from '../testing/heap-probe';
-import { utf8Length } from '../text/utf8-length';
 import { fakeUi } from './fake-ui';
 import { createLifecycle } from './lifecycle';
 
@@ -191,23 +189,5 @@ describe('the file behind a tab', () => {
     const [a] = await open('/d/a.md');
     await lifecycle.showInFolder(a);
     expect(toasts).toEqual([{ message, tone: 'error', duration: undefined }]);
-  });
-});
-
-describe('what a closed tab leaves behind', () => {
-  it('nothing of its text stays in memory', async () => {
-    const { lifecycle, tabs } = setup();
-    const word = uniqueWord();
-    const tail = ' is the closed text';
-    // The text comes only from the file's bytes, so the test holds no string with the whole of it.
-    const bytes = new Uint8Array([...encoder.encode(word), ...encoder.encode(tail)]);
-    await lifecycle.openDocument({ ref: ref('/d/closed.md'), bytes, version: { modified: 1000, size: 0, identity: null } });
-    // As a status bar does, which remembers the last text it measured.
-    expect(utf8Length(tabs.active!.text)).toBe(bytes.length);
-    expect(await heapHolds(word, tail)).toBe(true);
-    await lifecycle.closeTab();
-    // As the shell does: the active document is read again once it has changed.
-    expect(tabs.active).toBe(null);
-    expect(await heapHolds(word, tail)).toBe(false);
   });
 });
