@@ -3,9 +3,11 @@
 // bare WebKitGTK window (the engine's MiniBrowser) showing a small static page:
 // the start screen, a 1 MB Markdown document and a 5 MB one, each in a fresh program, with the
 // time from launch until the whole document was rendered (the reader no longer busy), and
-// again once the idle render worker has ended. SIZES_MB=1,5,20 chooses the sizes; LATER_S=60
-// adds a reading that much later, to tell garbage the engine frees in time from memory the
-// page keeps.
+// again once the idle render worker has ended; then the start screen again after 200 small
+// files were opened and closed one after the other. SIZES_MB=1,5,20 chooses the sizes;
+// LATER_S=60 adds a reading that much later, to tell garbage the engine frees in time from
+// memory the page keeps; FILES=n opens and closes n files instead of 200; NIVRA_BINARY=path
+// weighs another build, to compare before and after a change.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
 //     npx vitest run --config bench/host.vitest.config.ts host-memory
@@ -13,8 +15,8 @@
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
-import { fixtureFolder, launchApp, launchBrowser } from '../e2e/app';
-import { waitFor } from '../e2e/page';
+import { binary, fixtureFolder, launchApp, launchBrowser, secondLaunch } from '../e2e/app';
+import { press, waitFor } from '../e2e/page';
 import { Keys, type WebDriverSession } from '../e2e/webdriver';
 import { mixedCorpus } from './corpus.mjs';
 import { benchFigures } from './figures.mjs';
@@ -122,6 +124,8 @@ async function rendered(session: WebDriverSession): Promise<void> {
 
 const sizes = (process.env.SIZES_MB ?? '1,5').split(',').map(Number);
 const laterMs = Number(process.env.LATER_S ?? 0) * 1000;
+const fileCount = Number(process.env.FILES ?? 200);
+const program = process.env.NIVRA_BINARY || binary;
 
 interface Figure {
   label: string;
@@ -153,7 +157,7 @@ it('a bare WebKitGTK window showing a static page', async () => {
 });
 
 it('the start screen', async () => {
-  const app = await launchApp();
+  const app = await launchApp({ binary: program });
   try {
     await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
     figures.push({ label: 'start screen', memory: await settledMemory(app.pid()) });
@@ -167,7 +171,7 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
   const path = join(fixtureFolder({}), `mixed-${size}.md`);
   writeFileSync(path, text);
   const launched = Date.now();
-  const app = await launchApp({ files: [path] });
+  const app = await launchApp({ binary: program, files: [path] });
   try {
     await app.session.setTimeouts(280000);
     await rendered(app.session);
@@ -192,6 +196,49 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
   }
 });
 
+// Each file holds a code block and a diagram of its own, so the colouring and diagram caches
+// see new content with every file.
+function smallFile(index: number): string {
+  return [
+    `# File ${index}`,
+    '',
+    '```js',
+    `const file = ${index};`,
+    '```',
+    '',
+    '```mermaid',
+    `graph TD; A${index} --> B${index}`,
+    '```',
+    '',
+    mixedCorpus(20 * 1024),
+  ].join('\n');
+}
+
+it(`the start screen after ${fileCount} files were opened and closed`, async () => {
+  const folder = fixtureFolder({});
+  const paths = Array.from({ length: fileCount }, (_, index) => {
+    const path = join(folder, `file-${index}.md`);
+    writeFileSync(path, smallFile(index));
+    return path;
+  });
+  const app = await launchApp({ binary: program });
+  try {
+    await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
+    const before = await settledMemory(app.pid());
+    for (const [index, path] of paths.entries()) {
+      await secondLaunch([path], folder);
+      await app.session.run(
+        `${waitFor(`[...document.querySelectorAll('.reader-scroll[aria-busy=false] .markdown-body h1')].some((heading) => heading.textContent === 'File ${index}')`, 60000)};`,
+      );
+      await app.session.run(`${press('w', { ctrl: true })} ${waitFor(`document.querySelector('.start')`)};`);
+    }
+    await workerEnded(app.pid());
+    figures.push({ label: `start screen, then ${fileCount} files opened and closed`, memory: before, closed: await settledMemory(app.pid()) });
+  } finally {
+    await app.close();
+  }
+});
+
 function webLine({ web }: TreeMemory): string {
   if (!web) return '';
   const threads = new Map<string, number>();
@@ -206,7 +253,7 @@ it('prints the figures', () => {
   console.log('Pss of the whole process tree, settled (MB):');
   const figure = benchFigures('host-memory');
   for (const { label, memory, textMb, renderedMs, later, workerEnd, withoutArticle, closed } of figures) {
-    const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare`;
+    const ratio = `${(memory.totalMb / bare).toFixed(2)} × bare, ${(memory.totalMb / start).toFixed(2)} × the start screen`;
     const text = textMb === undefined ? '' : `, text ${textMb.toFixed(1)} MB`;
     const time = renderedMs === undefined ? '' : `, launch to whole document rendered ${(renderedMs / 1000).toFixed(1)} s`;
     console.log(`  ${label.padEnd(40)} ${memory.totalMb.toFixed(0).padStart(6)}  (${ratio}${text}${time})`);
@@ -223,7 +270,7 @@ it('prints the figures', () => {
         'worker-ended',
       ],
       ['after emptying the rendered article', withoutArticle, 'article-emptied'],
-      ["then after closing the document's tab", closed, 'tab-closed'],
+      [textMb === undefined ? 'after the files' : "then after closing the document's tab", closed, 'tab-closed'],
     ] as const) {
       if (!reading) continue;
       figure(`${slug}-${key}-pss-mb`, reading.totalMb);
@@ -233,6 +280,6 @@ it('prints the figures', () => {
       console.log(`      ${webLine(reading)}`);
     }
   }
-  console.log('  goals: the 1 MB document at most 1.6 × bare, the 5 MB one 2.5 ×; after closing its tab at most 1.3 × the start screen');
+  console.log('  goals: the 1 MB document at most 1.3 × the start screen; after closing any tab at most 1.15 × the start screen; after the files little more than the start screen');
   console.log('  Pss shares mapped files among the processes that map them, so busy neighbours lower every figure; the heaps are private');
 });

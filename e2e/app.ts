@@ -162,13 +162,13 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     await waitForPage(session);
     return {
       session,
-      pid: () => programOf(driver),
+      pid: () => programOf(driver, options.binary),
       async close() {
         await session.quit();
         driver.kill('SIGTERM');
       },
       async kill() {
-        const pid = programOf(driver);
+        const pid = programOf(driver, options.binary);
         process.kill(pid, 'SIGKILL');
         await exited(pid);
         await session.quit().catch(() => undefined);

@@ -7,6 +7,7 @@ import { describe, expect, test } from 'vitest';
 // lower folder needs something from a higher one, it declares a port the higher one fills.
 const levels: Record<string, number> = {
   tasks: 0,
+  testing: 0,
   platform: 1,
   text: 1,
   styles: 1,

@@ -1,4 +1,5 @@
 import type { Document } from '../model/document.svelte';
+import { forgetUtf8Length } from '../text/utf8-length';
 import type { FlowContext } from './flow-context';
 import { isOpen } from './flow-context';
 import type { QuestionRequest } from './lifecycle-ui';
@@ -63,9 +64,12 @@ export function confirmDiscardMany(flow: FlowContext, documents: readonly Docume
 function forget(flow: FlowContext, doc: Document): void {
   flow.tabs.remove(doc.id);
   const ref = doc.ref;
-  if (!ref) return;
-  if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
-  flow.closedTabs.push({ ref, mode: doc.mode, topLine: doc.topLine });
+  if (ref) {
+    if (!flow.tabs.documents.some((other) => other.ref?.id === ref.id)) flow.platform.releaseAssets(ref);
+    flow.closedTabs.push({ ref, mode: doc.mode, topLine: doc.topLine });
+  }
+  doc.release();
+  forgetUtf8Length();
 }
 
 export async function closeTabs(flow: FlowContext, documents: readonly Document[]): Promise<boolean> {

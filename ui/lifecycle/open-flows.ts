@@ -44,7 +44,11 @@ export function openDocument(
   // its turn, or both would miss the other and add the file twice.
   const open = () => openOne(flow, opened, activate, after, shownAt);
   const result = flow.opening.then(open, open);
-  flow.opening = result;
+  // The line waits for the open to end, not for its document, which it would keep after its tab closed.
+  flow.opening = result.then(
+    () => undefined,
+    () => undefined,
+  );
   return result;
 }
 

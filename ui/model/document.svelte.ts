@@ -120,6 +120,19 @@ export class Document {
     return new Document(false);
   }
 
+  /**
+   * Lets go of the text, the editor's snapshot and the render of a document whose tab has
+   * closed. Reactive values last worked out from it, and not asked for since, still hold
+   * its state; this way they hold nothing large.
+   */
+  release(): void {
+    this.#text = '';
+    this.#savedText = '';
+    this.#pieces = null;
+    this.editorState = null;
+    this.renderCache = null;
+  }
+
   /** The view mode; a read-only document, or one too large to render, is only ever read, whatever was asked for. */
   get mode(): ViewMode {
     return this.tooLargeToRender || this.readOnly ? 'read' : this.#mode;

@@ -288,7 +288,7 @@ export class ReaderController implements ReaderPane {
     const content = this.#content;
     if (!content) return;
     const { doc, result, remoteImages, diagrams = null } = content;
-    const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed };
+    const finishing = { hasCode: result.hasCode, hasMermaid: result.hasMermaid, diagrams, placed, owner: doc?.id };
     applyCachedBlocks(this.#article, finishing);
     const { screen } = this.#env;
     const access = { remoteImages, remoteAllowed: screen.remoteAllowed, documentKey: doc ? remoteKey(doc) : '' };

@@ -1,7 +1,7 @@
-import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
+import { applyCachedDiagrams, drawDiagrams, keepDiagramsOf, resetDiagramBlocks } from './diagram-blocks';
 import type { DiagramTheme } from './diagram-options';
 import { showUndrawableEmoji } from './emoji-fallback';
-import { applyCachedHighlights, highlightCodeBlocks } from './highlight-blocks';
+import { applyCachedHighlights, highlightCodeBlocks, keepHighlightsOf } from './highlight-blocks';
 import { reachScrollBoxes } from './scroll-boxes';
 
 /** What a finishing pass over rendered HTML needs to know. */
@@ -15,6 +15,14 @@ export interface BlockFinishing {
    * they were finished; absent when every block is looked at again.
    */
   placed?: readonly Element[];
+  /** The open document the blocks belong to, whose closing lets their cached colouring and drawings go. */
+  owner?: string;
+}
+
+/** Forgets the cached colouring and drawings that only documents no longer open showed. */
+export function keepFinishedBlocksOf(owners: ReadonlySet<string>): void {
+  keepHighlightsOf(owners);
+  keepDiagramsOf(owners);
 }
 
 // Kept blocks hold their coloured code and drawn diagrams; either is looked at again only
@@ -31,14 +39,14 @@ const touchesDiagrams = (finishing: BlockFinishing) => touches(finishing, '.merm
  * show their short codes before the first paint.
  */
 export function applyCachedBlocks(root: Element, finishing: BlockFinishing): void {
-  const { diagrams, placed } = finishing;
+  const { diagrams, placed, owner } = finishing;
   if (touchesDiagrams(finishing)) resetDiagramBlocks(root, diagrams !== null);
   for (const block of placed ?? [root]) {
     reachScrollBoxes(block);
-    applyCachedHighlights(block);
+    applyCachedHighlights(block, owner);
     showUndrawableEmoji(block);
   }
-  if (diagrams && touchesDiagrams(finishing)) applyCachedDiagrams(root, diagrams);
+  if (diagrams && touchesDiagrams(finishing)) applyCachedDiagrams(root, diagrams, owner);
 }
 
 /**
@@ -46,9 +54,9 @@ export function applyCachedBlocks(root: Element, finishing: BlockFinishing): voi
  * Code already coloured is left alone, so kept blocks cost nothing here.
  */
 export function finishBlocks(root: Element, finishing: BlockFinishing, onDiagramsFailed: (error: unknown) => void): Promise<unknown> {
-  const { hasCode, hasMermaid, diagrams } = finishing;
+  const { hasCode, hasMermaid, diagrams, owner } = finishing;
   return Promise.allSettled([
-    hasCode && touches(finishing, '.code-block') ? highlightCodeBlocks(root) : null,
-    diagrams && hasMermaid && touchesDiagrams(finishing) ? drawDiagrams(root, diagrams).catch(onDiagramsFailed) : null,
+    hasCode && touches(finishing, '.code-block') ? highlightCodeBlocks(root, owner) : null,
+    diagrams && hasMermaid && touchesDiagrams(finishing) ? drawDiagrams(root, diagrams, owner).catch(onDiagramsFailed) : null,
   ]);
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { applyCachedDiagrams, drawDiagrams, resetDiagramBlocks } from './diagram-blocks';
+import { applyCachedDiagrams, drawDiagrams, keepDiagramsOf, resetDiagramBlocks } from './diagram-blocks';
 import { diagramCache, showDiagram } from './diagram-display';
 import { setDrawingEnvironmentForTesting, type DiagramLibrary } from './diagram-drawing';
 import { DRAW_TIME_LIMIT_MS } from './diagram-budget';
@@ -118,6 +118,15 @@ describe('library configuration', () => {
 });
 
 describe('drawing', () => {
+  it('forgets the drawings only closed documents showed, and keeps what an open one showed too', async () => {
+    await drawDiagrams(article('graph TD; Closed-->Only', 'graph TD; Shared-->Too'), 'light', 'doc-1');
+    expect(applyCachedDiagrams(article('graph TD; Shared-->Too'), 'light', 'doc-2')).toBe(false);
+    keepDiagramsOf(new Set(['doc-2']));
+    const again = article('graph TD; Closed-->Only', 'graph TD; Shared-->Too');
+    expect(applyCachedDiagrams(again, 'light', 'doc-2')).toBe(true);
+    expect(states(again)).toEqual([undefined, '1']);
+  });
+
   it('shows each diagram scaled with the column and hides nothing else', async () => {
     const root = article('graph TD; A-->B', 'graph LR; X-->Y');
     await drawDiagrams(root, 'light');

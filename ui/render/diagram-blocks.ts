@@ -19,15 +19,21 @@ export function resetDiagramBlocks(root: Element, keepShown: boolean): void {
   }
 }
 
+/** Forgets the drawings of diagrams that no open document among these owners showed. */
+export function keepDiagramsOf(owners: ReadonlySet<string>): void {
+  diagramCache.keepOwnedBy(owners);
+}
+
 /**
  * Draws every undrawn block under root that was drawn before in this theme, and gives the
  * ones that failed before, or are too large to draw, their message; true when others remain.
+ * `owner` names the open document the blocks belong to, whose closing lets their drawings go.
  */
-export function applyCachedDiagrams(root: Element, theme: DiagramTheme): boolean {
+export function applyCachedDiagrams(root: Element, theme: DiagramTheme, owner?: string): boolean {
   let remaining = false;
   for (const block of undrawnBlocks(root)) {
     const source = diagramSource(block);
-    const svg = diagramCache.get(FifoCache.key(theme, source));
+    const svg = diagramCache.get(FifoCache.key(theme, source), owner);
     const note = svg === undefined ? (diagramFailures.get(failureKey(source)) ?? overBudgetNote(source)) : null;
     if (svg !== undefined) showDiagram(block, svg);
     else if (note !== null) showDiagramError(block, note);
@@ -50,9 +56,9 @@ function loadDrawing(): Promise<typeof import('./diagram-drawing')> {
  * Draws every undrawn block under root, from the cache where possible. Rejects when the
  * drawing module or the library cannot be loaded; single diagrams that fail show their error.
  */
-export async function drawDiagrams(root: Element, theme: DiagramTheme): Promise<void> {
+export async function drawDiagrams(root: Element, theme: DiagramTheme, owner?: string): Promise<void> {
   const generation = generations.get(root) ?? 0;
-  if (!applyCachedDiagrams(root, theme)) return;
+  if (!applyCachedDiagrams(root, theme, owner)) return;
   const { renderPending } = await loadDrawing();
-  await renderPending(root, theme, () => (generations.get(root) ?? 0) === generation);
+  await renderPending(root, theme, () => (generations.get(root) ?? 0) === generation, owner);
 }

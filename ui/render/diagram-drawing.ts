@@ -72,7 +72,7 @@ function firstLine(error: unknown): string {
   return message.split('\n', 1)[0].trim() || 'syntax error';
 }
 
-async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean): Promise<void> {
+async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean, owner: string | undefined): Promise<void> {
   const source = diagramSource(block);
   const shown = () => isCurrent() && root.contains(block);
   // What the library could not draw, or drew too slowly, it would not draw better next time.
@@ -99,14 +99,14 @@ async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLEleme
   try {
     await environment.loadSanitizer();
     const clean = environment.sanitizeSvg(svg);
-    diagramCache.set(FifoCache.key(theme, source), clean);
+    diagramCache.set(FifoCache.key(theme, source), clean, owner);
     if (shown()) showDiagram(block, clean);
   } catch (error) {
     if (shown()) showDiagramError(block, firstLine(error));
   }
 }
 
-async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boolean): Promise<void> {
+async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boolean, owner: string | undefined): Promise<void> {
   const drawer = await loadLibrary();
   if (initialisedTheme !== theme) {
     drawer.initialize(diagramConfig(theme));
@@ -118,18 +118,18 @@ async function drawPass(root: Element, theme: DiagramTheme, isCurrent: () => boo
     if (!root.contains(block)) continue;
     // An identical diagram earlier in this pass may have failed.
     const failure = diagramFailures.get(failureKey(diagramSource(block)));
-    if (failure === undefined) await drawBlock(drawer, root, block, theme, isCurrent);
+    if (failure === undefined) await drawBlock(drawer, root, block, theme, isCurrent, owner);
     else showDiagramError(block, failure);
   }
 }
 
 /**
  * Draws the undrawn blocks under root one at a time, each through the SVG sanitizer into
- * the cache. Stops once isCurrent says a newer pass over root has begun. Rejects only when
- * the library cannot be loaded.
+ * the cache, as `owner`'s. Stops once isCurrent says a newer pass over root has begun.
+ * Rejects only when the library cannot be loaded.
  */
-export function renderPending(root: Element, theme: DiagramTheme, isCurrent: () => boolean = () => true): Promise<void> {
-  const pass = turn.then(() => (isCurrent() ? drawPass(root, theme, isCurrent) : undefined));
+export function renderPending(root: Element, theme: DiagramTheme, isCurrent: () => boolean = () => true, owner?: string): Promise<void> {
+  const pass = turn.then(() => (isCurrent() ? drawPass(root, theme, isCurrent, owner) : undefined));
   turn = pass.catch(() => undefined);
   return pass;
 }

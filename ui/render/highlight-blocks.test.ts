@@ -5,6 +5,7 @@ import {
   applyCachedHighlights,
   HIGHLIGHT_LIMIT,
   highlightCodeBlocks,
+  keepHighlightsOf,
   setHighlightEnvironmentForTesting,
   type HighlightEnvironment,
 } from './highlight-blocks';
@@ -112,6 +113,17 @@ describe('highlighting code blocks', () => {
     const root = article(codeBlock('python', 'x'.repeat(HIGHLIGHT_LIMIT)));
     await highlightCodeBlocks(root);
     expect(codes(root)[0].classList.contains('hljs')).toBe(true);
+  });
+
+  it('forgets the colouring only closed documents showed, and keeps what an open one showed too', async () => {
+    const closedOnly = codeBlock('ts', 'const closed = 1;');
+    const shared = codeBlock('ts', 'const shared = 2;');
+    await highlightCodeBlocks(article(closedOnly, shared), 'doc-1');
+    expect(applyCachedHighlights(article(shared), 'doc-2')).toBe(false);
+    keepHighlightsOf(new Set(['doc-2']));
+    const again = article(closedOnly, shared);
+    expect(applyCachedHighlights(again, 'doc-2')).toBe(true);
+    expect(codes(again).map((code) => code.classList.contains('hljs'))).toEqual([false, true]);
   });
 
   it('colours a re-rendered document from the cache at once, without the highlighter', async () => {

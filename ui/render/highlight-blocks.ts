@@ -71,15 +71,21 @@ function blockKey(code: Element): string {
   return FifoCache.key(blockLanguage(code), code.textContent ?? '');
 }
 
+/** Forgets the colouring of blocks that no open document among these owners showed. */
+export function keepHighlightsOf(owners: ReadonlySet<string>): void {
+  cache.keepOwnedBy(owners);
+}
+
 /**
  * Colours every unfinished block under root that was coloured before, and finishes plain the
- * ones that ran past their budget before; true when others remain.
+ * ones that ran past their budget before; true when others remain. `owner` names the open
+ * document the blocks belong to, whose closing lets their colouring go.
  */
-export function applyCachedHighlights(root: Element): boolean {
+export function applyCachedHighlights(root: Element, owner?: string): boolean {
   let remaining = false;
   for (const code of unfinishedBlocks(root)) {
     const key = blockKey(code);
-    const html = cache.get(key);
+    const html = cache.get(key, owner);
     if (html !== undefined) colour(code, html);
     else if (overBudget.get(key)) code.dataset.hl = '1';
     else remaining = true;
@@ -95,22 +101,22 @@ export function applyCachedHighlights(root: Element): boolean {
  * answers. When the highlighter cannot be loaded the blocks stay plain and unmarked, so the
  * next pass retries. Settles when every block under root is finished or has left the page.
  */
-export async function highlightCodeBlocks(root: Element): Promise<void> {
-  if (!applyCachedHighlights(root)) return;
+export async function highlightCodeBlocks(root: Element, owner?: string): Promise<void> {
+  if (!applyCachedHighlights(root, owner)) return;
   try {
     await loadStyles();
   } catch (error) {
     console.warn('Code highlighting could not be loaded:', error);
     return;
   }
-  await Promise.all(unfinishedBlocks(root).map((code) => finishBlock(root, code)));
+  await Promise.all(unfinishedBlocks(root).map((code) => finishBlock(root, code, owner)));
 }
 
-async function finishBlock(root: Element, code: HTMLElement): Promise<void> {
+async function finishBlock(root: Element, code: HTMLElement, owner: string | undefined): Promise<void> {
   const language = blockLanguage(code);
   const text = code.textContent ?? '';
   const key = FifoCache.key(language, text);
-  const cached = cache.get(key);
+  const cached = cache.get(key, owner);
   if (cached !== undefined) {
     colour(code, cached);
     return;
@@ -121,7 +127,7 @@ async function finishBlock(root: Element, code: HTMLElement): Promise<void> {
   }
   const onPage = () => code.isConnected && root.contains(code);
   const outcome = await scheduler.colour(language, text, onPage);
-  if (typeof outcome === 'object') cache.set(key, outcome.html);
+  if (typeof outcome === 'object') cache.set(key, outcome.html, owner);
   else if (outcome === 'abandoned') overBudget.set(key, true);
   // Another pass may have finished the block meanwhile, from the same answer.
   if (outcome === 'unavailable' || outcome === 'dropped' || code.dataset.hl || !onPage()) return;

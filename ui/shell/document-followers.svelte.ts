@@ -2,6 +2,7 @@ import { tick, untrack } from 'svelte';
 import { documentKind } from '../kinds/kinds';
 import type { Lifecycle } from '../lifecycle/lifecycle';
 import type { TabStore } from '../model/tabs.svelte';
+import { keepFinishedBlocksOf } from '../render/block-finishing';
 import type { RenderScheduler } from '../render/render-scheduler.svelte';
 import type { SettingsStore } from '../settings/settings.svelte';
 import { RenderTrigger } from './render-trigger';
@@ -45,9 +46,13 @@ export function followDocuments(followers: DocumentFollowers): () => void {
       untrack(() => scheduler.schedule(request));
     });
 
+    // What belonged to closed documents goes: their renders and their coloured and drawn blocks.
     $effect(() => {
       const open = tabs.documents;
-      untrack(() => scheduler.keepOnly(open));
+      untrack(() => {
+        scheduler.keepOnly(open);
+        keepFinishedBlocksOf(new Set(open.map((other) => other.id)));
+      });
     });
 
     // Every change of any open document's text or saved state restarts the draft timer.

@@ -7,7 +7,8 @@ import type { Document } from '../model/document.svelte';
  */
 export class ShownMedia {
   #allowed = $state.raw<ReadonlySet<string>>(new Set());
-  #blocked = $state.raw<{ count: number; doc: Document | null }>({ count: 0, doc: null });
+  // Held weakly: closing the last tab activates no other document, so nothing resets this.
+  #blocked = $state.raw<{ count: number; doc: WeakRef<Document> | null }>({ count: 0, doc: null });
   #unresolvedImages = $state(0);
 
   /** Replaced, never changed in place, so readers that read it apply it again when it grows. */
@@ -22,7 +23,7 @@ export class ShownMedia {
    */
   blockedIn(doc: Document | null): number {
     const { count, doc: counted } = this.#blocked;
-    return doc !== null && doc === counted && documentKind(doc.kind).renders(doc) ? count : 0;
+    return doc !== null && doc === counted?.deref() && documentKind(doc.kind).renders(doc) ? count : 0;
   }
 
   get unresolvedImages(): number {
@@ -36,7 +37,7 @@ export class ShownMedia {
   }
 
   remoteBlocked(count: number, doc: Document | null): void {
-    this.#blocked = { count, doc };
+    this.#blocked = { count, doc: doc && new WeakRef(doc) };
   }
 
   imagesUnresolved(count: number): void {

@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest';
 import { Document } from '../model/document.svelte';
+import { collectGarbage } from '../testing/heap-probe';
 import { ShownMedia } from './shown-media.svelte';
 
 test('allowing remote media replaces the set only when it grows', () => {
@@ -30,4 +31,16 @@ test.each([
   media.remoteBlocked(3, doc);
   doc.markSaved(doc.text, { id: savedAs, name: savedAs, native: `/tmp/${savedAs}`, writable: true }, null);
   expect(media.blockedIn(doc)).toBe(count);
+});
+
+test('a closed document whose remote media were counted can be collected, as no other document is activated after the last tab', async () => {
+  const media = new ShownMedia();
+  const counted = (() => {
+    const doc = Document.fromText('notes.md', '');
+    media.remoteBlocked(3, doc);
+    expect(media.blockedIn(doc)).toBe(3);
+    return new WeakRef(doc);
+  })();
+  await collectGarbage();
+  expect(counted.deref()).toBeUndefined();
 });

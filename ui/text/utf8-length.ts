@@ -29,3 +29,8 @@ export function rememberUtf8Length(text: string, bytes: number): void {
   lastText = text;
   lastLength = bytes;
 }
+
+/** Lets go of the remembered text, which may be a closed document's whole text. */
+export function forgetUtf8Length(): void {
+  lastText = null;
+}
