@@ -5,15 +5,11 @@ import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
 import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
-import { blockTable } from './block-table';
 import { answerRenderRequest } from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
 
-/** A conversion as the worker answers it: HTML shown as it is comes with its blocks cut. */
-const withBlocks = (conversion: Conversion): Conversion =>
-  conversion.hasRawHtml ? conversion : { ...conversion, blocks: blockTable(conversion.html) };
 
 /** A worker double: requests wait until the test answers them; answers travel as messages do. */
 class FakeWorker implements RenderWorkerPort {
@@ -106,7 +102,7 @@ describe('BackgroundRenderer', () => {
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert(text, options);
     await worker.answer(1);
-    expect(await converted).toEqual(withBlocks(convertMarkdown(text, options)));
+    expect(await converted).toEqual(convertMarkdown(text, options));
   });
 
   test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
@@ -133,8 +129,8 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const converted = renderer.convert(text, plain, (part) => parts.push(part));
     await worker.answer(1);
-    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
-    expect(await converted).toEqual(withBlocks(convertMarkdown(text, plain)));
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await converted).toEqual(convertMarkdown(text, plain));
   });
 
   test('one request is converted at a time; a waiting request is dropped for a newer one', async () => {
@@ -246,9 +242,9 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const running = renderer.convert(text, plain, (part) => parts.push(part));
     breakIt(worker);
-    expect(await running).toEqual(withBlocks(convertMarkdown(text, plain)));
-    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
-    expect(await renderer.convert('later', plain)).toEqual(withBlocks(convertMarkdown('later', plain)));
+    expect(await running).toEqual(convertMarkdown(text, plain));
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await renderer.convert('later', plain)).toEqual(convertMarkdown('later', plain));
     expect(created()).toBe(1);
     if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
   });
@@ -257,7 +253,7 @@ describe('BackgroundRenderer', () => {
     const worker = new FakeWorker();
     worker.refusePosts = true;
     const { renderer } = rendererWith(worker);
-    expect(await renderer.convert('x', plain)).toEqual(withBlocks(convertMarkdown('x', plain)));
+    expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
     expect(worker.terminated).toBe(true);
   });
 
@@ -338,8 +334,8 @@ describe('the worker entry', () => {
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
     const received = ({ part, conversion, html }: PostedPart) => ({ part, conversion: { ...conversion, html: receivedText(html) } });
     expect(pieces.map(received)).toEqual([
-      { part: 'first', conversion: withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain)) },
-      { part: 'whole', conversion: withBlocks(convertMarkdown(text, plain)) },
+      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
+      { part: 'whole', conversion: convertMarkdown(text, plain) },
     ]);
     expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });

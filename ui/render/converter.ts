@@ -11,6 +11,7 @@ import * as image from './rules/image';
 import * as linkOpen from './rules/link_open';
 import * as nivraStructure from './rules/nivra_structure';
 import * as tableWrap from './rules/table_wrap';
+import { renderBlocks } from './token-blocks';
 
 // Built on first use: one without math, and one with the math plugin registered last.
 let plainConverter: MarkdownIt | null = null;
@@ -72,10 +73,11 @@ function convert(text: string, options: RenderOptions, firstPart: boolean): Conv
   const env = newEnv(options);
   const md = converter(options.math);
   const tokens = md.parse(text, env);
-  const html = md.renderer.render(firstPart ? beforeFootnotes(tokens) : tokens, md.options, env);
+  const { html, blocks } = renderBlocks(md, firstPart ? beforeFootnotes(tokens) : tokens, env);
   const record = env.nivra;
   return {
     html,
+    blocks: html === '' ? undefined : blocks,
     outline: record.outline,
     stats: record.stats,
     frontMatter: record.frontMatter,
@@ -88,7 +90,8 @@ function convert(text: string, options: RenderOptions, firstPart: boolean): Conv
 }
 
 /**
- * Converts one Markdown text to HTML and collects its outline, statistics and front matter.
+ * Converts one Markdown text to HTML, cut into its blocks, and collects its outline,
+ * statistics and front matter.
  * Raw HTML in the document passes through unfiltered; `hasRawHtml` says the HTML needs the
  * sanitizer before it is shown. Touches no page, so it runs in a worker as well. Converter
  * failures propagate.

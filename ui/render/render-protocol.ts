@@ -1,23 +1,20 @@
 import { receivedText, sentBuffers, sentWhole } from '../text/sent-text';
-import { blockTable } from './block-table';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { isMathLoaded, registerMathPlugin, type MathPlugin } from './math-registry';
 import { FIRST_PART_FROM, firstPartEnd } from './first-part';
 import type { ConvertedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
-import type { Conversion, RenderOptions } from './render-result';
+import type { RenderOptions } from './render-result';
 
 /**
  * The conversions of one text in the order they should be shown: a first part when one is
  * wanted and the text is long enough to have one, then the whole. Lazy, so a caller may
- * stop after the first. HTML the page shows as it is comes cut into its blocks, so that the
- * page's thread does not scan it.
+ * stop after the first. The HTML comes cut into its blocks, so that the page's thread does
+ * not scan it.
  */
 export function* conversions(text: string, options: RenderOptions, firstPart: boolean): Generator<ConvertedPart> {
-  const withBlocks = (conversion: Conversion): Conversion =>
-    conversion.hasRawHtml ? conversion : { ...conversion, blocks: blockTable(conversion.html) };
   const end = firstPart && text.length >= FIRST_PART_FROM ? firstPartEnd(text) : null;
-  if (end !== null) yield { part: 'first', conversion: withBlocks(convertFirstPart(text, end, options)) };
-  yield { part: 'whole', conversion: withBlocks(convertMarkdown(text, options)) };
+  if (end !== null) yield { part: 'first', conversion: convertFirstPart(text, end, options) };
+  yield { part: 'whole', conversion: convertMarkdown(text, options) };
 }
 
 /**
