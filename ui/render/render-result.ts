@@ -1,5 +1,6 @@
 import type { Env } from 'markdown-it';
 import type { BlockTable } from './block-table';
+import type { Slugs } from './slug';
 
 /** Per-call choices of the Markdown engine. */
 export interface RenderOptions {
@@ -59,11 +60,17 @@ export interface StructureRecord {
   hasMermaid: boolean;
   hasCode: boolean;
   hasRawHtml: boolean;
+  /** Hands out heading ids; one of its own per render unless given. */
+  slugger?: Slugs;
+  /** The level of the last real heading: before the render (0 at a document's start) and, once done, after it. */
+  lastLevel: number;
 }
 
 /** The converter environment of one render. */
 export interface RenderEnv extends Env {
   nivra: StructureRecord;
+  /** Called between reading the blocks and their inline content. */
+  nivraInline?: () => void;
 }
 
 export function emptyStats(): DocumentStats {

@@ -83,28 +83,32 @@ function partOpenings(md: MarkdownIt, open: Token, itemsBefore: number[]): { ope
  * top-level token boundaries: each block is one top-level construct (raw HTML that leaves
  * elements open runs on until they are closed, so each block is whole for the sanitizer),
  * with its kind, text length, rows, first source line and ids, the offsets of its line marks,
- * and long lists cut between their items.
+ * and long lists cut between their items. A part of a document converted apart starts with
+ * the `openBefore` elements the parts before left open: its first block carries on their
+ * last one. `openAfter` is how many it leaves open.
  */
-export function renderBlocks(md: MarkdownIt, tokens: Token[], env: Env, listPartChars = LIST_PART_CHARS): { html: string; blocks: BlockTable } {
+export function renderBlocks(
+  md: MarkdownIt,
+  tokens: Token[],
+  env: Env,
+  listPartChars = LIST_PART_CHARS,
+  openBefore = 0,
+): { html: string; blocks: BlockTable; openAfter: number } {
   const { renderer, options } = md;
   const rules = renderer.rules;
   const table: BlockTable = { starts: [], kinds: [], textLengths: [], rows: [], lines: [], ids: [], idBlocks: [], marks: [], lists: [] };
   const ranges: Range[] = [];
   let html = '';
   let depth = 0;
-  let openHtml = 0;
+  let openHtml = openBefore;
   let itemOffsets: { at: number; token: number }[] = [];
   for (let index = 0; index < tokens.length; index++) {
     const token = tokens[index];
+    if (table.starts.length === 0 && openHtml > 0) startBlock(index, 'text');
     if (depth === 0 && token.nesting >= 0 && openHtml <= 0) {
       finishList();
       openHtml = 0;
-      table.starts.push(html.length);
-      table.kinds.push(BLOCK_KINDS.indexOf(kindOf(token)));
-      table.textLengths.push(0);
-      table.rows.push(0);
-      table.lines.push(token.map ? token.map[0] : -1);
-      ranges.push({ from: index, to: index + 1 });
+      startBlock(index, kindOf(token));
     }
     const block = table.starts.length - 1;
     ranges[block].to = index + 1;
@@ -128,6 +132,16 @@ export function renderBlocks(md: MarkdownIt, tokens: Token[], env: Env, listPart
     depth += token.nesting;
   }
   finishList();
+
+  function startBlock(index: number, kind: BlockKind): void {
+    const { map } = tokens[index];
+    table.starts.push(html.length);
+    table.kinds.push(BLOCK_KINDS.indexOf(kind));
+    table.textLengths.push(0);
+    table.rows.push(0);
+    table.lines.push(map ? map[0] : -1);
+    ranges.push({ from: index, to: index + 1 });
+  }
 
   // A footnote's item has no line map: its first paragraph has.
   function firstLine(from: number): number {
@@ -176,5 +190,5 @@ export function renderBlocks(md: MarkdownIt, tokens: Token[], env: Env, listPart
       table.idBlocks.push(block);
     }
   });
-  return { html, blocks: table };
+  return { html, blocks: table, openAfter: Math.max(0, openHtml) };
 }
