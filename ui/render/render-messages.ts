@@ -1,3 +1,4 @@
+import type { TextEdit } from '../model/text-change';
 import type { SentText } from '../text/sent-text';
 import type { Conversion, RenderOptions } from './render-result';
 
@@ -11,7 +12,12 @@ import type { Conversion, RenderOptions } from './render-result';
  */
 export interface RenderWorkerRequest {
   id: number;
-  text: SentText;
+  /**
+   * The text, which the worker keeps; or null, and `edits`, the edits (applied one after
+   * another) that make the text it keeps the one to render.
+   */
+  text: SentText | null;
+  edits?: readonly TextEdit[];
   options: RenderOptions;
   /** Math is loaded on the page, so formulas are typeset here too. */
   typeset: boolean;
@@ -35,9 +41,12 @@ export interface PostedPart {
 
 /**
  * What the worker answers: each converted piece of a request, the converter's failure on
- * it, or that it cannot serve requests at all (so the page converts them itself).
+ * it, that it cannot serve requests at all (so the page converts them itself), or that it
+ * needs the text.
  */
 export type RenderWorkerAnswer =
   | PostedPart
   | { id: number; part: 'failed'; message: string }
-  | { id: number; part: 'unavailable' };
+  | { id: number; part: 'unavailable' }
+  /** It was sent edits but keeps no text (or not the one they apply to): the page sends the text. */
+  | { id: number; part: 'resend' };

@@ -4,6 +4,7 @@ import { isMathLoaded, registerMathPlugin, type MathPlugin } from './math-regist
 import { FIRST_PART_FROM, firstPartEnd } from './first-part';
 import type { ConvertedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { RenderOptions } from './render-result';
+import { IncrementalRender } from './sections/incremental-render';
 
 /**
  * The conversions of one text in the order they should be shown: a first part when one is
@@ -17,17 +18,56 @@ export function* conversions(text: string, options: RenderOptions, firstPart: bo
   yield { part: 'whole', conversion: convertMarkdown(text, options) };
 }
 
+/** The text the worker keeps, cut into sections and converted, with the options it was converted with. */
+export interface KeptText {
+  render: IncrementalRender | null;
+  options: string;
+}
+
+function optionsKey(options: RenderOptions, typeset: boolean): string {
+  return JSON.stringify([options.boldAsHeadings, options.math, typeset]);
+}
+
+/**
+ * The conversions of a request: for a text, its first part when wanted, then the whole, and
+ * the text kept; for edits, the kept text changed by them and converted again where they
+ * touched it. Null when there are edits but no kept text they apply to.
+ */
+function* requestConversions(request: RenderWorkerRequest, kept: KeptText): Generator<ConvertedPart> {
+  const { options, typeset, firstPart } = request;
+  const key = optionsKey(options, typeset);
+  if (request.text === null) {
+    const render = kept.render;
+    if (!render || kept.options !== key) throw new MissingText();
+    render.apply(request.edits ?? []);
+    yield { part: 'whole', conversion: render.conversion() };
+    return;
+  }
+  const text = receivedText(request.text);
+  kept.render = null;
+  const end = firstPart && text.length >= FIRST_PART_FROM ? firstPartEnd(text) : null;
+  if (end !== null) yield { part: 'first', conversion: convertFirstPart(text, end, options) };
+  const render = new IncrementalRender(options);
+  render.reset(text);
+  kept.render = render;
+  kept.options = key;
+  yield { part: 'whole', conversion: render.conversion() };
+}
+
+class MissingText extends Error {}
+
 /**
  * Answers one request through `post`: its pieces, or the converter's failure. A math plugin
- * that cannot be loaded here makes the worker unavailable, since the page has one.
+ * that cannot be loaded here makes the worker unavailable, since the page has one. `kept`
+ * holds the text between requests.
  */
 export async function answerRenderRequest(
   request: RenderWorkerRequest,
   post: (answer: RenderWorkerAnswer, transfer: ArrayBuffer[]) => void,
   loadMathPlugin: () => Promise<MathPlugin>,
+  kept: KeptText = { render: null, options: '' },
 ): Promise<void> {
-  const { id, options, typeset, firstPart } = request;
-  const text = receivedText(request.text);
+  const { id, typeset } = request;
   if (typeset && !isMathLoaded()) {
     try {
       registerMathPlugin(await loadMathPlugin());
@@ -37,12 +77,18 @@ export async function answerRenderRequest(
     }
   }
   try {
-    for (const { part, conversion } of conversions(text, options, firstPart)) {
+    for (const { part, conversion } of requestConversions(request, kept)) {
       const { html, ...rest } = conversion;
       const sent = sentWhole(html);
       post({ id, part, conversion: rest, html: sent }, sentBuffers(sent));
     }
   } catch (error) {
+    if (error instanceof MissingText) {
+      post({ id, part: 'resend' }, []);
+      return;
+    }
+    // What is kept may be half changed.
+    kept.render = null;
     post({ id, part: 'failed', message: error instanceof Error ? error.message : String(error) }, []);
   }
 }

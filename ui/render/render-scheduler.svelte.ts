@@ -81,6 +81,8 @@ export class RenderScheduler {
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
+  /** The version of the document's text the latest request holds, when it holds the document's text. */
+  #latestVersion: number | null = null;
   /** The request whose whole result is published. */
   #publishedRequest: RenderRequest | null = null;
   /** Waiting for the latest request to be published or to fail. */
@@ -125,6 +127,7 @@ export class RenderScheduler {
 
   schedule(request: RenderRequest): void {
     this.#latest = request;
+    this.#latestVersion = request.doc && request.text === request.doc.text ? request.doc.textVersion : null;
     if (this.#timer !== null) clearTimeout(this.#timer);
     this.#timer = null;
     if (request.immediate) {
@@ -207,7 +210,9 @@ export class RenderScheduler {
     const start = this.#env.now();
     // A long document the reader does not show yet shows its first part as soon as it is there.
     const onFirstPart = doc && doc !== this.#resultDoc ? (part: RenderResult) => this.#showFirstPart(request, part) : undefined;
-    engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart).then(
+    const version = this.#latestVersion;
+    const source = doc && version !== null ? { key: doc, version, editsSince: (from: number) => doc.editsBetween(from, version) } : undefined;
+    engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart, source).then(
       (result) => {
         if (result && this.#latest === request) this.#rendered(request, engine, result, start);
       },
