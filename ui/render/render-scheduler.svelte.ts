@@ -42,7 +42,10 @@ export interface SchedulerEnvironment {
 export const CACHED_DOCUMENTS = 8;
 export const MATH_WAIT_MS = 400;
 
-/** The typing delay for a text: longer texts wait for longer pauses. */
+/**
+ * The typing delay for a render of so many characters (the text, or the changes to a text
+ * the worker keeps): longer ones wait for longer pauses.
+ */
 export function renderDelay(length: number): number {
   if (length > 400_000) return 700;
   if (length > 100_000) return 350;
@@ -83,6 +86,8 @@ export class RenderScheduler {
   #latest: RenderRequest | null = null;
   /** The version of the document's text the latest request holds, when it holds the document's text. */
   #latestVersion: number | null = null;
+  /** The document and version last sent to be rendered: typing after it is converted again only where it changed. */
+  #sent: { doc: Document; version: number } | null = null;
   /** The request whose whole result is published. */
   #publishedRequest: RenderRequest | null = null;
   /** Waiting for the latest request to be published or to fail. */
@@ -125,6 +130,17 @@ export class RenderScheduler {
     return this.#lastDuration;
   }
 
+  // What a render of the request costs, in characters: only the changes since the version
+  // last sent, when they are known, since the worker converts again only where they are.
+  #changedLength(request: RenderRequest): number {
+    const sent = this.#sent;
+    const version = this.#latestVersion;
+    if (!sent || sent.doc !== request.doc || version === null) return request.text.length;
+    const edits = sent.doc.editsBetween(sent.version, version);
+    if (!edits) return request.text.length;
+    return edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0);
+  }
+
   schedule(request: RenderRequest): void {
     this.#latest = request;
     this.#latestVersion = request.doc && request.text === request.doc.text ? request.doc.textVersion : null;
@@ -137,7 +153,7 @@ export class RenderScheduler {
     this.#timer = setTimeout(() => {
       this.#timer = null;
       this.run();
-    }, renderDelay(request.text.length));
+    }, renderDelay(this.#changedLength(request)));
   }
 
   /**
@@ -212,6 +228,7 @@ export class RenderScheduler {
     const onFirstPart = doc && doc !== this.#resultDoc ? (part: RenderResult) => this.#showFirstPart(request, part) : undefined;
     const version = this.#latestVersion;
     const source = doc && version !== null ? { key: doc, version, editsSince: (from: number) => doc.editsBetween(from, version) } : undefined;
+    this.#sent = doc && version !== null ? { doc, version } : null;
     engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart, source).then(
       (result) => {
         if (result && this.#latest === request) this.#rendered(request, engine, result, start);

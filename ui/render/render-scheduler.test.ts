@@ -122,6 +122,22 @@ test.each([
   expect(renderDelay(length)).toBe(delay);
 });
 
+test.each([
+  ['typed into after a render', (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }]), 140],
+  ['replaced whole after a render', (doc: Document) => doc.replaceText(`${doc.text}x`), 700],
+])('a long document %s waits as long as its changes take to convert (%i ms)', async (_name, change, delay) => {
+  await loaded();
+  const doc = Document.fromText('a.md', 'word '.repeat(100_000));
+  scheduler.schedule(request(doc));
+  await settle();
+  change(doc);
+  scheduler.schedule(request(doc, { immediate: false }));
+  await vi.advanceTimersByTimeAsync(delay - 1);
+  expect(engine.renders).toHaveLength(1);
+  await vi.advanceTimersByTimeAsync(1);
+  expect(engine.renders).toHaveLength(2);
+});
+
 test('typing renders once, after the delay of quiet', async () => {
   await loaded();
   const doc = Document.fromText('a.md', '');
