@@ -40,6 +40,8 @@ export interface SchedulerEnvironment {
 }
 
 export const CACHED_DOCUMENTS = 8;
+// How many times less the page's part of a render costs than converting the text, per character.
+const PAGE_SHARE = 10;
 export const MATH_WAIT_MS = 400;
 
 /**
@@ -130,15 +132,17 @@ export class RenderScheduler {
     return this.#lastDuration;
   }
 
-  // What a render of the request costs, in characters: only the changes since the version
-  // last sent, when they are known, since the worker converts again only where they are.
+  // What a render of the request costs, in characters: when the changes since the version
+  // last sent are known, the worker converts again only where they are, but the page still
+  // takes in the whole HTML, which costs about a tenth of converting the whole text.
   #changedLength(request: RenderRequest): number {
     const sent = this.#sent;
     const version = this.#latestVersion;
-    if (!sent || sent.doc !== request.doc || version === null) return request.text.length;
+    const whole = request.text.length;
+    if (!sent || sent.doc !== request.doc || version === null) return whole;
     const edits = sent.doc.editsBetween(sent.version, version);
-    if (!edits) return request.text.length;
-    return edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0);
+    if (!edits) return whole;
+    return Math.max(whole / PAGE_SHARE, edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0));
   }
 
   schedule(request: RenderRequest): void {

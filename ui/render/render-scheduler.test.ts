@@ -123,11 +123,12 @@ test.each([
 });
 
 test.each([
-  ['typed into after a render', (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }]), 140],
-  ['replaced whole after a render', (doc: Document) => doc.replaceText(`${doc.text}x`), 700],
-])('a long document %s waits as long as its changes take to convert (%i ms)', async (_name, change, delay) => {
+  ['typed into after a render', 500_000, 140, (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }])],
+  ['replaced whole after a render', 500_000, 700, (doc: Document) => doc.replaceText(`${doc.text}x`)],
+  ['typed into after a render', 5_000_000, 700, (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }])],
+])('a document %s waits as long as its changes take to convert and the page to take in (%i characters: %i ms)', async (_name, length, delay, change) => {
   await loaded();
-  const doc = Document.fromText('a.md', 'word '.repeat(100_000));
+  const doc = Document.fromText('a.md', 'x'.repeat(length));
   scheduler.schedule(request(doc));
   await settle();
   change(doc);
