@@ -1,5 +1,6 @@
 import type { TextEdit } from '../model/text-change';
-import { sentBuffers, TextPieceDecoder, TextPieceEncoder } from '../text/sent-text';
+import { receivedText, sentBuffers, TextPieceDecoder, TextPieceEncoder } from '../text/sent-text';
+import { patchedBlocks } from './block-patch';
 import type { RenderSource } from './render-engine';
 import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { Conversion, RenderOptions } from './render-result';
@@ -64,7 +65,7 @@ export class BackgroundRenderer {
   #cancelIdleEnd: (() => void) | null = null;
   #lastCharacters = 0;
   /** The document text the worker keeps, as of the last request posted: later ones send the edits since. */
-  #kept: { key: object; version: number; options: string } | null = null;
+  #kept: { key: object; version: number; options: string; last: Conversion | null } | null = null;
   /** The answers received, handled in order: a long one is decoded over several tasks. */
   #answers: Promise<void> = Promise.resolve();
 
@@ -125,7 +126,7 @@ export class BackgroundRenderer {
   // document with the same options and those edits are known.
   #edits(job: Job, options: string): readonly TextEdit[] | null {
     const kept = this.#kept;
-    if (!job.source || !kept || kept.key !== job.source.key || kept.options !== options || kept.version > job.source.version) return null;
+    if (!job.source || !kept?.last || kept.key !== job.source.key || kept.options !== options || kept.version > job.source.version) return null;
     return job.source.editsSince(kept.version);
   }
 
@@ -137,7 +138,7 @@ export class BackgroundRenderer {
     const typeset = this.#env.typeset();
     const options = JSON.stringify([job.options.boldAsHeadings, job.options.math, typeset]);
     const edits = this.#edits(job, options);
-    const kept = job.source ? { key: job.source.key, version: job.source.version, options } : null;
+    const kept = job.source ? { key: job.source.key, version: job.source.version, options, last: edits ? (this.#kept?.last ?? null) : null } : null;
     if (edits) {
       try {
         worker.postMessage({ id: job.id, text: null, edits, options: job.options, typeset, firstPart: false }, []);
@@ -218,7 +219,23 @@ export class BackgroundRenderer {
       }
       case 'whole': {
         const conversion = await this.#decoded(job, answer);
+        if (this.#kept) this.#kept.last = conversion;
         if (conversion) this.#finish(job, () => job.resolve(conversion));
+        return;
+      }
+      case 'patch': {
+        // The worker's text moved on whether or not the job is still wanted, and the last
+        // answer with it.
+        const last = this.#kept?.last;
+        if (!last) {
+          this.#kept = null;
+          this.#finish(job, () => job.resolve(null));
+          return;
+        }
+        const runs = answer.replaced.map((run) => ({ ...run, html: receivedText(run.html) }));
+        const conversion: Conversion = { ...answer.conversion, ...patchedBlocks(last, runs) };
+        if (this.#kept) this.#kept.last = conversion;
+        this.#finish(job, () => job.resolve(conversion));
         return;
       }
       case 'failed':

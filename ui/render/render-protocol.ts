@@ -2,8 +2,8 @@ import { receivedText, sentBuffers, sentWhole } from '../text/sent-text';
 import { convertFirstPart, convertMarkdown } from './converter';
 import { isMathLoaded, registerMathPlugin, type MathPlugin } from './math-registry';
 import { FIRST_PART_FROM, firstPartEnd } from './first-part';
-import type { ConvertedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
-import type { RenderOptions } from './render-result';
+import type { ConvertedPart, PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
+import type { Conversion, RenderOptions } from './render-result';
 import { IncrementalRender } from './sections/incremental-render';
 
 /**
@@ -29,29 +29,43 @@ function optionsKey(options: RenderOptions, typeset: boolean): string {
 }
 
 /**
- * The conversions of a request: for a text, its first part when wanted, then the whole, and
- * the text kept; for edits, the kept text changed by them and converted again where they
- * touched it. Null when there are edits but no kept text they apply to.
+ * The answers of a request: for a text, its first part when wanted, then the whole, and the
+ * text kept; for edits, the kept text changed by them and converted again where they touched
+ * it, as the blocks that changed.
  */
-function* requestConversions(request: RenderWorkerRequest, kept: KeptText): Generator<ConvertedPart> {
-  const { options, typeset, firstPart } = request;
+function* requestAnswers(request: RenderWorkerRequest, kept: KeptText): Generator<RenderWorkerAnswer> {
+  const { id, options, typeset, firstPart } = request;
   const key = optionsKey(options, typeset);
   if (request.text === null) {
     const render = kept.render;
     if (!render || kept.options !== key) throw new MissingText();
-    render.apply(request.edits ?? []);
-    yield { part: 'whole', conversion: render.conversion() };
+    const { replaced, shifts } = render.apply(request.edits ?? []);
+    yield {
+      id,
+      part: 'patch',
+      conversion: render.summary(),
+      replaced: replaced.map(({ from, removed, html, blocks }, index) => ({ from, removed, html: sentWhole(html), blocks, shift: shifts[index] })),
+    };
     return;
   }
   const text = receivedText(request.text);
   kept.render = null;
   const end = firstPart && text.length >= FIRST_PART_FROM ? firstPartEnd(text) : null;
-  if (end !== null) yield { part: 'first', conversion: convertFirstPart(text, end, options) };
+  if (end !== null) yield posted(id, 'first', convertFirstPart(text, end, options));
   const render = new IncrementalRender(options);
   render.reset(text);
   kept.render = render;
   kept.options = key;
-  yield { part: 'whole', conversion: render.conversion() };
+  yield posted(id, 'whole', render.conversion());
+}
+
+function posted(id: number, part: 'first' | 'whole', { html, ...conversion }: Conversion): PostedPart {
+  return { id, part, conversion, html: sentWhole(html) };
+}
+
+function answerBuffers(answer: RenderWorkerAnswer): ArrayBuffer[] {
+  if (answer.part === 'patch') return answer.replaced.flatMap(({ html }) => sentBuffers(html));
+  return 'html' in answer ? sentBuffers(answer.html) : [];
 }
 
 class MissingText extends Error {}
@@ -77,11 +91,7 @@ export async function answerRenderRequest(
     }
   }
   try {
-    for (const { part, conversion } of requestConversions(request, kept)) {
-      const { html, ...rest } = conversion;
-      const sent = sentWhole(html);
-      post({ id, part, conversion: rest, html: sent }, sentBuffers(sent));
-    }
+    for (const answer of requestAnswers(request, kept)) post(answer, answerBuffers(answer));
   } catch (error) {
     if (error instanceof MissingText) {
       post({ id, part: 'resend' }, []);

@@ -3,6 +3,7 @@ import { describe, expect, test } from 'vitest';
 import { checkProperty, propertySeed } from '../../platform/property-check';
 import { convertMarkdown } from '../converter';
 import type { Conversion } from '../render-result';
+import { patchedBlocks } from '../block-patch';
 import { IncrementalRender, type TextChange } from './incremental-render';
 
 const plain = { boldAsHeadings: false, math: false };
@@ -138,48 +139,24 @@ describe('the text converted in sections', () => {
     expect(patch.replaced.length).toBeGreaterThan(0);
   });
 
-  test('a patch applied to the blocks before gives the blocks after', () => {
+  test(`a patch applied to the blocks before gives the blocks after (seed ${propertySeed()})`, () => {
     checkProperty(
       fc.property(documents, fc.array(fc.integer(), { minLength: 1, maxLength: 5 }), (text, seeds) => {
         const render = new IncrementalRender(plain, 30);
         render.reset(text);
-        let blocks = pieces_(render.conversion());
+        let last: Pick<Conversion, 'html' | 'blocks'> = render.conversion();
         let current = text;
         for (const seed of seeds) {
           const [edit] = fc.sample(change(current), { seed, numRuns: 1 });
-          const patch = render.apply([edit]);
+          const { replaced, shifts } = render.apply([edit]);
           current = applied(current, edit);
-          blocks = patched(blocks, patch);
-          expect(blocks.join('')).toBe(render.conversion().html);
+          last = patchedBlocks(last, replaced.map((run, index) => ({ ...run, shift: shifts[index] })));
+          const whole = convertMarkdown(current, plain);
+          expect(last.html).toBe(whole.html);
+          expect(last.blocks).toEqual(whole.blocks ?? { starts: [], kinds: [], textLengths: [], rows: [], lines: [], ids: [], idBlocks: [], marks: [], lists: [] });
         }
       }),
-      200,
+      300,
     );
   });
 });
-
-/** A conversion's blocks as HTML pieces. */
-function pieces_(conversion: Conversion): string[] {
-  const table = conversion.blocks;
-  if (!table) return [];
-  return table.starts.map((start, index) => conversion.html.slice(start, table.starts[index + 1] ?? conversion.html.length));
-}
-
-// The line marks of a block moved by `delta`, read as the page reads them from its DOM.
-function moved(html: string, delta: number): string {
-  return delta === 0 ? html : html.replace(/(data-(?:task-)?line=")(\d+)"/g, (_, head: string, line: string) => `${head}${Number(line) + delta}"`);
-}
-
-function patched(blocks: string[], patch: ReturnType<IncrementalRender['apply']>): string[] {
-  const out: string[] = [];
-  let at = 0;
-  let shift = 0;
-  patch.replaced.forEach((replacement, index) => {
-    for (; at < replacement.from; at++) out.push(moved(blocks[at], shift));
-    out.push(...pieces_({ ...convertMarkdown('', plain), html: replacement.html, blocks: replacement.blocks }));
-    at += replacement.removed;
-    shift = patch.shifts[index];
-  });
-  for (; at < blocks.length; at++) out.push(moved(blocks[at], shift));
-  return out;
-}

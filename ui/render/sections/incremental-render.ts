@@ -208,6 +208,16 @@ export class IncrementalRender {
   /** The conversion of the whole text, as `convertMarkdown` gives it. */
   conversion(): Conversion {
     if (this.#whole) return this.#whole;
+    const { html, blocks } = this.#joined();
+    return { ...this.summary(), html, blocks: html === '' ? undefined : blocks };
+  }
+
+  /** The conversion of the whole text but for its HTML and blocks, which take the longest to join. */
+  summary(): Omit<Conversion, 'html' | 'blocks'> {
+    if (this.#whole) {
+      const { html: _html, blocks: _blocks, ...rest } = this.#whole;
+      return rest;
+    }
     const outline: OutlineEntry[] = [];
     const stats = emptyStats();
     let line = 0;
@@ -225,10 +235,7 @@ export class IncrementalRender {
       hasRawHtml ||= conversion.hasRawHtml;
       line += section.lines;
     }
-    const { html, blocks } = this.#joined();
     return {
-      html,
-      blocks: html === '' ? undefined : blocks,
       outline,
       stats,
       frontMatter: this.#sections[0]?.conversion.frontMatter ?? null,
