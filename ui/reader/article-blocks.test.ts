@@ -3,7 +3,9 @@ import { underArgumentLimit } from '../render/argument-limit';
 import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
 import { tableShape, type BlockTable } from '../render/block-table';
 import { writtenBlocks as tableOf } from './written-blocks';
+import { patchedBlocks } from '../render/block-patch';
 import { renderMarkdown } from '../render/engine';
+import { IncrementalRender } from '../render/sections/incremental-render';
 import { unsearched } from './searched-text';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -498,5 +500,33 @@ describe('a long list placed in parts', () => {
     else expect(replaced.length).toBeGreaterThan(2);
     const items = (content: ParentNode) => [...content.querySelectorAll('li')].map((item) => item.outerHTML);
     expect(items(root)).toEqual(items(parse(render(edit(text)).html).content));
+  });
+});
+
+describe('a render patched from the one shown', () => {
+  test.each([
+    ['a word typed', (text: string) => text.replace('First paragraph.', 'First typed paragraph.'), true],
+    ['lines added before the rest', (text: string) => text.replace('First paragraph.', 'First paragraph.\n\nNew one.\n\nAnd another.'), true],
+    ['a fence opened', (text: string) => text.replace('Second paragraph.', '```\nSecond paragraph.'), false],
+  ])('%s keeps the blocks outside the runs and matches a full render', (_name, edit, kept) => {
+    const before = lines(intro, '', outro, '', intro.replace('# Title', '# Again'), '', outro);
+    const after = edit(before);
+    const render = new IncrementalRender({ boldAsHeadings: false, math: false }, 20);
+    render.reset(before);
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    const last = render.conversion();
+    placeAtOnce(blocks.replace(last.html, last.blocks ?? null));
+    const task = [...root.querySelectorAll('input.task-checkbox')].at(-1) ?? null;
+    let at = 0;
+    while (before[at] === after[at]) at++;
+    let tail = 0;
+    while (tail < before.length - at && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+    const { replaced, shifts } = render.apply([{ from: at, to: before.length - tail, insert: after.slice(at, after.length - tail) }]);
+    const runs = replaced.map((run, index) => ({ ...run, shift: shifts[index] }));
+    const next = patchedBlocks(last, runs);
+    placeAtOnce(blocks.patch(next.html, next.blocks, runs.map(({ from, removed, blocks: added, shift }) => ({ from, removed, added: added.starts.length, shift }))));
+    expect(root.innerHTML).toBe(fullRender(after));
+    expect(task !== null && root.contains(task)).toBe(kept);
   });
 });

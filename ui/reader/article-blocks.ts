@@ -1,5 +1,6 @@
 import { movedBy, samePiece } from './block-diff';
 import { tableShape, wholeTable, type BlockShape, type BlockTable, type ListCut } from '../render/block-table';
+import type { BlockRunShape } from '../render/render-result';
 import { htmlSearchedText, searchedText, type Unsearched } from './searched-text';
 import { lastPassing } from './line-map';
 
@@ -294,6 +295,65 @@ export class ArticleBlocks {
       });
     });
     this.#setBlocks([...shown.slice(0, headEnd), ...middle, ...tail], cut);
+    return this.#placement();
+  }
+
+  /**
+   * Shows `html`, cut by `table`, made from the render shown by replacing `runs` of its
+   * blocks: the blocks between the runs are kept without being compared, their placed nodes
+   * getting their line marks moved by the shift of the run before them. Compares the blocks
+   * as `update` does when the shown blocks are not the ones the runs count.
+   */
+  patch(html: string, table: BlockTable, runs: readonly BlockRunShape[]): Placement {
+    const shown = this.#blocks;
+    const pieces = piecesOf(shown);
+    const added = runs.reduce((sum, run) => sum + run.added - run.removed, 0);
+    if (pieces.length + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieces.length)) {
+      return this.update(html, runs.at(-1)?.shift ?? 0, table);
+    }
+    const inParts = html.length >= PLACE_ALL_CHARS;
+    const blocks: Block[] = [];
+    let piece = 0;
+    let block = 0;
+    let shift = 0;
+    const blocksOf = (at: number) => shown.slice(pieces[at].start, pieces[at + 1]?.start ?? shown.length);
+    const keep = (until: number) => {
+      for (; piece < until; piece++, block++) {
+        const old = blocksOf(piece);
+        if (shift === 0) {
+          blocks.push(...old);
+          continue;
+        }
+        const moved = tableBlocks(html, table, block, block + 1, old.length > 1);
+        if (moved.length !== old.length) {
+          for (const gone of old) for (const node of gone.nodes ?? []) node.remove();
+          blocks.push(...moved);
+          continue;
+        }
+        moved.forEach((next, part) => {
+          const { nodes, height, holds } = old[part];
+          if (nodes) shiftMarks(nodes, shift);
+          blocks.push({ ...next, nodes, height, holds });
+        });
+      }
+    };
+    for (const run of runs) {
+      keep(run.from);
+      const heights = new Map<string, number>();
+      for (; piece < run.from + run.removed; piece++) {
+        for (const gone of blocksOf(piece)) {
+          for (const node of gone.nodes ?? []) node.remove();
+          if (gone.height !== null) heights.set(gone.html, gone.height);
+        }
+      }
+      const fresh = tableBlocks(html, table, block, block + run.added, inParts);
+      for (const next of fresh) next.height = heights.get(next.html) ?? null;
+      blocks.push(...fresh);
+      block += run.added;
+      shift = run.shift;
+    }
+    keep(pieces.length);
+    this.#setBlocks(blocks, table);
     return this.#placement();
   }
 

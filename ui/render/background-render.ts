@@ -233,7 +233,9 @@ export class BackgroundRenderer {
           return;
         }
         const runs = answer.replaced.map((run) => ({ ...run, html: receivedText(run.html) }));
-        const conversion: Conversion = { ...answer.conversion, ...patchedBlocks(last, runs) };
+        const runShapes = runs.map(({ from, removed, blocks, shift }) => ({ from, removed, added: blocks.starts.length, shift }));
+        const patchOf = last.blocks && { previous: last.blocks, runs: runShapes };
+        const conversion: Conversion = { ...answer.conversion, ...patchedBlocks(last, runs), patchOf };
         if (this.#kept) this.#kept.last = conversion;
         this.#finish(job, () => job.resolve(conversion));
         return;

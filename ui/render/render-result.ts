@@ -43,6 +43,19 @@ export interface RenderResult {
   lineCount: number;
   /** The HTML's blocks, when they were cut beside the converter. */
   blocks?: BlockTable;
+  /** How the blocks were made from those of an earlier render (`previous`), when they were. */
+  patchOf?: { previous: BlockTable; runs: readonly BlockRunShape[] };
+}
+
+/**
+ * A run of blocks an earlier render's blocks were replaced in: `removed` of them from block
+ * `from`, by `added` new ones; the line marks of the blocks after it moved by `shift`.
+ */
+export interface BlockRunShape {
+  from: number;
+  removed: number;
+  added: number;
+  shift: number;
 }
 
 /** What the converter returns: a render result whose raw HTML, if any, is not filtered yet. */
