@@ -115,7 +115,9 @@ describe('the worker keeps the text', () => {
       const converted = renderer.convert(text, plain, undefined, rest);
       await vi.waitFor(() => expect(worker.requests).toHaveLength(version + 1));
       await worker.answer(version + 1);
-      expect(await converted).toEqual(convertMarkdown(text, plain));
+      const { patchOf, ...conversion } = (await converted) ?? {};
+      expect(conversion).toEqual(convertMarkdown(text, plain));
+      expect(patchOf === undefined).toBe(version === 0);
     }
     expect(worker.requests.map((request) => [request.text === null, request.edits ?? null])).toEqual([
       [false, null],
