@@ -507,7 +507,7 @@ describe('a render patched from the one shown', () => {
   test.each([
     ['a word typed', (text: string) => text.replace('First paragraph.', 'First typed paragraph.'), true],
     ['lines added before the rest', (text: string) => text.replace('First paragraph.', 'First paragraph.\n\nNew one.\n\nAnd another.'), true],
-    ['a fence opened', (text: string) => text.replace('Second paragraph.', '```\nSecond paragraph.'), false],
+    ['a fence opened that a later fence closes', (text: string) => text.replace('Second paragraph.', '```\nSecond paragraph.'), true],
   ])('%s keeps the blocks outside the runs and matches a full render', (_name, edit, kept) => {
     const before = lines(intro, '', outro, '', intro.replace('# Title', '# Again'), '', outro);
     const after = edit(before);

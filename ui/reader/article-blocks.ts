@@ -317,42 +317,57 @@ export class ArticleBlocks {
     let block = 0;
     let shift = 0;
     const blocksOf = (at: number) => shown.slice(pieces[at].start, pieces[at + 1]?.start ?? shown.length);
-    const keep = (until: number) => {
-      for (; piece < until; piece++, block++) {
-        const old = blocksOf(piece);
-        if (shift === 0) {
-          blocks.push(...old);
-          continue;
-        }
-        const moved = tableBlocks(html, table, block, block + 1, old.length > 1);
-        if (moved.length !== old.length) {
-          for (const gone of old) for (const node of gone.nodes ?? []) node.remove();
-          blocks.push(...moved);
-          continue;
-        }
-        moved.forEach((next, part) => {
-          const { nodes, height, holds } = old[part];
-          if (nodes) shiftMarks(nodes, shift);
-          blocks.push({ ...next, nodes, height, holds });
-        });
+    // The shown piece `at` as the new block `index`, its marks moved by `by`.
+    const kept = (at: number, index: number, by: number): Block[] => {
+      const old = blocksOf(at);
+      if (by === 0) return old;
+      const moved = tableBlocks(html, table, index, index + 1, old.length > 1);
+      if (moved.length !== old.length) {
+        for (const gone of old) for (const node of gone.nodes ?? []) node.remove();
+        return moved;
       }
+      return moved.map((next, part) => {
+        const { nodes, height, holds } = old[part];
+        if (nodes) shiftMarks(nodes, by);
+        return { ...next, nodes, height, holds };
+      });
+    };
+    // Whether the shown piece `at` is the new block `index` but for marks moved by `by`.
+    const same = (at: number, index: number, by: number): boolean => {
+      const [from, to] = [table.starts[index], table.starts[index + 1] ?? html.length];
+      const { source, marks } = pieces[at];
+      return by === 0 ? samePiece(source, html, from, to) : movedBy(source, marks, html, from, to, marksOf(table, from, to), by);
     };
     for (const run of runs) {
-      keep(run.from);
+      for (; piece < run.from; piece++, block++) blocks.push(...kept(piece, block, shift));
+      // Within the run, the blocks it did not change after all keep their nodes too.
+      let removed = run.removed;
+      let added = run.added;
+      while (removed > 0 && added > 0 && same(piece, block, shift)) {
+        blocks.push(...kept(piece, block, shift));
+        piece++;
+        block++;
+        removed--;
+        added--;
+      }
+      let tail = 0;
+      while (tail < removed && tail < added && same(piece + removed - 1 - tail, block + added - 1 - tail, run.shift)) tail++;
       const heights = new Map<string, number>();
-      for (; piece < run.from + run.removed; piece++) {
-        for (const gone of blocksOf(piece)) {
+      for (let at = piece; at < piece + removed - tail; at++) {
+        for (const gone of blocksOf(at)) {
           for (const node of gone.nodes ?? []) node.remove();
           if (gone.height !== null) heights.set(gone.html, gone.height);
         }
       }
-      const fresh = tableBlocks(html, table, block, block + run.added, inParts);
+      const fresh = tableBlocks(html, table, block, block + added - tail, inParts);
       for (const next of fresh) next.height = heights.get(next.html) ?? null;
       blocks.push(...fresh);
-      block += run.added;
+      piece += removed - tail;
+      block += added - tail;
+      for (let at = 0; at < tail; at++, piece++, block++) blocks.push(...kept(piece, block, run.shift));
       shift = run.shift;
     }
-    keep(pieces.length);
+    for (; piece < pieces.length; piece++, block++) blocks.push(...kept(piece, block, shift));
     this.#setBlocks(blocks, table);
     return this.#placement();
   }
