@@ -157,7 +157,7 @@ it('typing in split view', async () => {
   );
   console.log(
     `last key of a burst to the reader's new render painted: median ${ms(percentile(renders, 0.5))}, worst ${ms(Math.max(...renders))} ` +
-      `(120 ms write-back and 700 ms render delay included)`,
+      `(the write-back and the render delay included)`,
   );
   console.log(`renders that reached the reader in the middle of a burst: ${extraRenders}`);
   console.log(`longest frame between the last key and the new render on screen: median ${ms(percentile(longestFrames, 0.5))}, worst ${ms(Math.max(...longestFrames))}`);

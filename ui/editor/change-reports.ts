@@ -1,4 +1,4 @@
-import { Annotation, type EditorState, type Extension } from '@codemirror/state';
+import { Annotation, type ChangeSet, type EditorState, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 
 /**
@@ -16,11 +16,15 @@ export function cursorOf(state: EditorState): { line: number; column: number } {
   return { line: line.number, column: head - line.from + 1 };
 }
 
+/** Typing the editor reports: its view, and the changes it made (null when an outside change came with them). */
+export type ChangeReport = (view: EditorView, changes: ChangeSet | null) => void;
+
 /** Reports typing and cursor movement to the editor's owner. */
-export function changeReports(onChange?: (view: EditorView) => void, onCursor?: CursorReport): Extension {
+export function changeReports(onChange?: ChangeReport, onCursor?: CursorReport): Extension {
   return EditorView.updateListener.of((update) => {
-    const typed = update.transactions.some((tr) => tr.docChanged && !tr.annotation(outsideChange));
-    if (typed) onChange?.(update.view);
+    const changing = update.transactions.filter((tr) => tr.docChanged);
+    const typed = changing.filter((tr) => !tr.annotation(outsideChange));
+    if (typed.length > 0) onChange?.(update.view, typed.length === changing.length ? update.changes : null);
     if (update.docChanged || update.selectionSet) {
       const { line, column } = cursorOf(update.state);
       onCursor?.(line, column);

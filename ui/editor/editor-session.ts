@@ -1,3 +1,4 @@
+import type { ChangeSet } from '@codemirror/state';
 import type { Document } from '../model/document.svelte';
 import type { SourceEditor } from './source-editor';
 import { snapshotText } from './snapshot-record';
@@ -49,7 +50,7 @@ export class EditorSession {
       wrap: options.wrap,
       lineNumbers: options.lineNumbers,
       language: doc?.kind,
-      onChange: () => this.#typed(),
+      onChange: (_view, changes) => this.#typed(changes),
       onCursor: options.onCursor,
       onScroll: options.onScroll,
     });
@@ -94,8 +95,8 @@ export class EditorSession {
     this.editor.destroy();
   }
 
-  #typed(): void {
-    if (this.#bound) this.#writeBack.changed(this.#bound);
+  #typed(changes: ChangeSet | null): void {
+    if (this.#bound) this.#writeBack.changed(this.#bound, changes);
   }
 
   #switchTo(next: Document | null): void {

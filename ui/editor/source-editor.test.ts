@@ -1,7 +1,8 @@
 import { redo, undo } from '@codemirror/commands';
-import { EditorSelection } from '@codemirror/state';
+import { EditorSelection, Text, type ChangeSet } from '@codemirror/state';
 import { EditorView, runScopeHandlers } from '@codemirror/view';
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { outsideChange } from './change-reports';
 import { SourceEditor, type SourceEditorOptions } from './source-editor';
 
 const editors: SourceEditor[] = [];
@@ -151,6 +152,19 @@ describe('reports', () => {
     editor.view.dispatch({ selection: { anchor: 1 } });
     expect(onChange).toHaveBeenCalledTimes(1);
     expect(onCursor).toHaveBeenLastCalledWith(1, 2);
+  });
+
+  test.each([
+    ['typing alone carries its changes', false, 'ab!\ncd'],
+    ['typing that came with an outside change carries none', true, null],
+  ])('%s', (_name, outside, changed) => {
+    const onChange = vi.fn();
+    const editor = create({ text: 'ab\ncd', onChange });
+    const typed = editor.view.state.update({ changes: { from: 2, insert: '!' } });
+    const fromOutside = typed.state.update({ changes: { from: 0, insert: '>' }, annotations: outsideChange.of(true) });
+    editor.view.update(outside ? [typed, fromOutside] : [typed]);
+    const changes = onChange.mock.calls[0][1] as ChangeSet | null;
+    expect(changes?.apply(Text.of(['ab', 'cd'])).toString() ?? null).toBe(changed);
   });
 
   test('a new state reports its cursor but no change', () => {

@@ -3,7 +3,7 @@ import { Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, lineNumbers } from '@codemirror/view';
 import type { TextEdit } from '../model/text-change';
 import type { FileKind } from '../platform/file-types';
-import { changeReports, cursorOf, outsideChange, type CursorReport } from './change-reports';
+import { changeReports, cursorOf, outsideChange, type ChangeReport, type CursorReport } from './change-reports';
 import { editingBasics } from './editing-basics';
 import { editorTheme } from './editor-theme';
 import { generalKeymap } from './general-keymap';
@@ -29,7 +29,7 @@ export interface SourceEditorOptions {
   readOnly?: boolean;
   language?: FileKind;
   /** After every transaction that changed the text, except changes brought in by `patch`. */
-  onChange?: (view: EditorView) => void;
+  onChange?: ChangeReport;
   /** After every transaction that moved the selection or changed the text, and after a new state. */
   onCursor?: CursorReport;
   /** On every scroll of the editor's scroller. */

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { Document } from '../model/document.svelte';
+import { ChangeSet, Text } from '@codemirror/state';
 import { WriteBack } from './write-back';
 
 let editorText = '';
@@ -12,6 +13,32 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe('write-back', () => {
+  test('typing written back carries its edits, which make the new text from the old', () => {
+    const doc = Document.fromText('a.md', 'Hello world');
+    const version = doc.textVersion;
+    const back = writeBack();
+    const first = ChangeSet.of([{ from: 5, insert: ',' }, { from: 11, insert: '!' }], 11);
+    const second = ChangeSet.of([{ from: 0, to: 5, insert: 'Goodbye' }], first.newLength);
+    editorText = second.apply(first.apply(Text.of(['Hello world']))).toString();
+    back.changed(doc, first);
+    back.changed(doc, second);
+    back.flush();
+    expect(doc.text).toBe('Goodbye, world!');
+    const edits = doc.editsBetween(version, doc.textVersion) ?? [];
+    expect(edits.reduce((text, { from, to, insert }) => text.slice(0, from) + insert + text.slice(to), 'Hello world')).toBe('Goodbye, world!');
+  });
+
+  test('typing with a change it does not know of is written back without edits', () => {
+    const doc = Document.fromText('a.md', 'Hello');
+    const version = doc.textVersion;
+    const back = writeBack();
+    back.changed(doc, ChangeSet.of([{ from: 5, insert: '!' }], 5));
+    back.changed(doc, null);
+    editorText = 'Hello!?';
+    back.flush();
+    expect(doc.editsBetween(version, doc.textVersion)).toBeNull();
+  });
+
   test.each([
     ['not before the pause is over', [0], 119, ''],
     ['once the pause is over', [0], 120, 'typed'],

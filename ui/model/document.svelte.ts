@@ -6,7 +6,7 @@ import { decodeText, decodeTextInSlices, type DecodedText } from '../text/decode
 import { lineEndingStyle, type LineEnding, type LineEndingCounts } from '../text/line-endings';
 import { PieceText, type TextSlices } from '../text/piece-text';
 import { findTaskToggle } from './task-toggle';
-import { nextRevision, textEdits, type TextChange } from './text-change';
+import { nextRevision, textEdits, type TextChange, type TextEdit } from './text-change';
 
 export type ViewMode = 'read' | 'edit' | 'split';
 
@@ -28,6 +28,9 @@ const PIECES_FROM_CHARS = 1024 * 1024;
 
 let documentCounter = 0;
 
+// Changes kept for a render worker that holds an older version of the text.
+const KEPT_EDITS = 64;
+
 /**
  * One open file, untitled text or sample. The text and its file facts change only through
  * the methods below; view state (mode, banners, outline, scroll) is set by its views.
@@ -39,6 +42,14 @@ export class Document {
 
   #name = $state('Untitled.md');
   #text = $state.raw('');
+  /** Counts the changes of the text, typing included. */
+  #textVersion = 0;
+  /**
+   * The edits of the latest changes, the one at `i` taking version `#editsFrom + i` to the
+   * next, each a list applied one after another; emptied by a change whose edits are unknown.
+   */
+  #edits: (readonly TextEdit[])[] = [];
+  #editsFrom = 0;
   #savedText = $state.raw('');
   /**
    * The text, when a growing file's additions are held as pieces; then it is also the saved
@@ -284,10 +295,42 @@ export class Document {
     this.bump({ kind: 'reset', preserveScroll: true });
   }
 
-  /** Takes typing the editor already shows, so no revision is spent. */
-  setTextFromEditor(text: string): void {
+  /**
+   * Takes typing the editor already shows, so no revision is spent; `edits` (applied one
+   * after another) are how the typing changed the text, when the editor knows.
+   */
+  setTextFromEditor(text: string, edits: readonly TextEdit[] | null = null): void {
     this.#joinPieces();
     this.#text = text;
+    this.#textChanged(edits);
+  }
+
+  /** Counts the changes of the text, typing included. */
+  get textVersion(): number {
+    return this.#textVersion;
+  }
+
+  /**
+   * The edits, applied one after another, that took the text from version `from` to version
+   * `to`; null when they are no longer known (a change replaced the text whole, or too many came since).
+   */
+  editsBetween(from: number, to: number): TextEdit[] | null {
+    if (from < this.#editsFrom || to > this.#textVersion || from > to) return null;
+    return this.#edits.slice(from - this.#editsFrom, to - this.#editsFrom).flat();
+  }
+
+  #textChanged(edits: readonly TextEdit[] | null): void {
+    this.#textVersion += 1;
+    if (edits === null) {
+      this.#edits = [];
+      this.#editsFrom = this.#textVersion;
+      return;
+    }
+    this.#edits.push(edits);
+    if (this.#edits.length > KEPT_EDITS) {
+      this.#edits.shift();
+      this.#editsFrom += 1;
+    }
   }
 
   /**
@@ -341,6 +384,8 @@ export class Document {
 
   /** Announces an outside change of the text to the views. */
   bump(change: TextChange): void {
+    // The ranges of a patch are in the previous text's positions: from the last, each leaves the ones before in place.
+    this.#textChanged(change.kind === 'patch' ? [...change.edits].reverse() : null);
     this.#lastExternalChange = change;
     this.#revision = nextRevision();
   }

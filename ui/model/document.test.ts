@@ -293,3 +293,38 @@ describe('text a growing file added at its end', () => {
     expect([doc.text, doc.eol, doc.mixedEol]).toEqual(['a\nb\nc\n', 'crlf', false]);
   });
 });
+
+describe('the edits between versions of the text', () => {
+  const apply = (text: string, edits: readonly { from: number; to: number; insert: string }[]) =>
+    edits.reduce((out, { from, to, insert }) => out.slice(0, from) + insert + out.slice(to), text);
+
+  test('typing, reloads and toggled tasks are kept as edits that make each version from an earlier one', async () => {
+    const doc = await Document.fromOpened(opened('a.md', 'one\n- [ ] task\nthree\n'));
+    const texts = [doc.text];
+    const start = doc.textVersion;
+    doc.setTextFromEditor('one, typed\n- [ ] task\nthree\n', [{ from: 3, to: 3, insert: ', typed' }]);
+    texts.push(doc.text);
+    doc.toggleTask(1);
+    texts.push(doc.text);
+    doc.load(opened('a.md', 'zero\none, typed\n- [x] task\nthree, changed\n'), { preserveScroll: true });
+    texts.push(doc.text);
+    for (let from = 0; from < texts.length; from++) {
+      for (let to = from; to < texts.length; to++) {
+        expect(apply(texts[from], doc.editsBetween(start + from, start + to) ?? [])).toBe(texts[to]);
+      }
+    }
+  });
+
+  test.each([
+    ['typing whose edits are not known', (doc: Document) => doc.setTextFromEditor('other')],
+    ['a replacement of the whole text', (doc: Document) => doc.replaceText('other')],
+    ['a load that does not keep the scroll', (doc: Document) => doc.load(opened('a.md', 'other'))],
+  ])('are forgotten after %s', async (_name, change) => {
+    const doc = await Document.fromOpened(opened('a.md', 'one'));
+    const before = doc.textVersion;
+    change(doc);
+    expect(doc.textVersion).toBe(before + 1);
+    expect(doc.editsBetween(before, doc.textVersion)).toBeNull();
+    expect(doc.editsBetween(doc.textVersion, doc.textVersion)).toEqual([]);
+  });
+});

@@ -1,14 +1,22 @@
 import { describe, expect, test } from 'vitest';
 import { underArgumentLimit } from '../render/argument-limit';
-import { ArticleBlocks, estimateHeight, LIST_PART_CHARS, listParts, PLACE_ALL_CHARS, type Placement } from './article-blocks';
-import { blockTable } from '../render/block-table';
-import { splitBlocks } from '../render/html-blocks';
+import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
+import { tableShape, type BlockTable } from '../render/block-table';
+import { writtenBlocks as tableOf } from './written-blocks';
+import { patchedBlocks } from '../render/block-patch';
 import { renderMarkdown } from '../render/engine';
+import { IncrementalRender } from '../render/sections/incremental-render';
 import { unsearched } from './searched-text';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
 
 const lines = (...parts: string[]) => parts.join('\n');
+
+/** A render's HTML with the converter's cut. */
+function rendered(text: string): [string, BlockTable | null] {
+  const result = render(text);
+  return [result.html, result.blocks ?? null];
+}
 
 const intro = lines('# Title', '', 'First paragraph.', '', 'Second paragraph.');
 const outro = lines('## Later', '', '- one', '- two', '', '- [ ] a task', '', '```js', 'let a = 1;', '```', '', 'Last words.');
@@ -26,14 +34,14 @@ function fullRender(text: string): string {
   return element.innerHTML;
 }
 
-/** Shows `before`, then `after`; `cut` says whether each render comes with the worker's block table. */
-function apply(before: string, after: string, cut = false) {
+/** Shows `before`, then `after`. */
+function apply(before: string, after: string) {
   const root = document.createElement('article');
   const blocks = new ArticleBlocks(root);
-  const table = (html: string) => (cut ? blockTable(html) : null);
-  placeAtOnce(blocks.replace(render(before).html, table(render(before).html)));
+  placeAtOnce(blocks.replace(...rendered(before)));
   const earlier = new Set(root.children);
-  const placed = placeAtOnce(blocks.update(render(after).html, render(after).lineCount - render(before).lineCount, table(render(after).html)));
+  const [html, table] = rendered(after);
+  const placed = placeAtOnce(blocks.update(html, render(after).lineCount - render(before).lineCount, table));
   const kept = [...root.children].filter((element) => earlier.has(element));
   return { root, placed, kept };
 }
@@ -83,7 +91,8 @@ describe('a new render replaces only the blocks that changed', () => {
         name: 'a footnote definition edited far from its reference',
         before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
         after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
-        placed: 1,
+        // The notes are one block: their rule and their section.
+        placed: 2,
       },
       {
         name: 'a reference link definition edited elsewhere',
@@ -97,12 +106,9 @@ describe('a new render replaces only the blocks that changed', () => {
         after: lines('## Later', '', 'Intro.', '', outro),
         placed: 3,
       },
-    ].flatMap((change) => [
-      { ...change, cut: false, by: 'the page' },
-      { ...change, cut: true, by: 'the worker' },
-    ]),
-  )('$name, cut by $by', ({ before, after, placed, cut }) => {
-    const result = apply(before, after, cut);
+    ],
+  )('$name', ({ before, after, placed }) => {
+    const result = apply(before, after);
     expect(result.root.innerHTML).toBe(fullRender(after));
     expect(result.placed).toHaveLength(placed);
     expect(result.kept.length + result.placed.length).toBe(result.root.children.length);
@@ -118,12 +124,12 @@ describe('a new render replaces only the blocks that changed', () => {
   test('an identical render keeps every node and mutates nothing', () => {
     const root = document.createElement('article');
     const blocks = new ArticleBlocks(root);
-    const { html } = render(lines(intro, '', outro));
-    placeAtOnce(blocks.replace(html));
+    const [html, table] = rendered(lines(intro, '', outro));
+    placeAtOnce(blocks.replace(html, table));
     const before = [...root.childNodes];
     const observer = new MutationObserver(() => {});
     observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
-    expect(placeAtOnce(blocks.update(html, 0))).toEqual([]);
+    expect(placeAtOnce(blocks.update(html, 0, table))).toEqual([]);
     expect(observer.takeRecords()).toEqual([]);
     expect([...root.childNodes]).toEqual(before);
   });
@@ -140,7 +146,7 @@ describe('a new render replaces only the blocks that changed', () => {
     const root = document.createElement('article');
     const blocks = new ArticleBlocks(root);
     let text = lines(intro, '', outro);
-    placeAtOnce(blocks.replace(render(text).html));
+    placeAtOnce(blocks.replace(...rendered(text)));
     const edits: [string, string][] = [
       ['First', 'First\n\nInserted\n'],
       ['Last words.', 'Last words.\n\n[^n]: A note.'],
@@ -152,7 +158,7 @@ describe('a new render replaces only the blocks that changed', () => {
       const before = render(text);
       text = text.replace(from, to);
       const after = render(text);
-      placeAtOnce(blocks.update(after.html, after.lineCount - before.lineCount));
+      placeAtOnce(blocks.update(after.html, after.lineCount - before.lineCount, after.blocks));
       expect(root.innerHTML).toBe(fullRender(text));
     }
   });
@@ -184,10 +190,10 @@ describe('a long render placed in slices', () => {
     const blocks = new ArticleBlocks(root);
     let lineShift = 0;
     if (before !== null) {
-      placeAtOnce(blocks.replace(render(before).html));
+      placeAtOnce(blocks.replace(...rendered(before)));
       lineShift = render(long).lineCount - render(before).lineCount;
     }
-    const placement = before === null ? blocks.replace(render(long).html) : blocks.update(render(long).html, lineShift);
+    const placement = before === null ? blocks.replace(...rendered(long)) : blocks.update(render(long).html, lineShift, render(long).blocks);
     const shown = sliced(root, placement);
     expect(shown.length).toBeGreaterThan(2);
     expect(root.innerHTML).toBe(fullRender(long));
@@ -198,19 +204,19 @@ describe('a long render placed in slices', () => {
 
   test('from an empty article, each slice adds blocks after the ones before', () => {
     const root = document.createElement('article');
-    const shown = sliced(root, new ArticleBlocks(root).replace(render(long).html));
+    const shown = sliced(root, new ArticleBlocks(root).replace(...rendered(long)));
     shown.forEach((html, index) => index > 0 && expect(html.startsWith(shown[index - 1])).toBe(true));
   });
 
   test.each([0, 1, 4])('a newer render after %i slices is placed against what is on screen', (steps) => {
     const root = document.createElement('article');
     const blocks = new ArticleBlocks(root);
-    placeAtOnce(blocks.replace(render(sections(3)).html));
-    const cut = blocks.update(render(long).html, render(long).lineCount - render(sections(3)).lineCount);
+    placeAtOnce(blocks.replace(...rendered(sections(3))));
+    const cut = blocks.update(render(long).html, render(long).lineCount - render(sections(3)).lineCount, render(long).blocks);
     for (let step = 0; step < steps; step++) cut.step(slice);
     const newer = lines('Preface.', '', long.replace('Text of part 30.', 'Edited.'));
     const kept = new Set(root.children);
-    const placement = blocks.update(render(newer).html, render(newer).lineCount - render(long).lineCount);
+    const placement = blocks.update(render(newer).html, render(newer).lineCount - render(long).lineCount, render(newer).blocks);
     sliced(root, placement);
     expect(root.innerHTML).toBe(fullRender(newer));
     // What the cut placement put in and the newer one keeps stays; nothing is placed twice.
@@ -223,11 +229,11 @@ describe('a long render placed in slices', () => {
 describe('more one-line paragraphs than a call takes arguments, placed in one step', () => {
   const paragraphs = Array.from({ length: 2_000 }, (_, index) => `<p data-line="${index * 2}">${index}</p>`).join('');
   test.each([
-    ['cut as the parser cuts them', paragraphs, 2_000],
-    ['cut otherwise by the parser, so placed whole', `${paragraphs}<p>a<div>b</div></p>`, 2_003],
+    ['each parsed as one element', paragraphs, 2_000],
+    ['one parsed as three elements', `${paragraphs}<p>a<div>b</div></p>`, 2_003],
   ])('%s', (_name, html, count) => {
     const root = document.createElement('article');
-    const placement = new ArticleBlocks(root).replace(html);
+    const placement = new ArticleBlocks(root).replace(html, tableOf(html));
     underArgumentLimit(1_000, () => placement.step());
     expect(root.children).toHaveLength(count);
     expect(placement.placed).toHaveLength(count);
@@ -277,12 +283,13 @@ describe('the virtual article', () => {
     ['code of more lines is taller', '<pre><code>a\nb\nc\nd\ne\nf\n</code></pre>', '<pre><code>a\n</code></pre>', columns, columns],
     ['a table of more rows is taller', `<table>${'<tr><td>a</td></tr>'.repeat(9)}</table>`, '<table><tr><td>a</td></tr></table>', columns, columns],
   ])('estimates: %s', (_name, taller, shorter, tallerColumns, shorterColumns) => {
-    expect(estimateHeight(taller, tallerColumns)).toBeGreaterThan(estimateHeight(shorter, shorterColumns));
+    const estimate = (html: string, metrics: typeof columns) => estimateHeight(tableShape(tableOf(html), 0), metrics);
+    expect(estimate(taller, tallerColumns)).toBeGreaterThan(estimate(shorter, shorterColumns));
   });
 
   test('a short document is placed whole, with no spacers', () => {
     const { root, blocks } = virtualArticle();
-    blocks.replace(longHtml(20)).step();
+    blocks.replace(longHtml(20), tableOf(longHtml(20))).step();
     expect(root.children).toHaveLength(20);
     expect(root.previousElementSibling).toBeNull();
   });
@@ -291,7 +298,7 @@ describe('the virtual article', () => {
     const { root, blocks, spacer, lines } = virtualArticle();
     const html = longHtml();
     expect(html.length).toBeGreaterThan(PLACE_ALL_CHARS);
-    expect(blocks.replace(html).step()).toBe(false);
+    expect(blocks.replace(html, tableOf(html)).step()).toBe(false);
     expect(lines()[0]).toBe(0);
     expect(root.children.length).toBeGreaterThan(5);
     expect(root.children.length).toBeLessThan(100);
@@ -301,21 +308,19 @@ describe('the virtual article', () => {
     expect(blocks.textOf(999, unsearched(true))).toBe(new DOMParser().parseFromString(paragraph(999, 40 + (999 % 7) * 10), 'text/html').body.textContent);
   });
 
-  test('the worker’s block table gives the heights, lines and ids the HTML gives', () => {
-    const html = `${longHtml()}<pre><code>a\nb\n</code></pre><table><tr><td>a</td></tr></table><ul><li>x</li></ul><hr><h2 id="end">End</h2>`;
-    const cut = virtualArticle().blocks;
-    cut.replace(html, blockTable(html)).step();
-    const read = virtualArticle().blocks;
-    read.replace(html).step();
-    expect(cut.count).toBe(read.count);
-    expect(cut.offsetOf(cut.count)).toBeCloseTo(read.offsetOf(read.count));
-    for (const line of [0, 500, 999]) expect(cut.blockOfLine(line)).toBe(read.blockOfLine(line));
-    for (const id of ['p0', 'p999', 'end', 'none']) expect(cut.blockOfId(id)).toBe(read.blockOfId(id));
+  test('the converter’s cut gives each block its line and ids', () => {
+    const text = lines(...Array.from({ length: 3_000 }, (_, i) => `Paragraph ${i} ${'word '.repeat(20)}`).join('\n\n').split('\n'), '', '## End');
+    const { blocks } = virtualArticle();
+    blocks.replace(...rendered(text)).step();
+    expect(blocks.count).toBe(3_001);
+    for (const line of [0, 1, 2, 3_000]) expect(blocks.blockOfLine(line)).toBe(Math.floor(line / 2));
+    expect(blocks.blockOfId('h-end')).toBe(3_000);
+    expect(blocks.blockOfId('none')).toBe(-1);
   });
 
   test('scrolling far places the blocks there and takes away those left behind', () => {
     const { blocks, state, lines } = virtualArticle();
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     state.scrollTop = blocks.offsetOf(600);
     expect(blocks.covered()).toBe(false);
     blocks.fill();
@@ -328,7 +333,7 @@ describe('the virtual article', () => {
 
   test('measured heights replacing estimates above the view do not move what is read', () => {
     const { blocks, state, onScreen } = virtualArticle();
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     state.scrollTop = blocks.offsetOf(600) + 10;
     blocks.fill();
     const before = onScreen(600);
@@ -344,7 +349,7 @@ describe('the virtual article', () => {
 
   test('at the end, measured heights keep the last block in view', () => {
     const { blocks, state, onScreen } = virtualArticle(800, (text) => 60 + text.length / 2);
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     state.scrollTop = blocks.offsetOf(blocks.count) - 400;
     blocks.fill();
     expect(onScreen(999)).toBeLessThan(800);
@@ -353,7 +358,7 @@ describe('the virtual article', () => {
 
   test('going to a block places it where the estimates put it, and it stays there once measured', () => {
     const { blocks, onScreen } = virtualArticle();
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     blocks.reveal(blocks.blockOfId('p990'));
     expect(blocks.nodesOf(990)).not.toBeNull();
     expect(onScreen(990)).toBeCloseTo(0);
@@ -366,7 +371,7 @@ describe('the virtual article', () => {
   ])('%s drops the measured heights and keeps the block being read in view', (_name, metrics) => {
     let scale = 1;
     const { blocks, state, onScreen } = virtualArticle(800, (text) => (30 + text.length / 4) * scale);
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     state.scrollTop = blocks.offsetOf(500);
     blocks.fill();
     const estimated = blocks.offsetOf(blocks.count) - blocks.offsetOf(700);
@@ -381,14 +386,15 @@ describe('the virtual article', () => {
   test('an edit keeps the heights of the blocks it did not change, placed or not', () => {
     const { blocks, state } = virtualArticle();
     const html = longHtml();
-    blocks.replace(html).step();
+    blocks.replace(html, tableOf(html)).step();
     state.scrollTop = blocks.offsetOf(600);
     // Measuring moves the view's window a little; a second fill finds it placed.
     blocks.fill();
     blocks.fill();
     const above = blocks.offsetOf(600);
     const below = blocks.offsetOf(blocks.count) - blocks.offsetOf(601);
-    blocks.update(html.replace(paragraph(600, 40 + (600 % 7) * 10), paragraph(600, 120)), 0).step();
+    const edited = html.replace(paragraph(600, 40 + (600 % 7) * 10), paragraph(600, 120));
+    blocks.update(edited, 0, tableOf(edited)).step();
     expect(blocks.offsetOf(600)).toBeCloseTo(above);
     expect(blocks.offsetOf(blocks.count) - blocks.offsetOf(601)).toBeCloseTo(below);
     expect(blocks.offsetOf(601) - blocks.offsetOf(600)).toBeCloseTo(30 + blocks.textOf(600, unsearched(true)).length / 4);
@@ -398,7 +404,7 @@ describe('the virtual article', () => {
     const { blocks, state } = virtualArticle();
     const pictured = (line: number) => `<p data-line="${line}"><img data-rel-src="${line}.png"></p>`;
     const html = longHtml().replace(paragraph(2, 40 + 2 * 10), pictured(2)).replace(paragraph(900, 40 + (900 % 7) * 10), pictured(900));
-    blocks.replace(html).step();
+    blocks.replace(html, tableOf(html)).step();
     const sources = () => blocks.unplacedElements('img', 'data-rel-src').map((image) => image.getAttribute('data-rel-src'));
     expect(sources()).toEqual(['900.png']);
     state.scrollTop = blocks.offsetOf(900);
@@ -408,7 +414,7 @@ describe('the virtual article', () => {
 
   test('placing everything, as printing does, leaves no block out', () => {
     const { root, blocks, state, spacer } = virtualArticle();
-    blocks.replace(longHtml()).step();
+    blocks.replace(longHtml(), tableOf(longHtml())).step();
     state.scrollTop = blocks.offsetOf(500);
     blocks.fill();
     blocks.placeAll();
@@ -416,10 +422,9 @@ describe('the virtual article', () => {
     expect(spacer('previous') + spacer('next')).toBe(0);
   });
 
-  test.each([false, true])('a footnote far down is placed by its id in its part of the notes, numbered as in the whole, its back-link found (block table: %s)', (cut) => {
+  test('a footnote far down is placed by its id in its part of the notes, numbered as in the whole, its back-link found', () => {
     const { root, blocks } = virtualArticle();
-    const html = render(notes(3_000)).html;
-    blocks.replace(html, cut ? blockTable(html) : null).step();
+    blocks.replace(...rendered(notes(3_000))).step();
     const index = blocks.blockOfId('fn2900');
     expect(blocks.nodesOf(index)).toBeNull();
     blocks.reveal(index);
@@ -454,59 +459,74 @@ const notes = (count: number) =>
   );
 
 describe('a long list placed in parts', () => {
-  const longest = (text: string) => splitBlocks(render(text).html).reduce((a, b) => (b.length > a.length ? b : a));
   test.each([
-    ['the footnotes', notes(400)],
-    ['an ordered list starting at 3', lines(...Array.from({ length: 600 }, (_, i) => `${i + 3}. item ${i}: ${'word '.repeat(10)}`))],
-    ['a bullet list with nested lists', lines(...Array.from({ length: 400 }, (_, i) => `- item ${i}: ${'word '.repeat(10)}\n  - nested ${i}\n    1. deeper`))],
-  ])('%s: the parts give the render back, and parsed apart hold its items as the whole does, numbers and ids', (_name, text) => {
-    const piece = longest(text);
-    const parts = listParts(piece) ?? [];
+    ['the footnotes', notes(1_500)],
+    ['an ordered list starting at 3', lines(...Array.from({ length: 2_500 }, (_, i) => `${i + 3}. item ${i}: ${'word '.repeat(10)}`))],
+    ['a bullet list with nested lists', lines(...Array.from({ length: 1_500 }, (_, i) => `- item ${i}: ${'word '.repeat(10)}\n  - nested ${i}\n    1. deeper`))],
+  ])('%s: its parts, placed apart, hold its items as the whole does, numbers and ids', (_name, text) => {
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    const [html, table] = rendered(text);
+    expect(html.length).toBeGreaterThan(PLACE_ALL_CHARS);
+    blocks.replace(html, table).step();
+    blocks.placeAll();
+    const parts = [...root.querySelectorAll(':scope > [data-list-part], :scope > section > [data-list-part]')].filter((list) => list.matches('ol, ul'));
     expect(parts.length).toBeGreaterThan(2);
-    expect(parts.map((part) => part.source).join('')).toBe(piece);
-    const whole = parse(piece).content;
+    const whole = parse(html).content;
     const itemsOf = (list: Element | null) => {
       const numbers = numbersOf(list);
       return [...(list?.children ?? [])].map((item, index) => ({ html: item.outerHTML, number: numbers[index] }));
     };
-    const apart = parts.map((part) => parse(part.html).content);
-    for (const content of apart) expect(content.children).toHaveLength(1);
-    expect(apart.flatMap((content) => itemsOf(content.querySelector('ol, ul')))).toEqual(itemsOf(whole.querySelector('ol, ul')));
-    const ids = (content: DocumentFragment) => [...content.querySelectorAll('[id]')].map((element) => element.id);
-    expect(apart.flatMap(ids)).toEqual(ids(whole));
-    const estimated = parts.reduce((sum, part) => sum + estimateHeight(part.html, { width: 640, fontSize: 16, lineHeight: 27 }), 0);
-    const wholeEstimate = estimateHeight(piece, { width: 640, fontSize: 16, lineHeight: 27 });
-    expect(Math.abs(estimated - wholeEstimate) / wholeEstimate).toBeLessThan(0.1);
-  });
-
-  test.each([
-    ['a list shorter than a part', `<ol>${'<li>item</li>'.repeat(100)}</ol>`],
-    ['a reversed list', `<ol reversed>${'<li>item</li>'.repeat(LIST_PART_CHARS / 4)}</ol>`],
-    ['a list whose item sets its number', `<ol>${'<li>item</li>'.repeat(LIST_PART_CHARS / 8)}<li value="3">x</li>${'<li>item</li>'.repeat(LIST_PART_CHARS / 8)}</ol>`],
-    ['one long item', `<ul><li>${'word '.repeat(LIST_PART_CHARS)}</li></ul>`],
-    ['a long paragraph', `<p>${'word '.repeat(LIST_PART_CHARS)}</p>`],
-  ])('not cut: %s', (_name, html) => {
-    expect(listParts(html)).toBeNull();
+    const top = (content: ParentNode) => [...content.querySelectorAll('ol, ul')].filter((list) => !list.parentElement?.closest('ol, ul'));
+    expect(parts.flatMap(itemsOf)).toEqual(top(whole).flatMap(itemsOf));
+    const ids = (content: ParentNode) => [...content.querySelectorAll('[id]')].map((element) => element.id);
+    expect(ids(root)).toEqual(ids(whole));
   });
 
   test('a render short enough to be placed whole keeps its list whole', () => {
     const root = document.createElement('article');
-    placeAtOnce(new ArticleBlocks(root).replace(render(notes(400)).html));
+    placeAtOnce(new ArticleBlocks(root).replace(...rendered(notes(400))));
     expect(root.querySelectorAll('.footnotes-list')).toHaveLength(1);
   });
 
   test.each([
-    ['typed at the start, keeps every part', false, (text: string) => `Typed. ${text}`, 1],
-    ['typed at the start, keeps every part', true, (text: string) => `Typed. ${text}`, 1],
-    ['inside a note, places its list again', false, (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
-    ['inside a note, places its list again', true, (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
-  ])('an edit %s, and the article matches a full render (block table: %s)', (_name, cut, edit, placed) => {
+    ['typed at the start, keeps every part', (text: string) => `Typed. ${text}`, 1],
+    ['inside a note, places its list again', (text: string) => text.replace('Note 200: word', 'Note 200: changed'), null],
+  ])('an edit %s, and the article matches a full render', (_name, edit, placed) => {
     const text = notes(1_500);
     expect(render(text).html.length).toBeGreaterThan(PLACE_ALL_CHARS);
-    const { root, placed: replaced } = apply(text, edit(text), cut);
+    const { root, placed: replaced } = apply(text, edit(text));
     if (placed !== null) expect(replaced).toHaveLength(placed);
     else expect(replaced.length).toBeGreaterThan(2);
     const items = (content: ParentNode) => [...content.querySelectorAll('li')].map((item) => item.outerHTML);
     expect(items(root)).toEqual(items(parse(render(edit(text)).html).content));
+  });
+});
+
+describe('a render patched from the one shown', () => {
+  test.each([
+    ['a word typed', (text: string) => text.replace('First paragraph.', 'First typed paragraph.'), true],
+    ['lines added before the rest', (text: string) => text.replace('First paragraph.', 'First paragraph.\n\nNew one.\n\nAnd another.'), true],
+    ['a fence opened that a later fence closes', (text: string) => text.replace('Second paragraph.', '```\nSecond paragraph.'), true],
+  ])('%s keeps the blocks outside the runs and matches a full render', (_name, edit, kept) => {
+    const before = lines(intro, '', outro, '', intro.replace('# Title', '# Again'), '', outro);
+    const after = edit(before);
+    const render = new IncrementalRender({ boldAsHeadings: false, math: false }, 20);
+    render.reset(before);
+    const root = document.createElement('article');
+    const blocks = new ArticleBlocks(root);
+    const last = render.conversion();
+    placeAtOnce(blocks.replace(last.html, last.blocks ?? null));
+    const task = [...root.querySelectorAll('input.task-checkbox')].at(-1) ?? null;
+    let at = 0;
+    while (before[at] === after[at]) at++;
+    let tail = 0;
+    while (tail < before.length - at && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+    const { replaced, shifts } = render.apply([{ from: at, to: before.length - tail, insert: after.slice(at, after.length - tail) }]);
+    const runs = replaced.map((run, index) => ({ ...run, shift: shifts[index] }));
+    const next = patchedBlocks(last, runs);
+    placeAtOnce(blocks.patch(next.html, next.blocks, runs.map(({ from, removed, blocks: added, shift }) => ({ from, removed, added: added.starts.length, shift }))));
+    expect(root.innerHTML).toBe(fullRender(after));
+    expect(task !== null && root.contains(task)).toBe(kept);
   });
 });

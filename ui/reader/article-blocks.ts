@@ -1,6 +1,6 @@
-import { diffBlocks } from './block-diff';
-import { blockShape, firstLineMark, tableShape, type BlockShape, type BlockTable } from '../render/block-table';
-import { shiftLineMarks, splitBlocks } from '../render/html-blocks';
+import { movedBy, samePiece } from './block-diff';
+import { tableShape, wholeTable, type BlockShape, type BlockTable, type ListCut } from '../render/block-table';
+import type { BlockRunShape } from '../render/render-result';
 import { htmlSearchedText, searchedText, type Unsearched } from './searched-text';
 import { lastPassing } from './line-map';
 
@@ -19,9 +19,11 @@ interface Block {
   height: number | null;
   /** Whether its HTML holds each marker asked about so far, so that every pass after the first skips it. */
   holds?: Map<string, boolean>;
-  /** Read from the HTML when first needed, unless the render's block table has it. */
-  shape?: BlockShape;
-  line?: number;
+  shape: BlockShape;
+  /** Its first source line, -1 when it has none. */
+  line: number;
+  /** Where the values of the line marks start in the text of the render's block it shows (on that block's first part). */
+  marks?: number[];
   /** The estimate at the column the offsets were last worked out for. */
   estimate?: number;
 }
@@ -50,97 +52,11 @@ export interface BlockLayout {
 /**
  * Below this much HTML the whole document is placed: laying it out takes less than a frame,
  * and every element stays in the page for the engine's own search and accessibility tree.
+ * Above it, long lists are placed in the parts the converter cut them into.
  */
 export const PLACE_ALL_CHARS = 200_000;
 
-/**
- * A top-level list with more HTML than this (a long document's footnotes are one list) is
- * cut into parts of about this size between its items, each placed on its own, so that
- * reaching its end lays out a few screens of it rather than all of it.
- */
-export const LIST_PART_CHARS = 16_000;
-
-/** One part of a long list: its text in the render, and the HTML that shows it on its own. */
-export interface ListPart {
-  source: string;
-  html: string;
-}
-
-// A tag or a comment; quoted attribute values may hold ">".
-const tagMarkup = /<!--[\s\S]*?-->|<(\/?)([A-Za-z][^\s/>]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
-const listHead = /^(<section\b[^>]*>\s*)?<(ol|ul)\b([^>]*)>/i;
-const openTag = /<([a-z]+)\b([^>]*)>/gi;
-
-/**
- * Cuts a long top-level list (or the footnotes section holding one) between its items into
- * parts of about `size` characters; null for anything else. Each part's HTML opens the list
- * again, with `start` carrying the numbers on and without the list's id and line mark, which
- * stay with the first part; its items are the render's own text, so they parse as in the
- * whole. The parts' sources joined give `piece` back.
- */
-export function listParts(piece: string, size = LIST_PART_CHARS): ListPart[] | null {
-  if (piece.length <= size || /<(?:script|style|textarea|xmp|template)\b/i.test(piece)) return null;
-  const head = listHead.exec(piece);
-  if (!head || /\sreversed\b/i.test(head[3])) return null;
-  const [opening, section, name] = head;
-  const items: number[] = [];
-  let depth = 1;
-  let close = -1;
-  tagMarkup.lastIndex = opening.length;
-  for (let match = tagMarkup.exec(piece); match && close < 0; match = tagMarkup.exec(piece)) {
-    const [, closing, tagName, attributes] = match;
-    const tag = tagName?.toLowerCase();
-    if (tag === 'ol' || tag === 'ul') {
-      depth += closing ? -1 : 1;
-      if (depth === 0) close = match.index;
-    } else if (tag === 'li' && !closing && depth === 1) {
-      // An item that sets its own number would renumber the items after it in its part only.
-      if (/\svalue\s*=/i.test(attributes)) return null;
-      items.push(match.index);
-    }
-  }
-  if (close < 0 || items.length < 2) return null;
-  const first = Number(/\sstart="(\d+)"/.exec(head[3])?.[1] ?? 1);
-  const cuts = [0];
-  const itemsBefore = [0];
-  items.forEach((at, index) => {
-    if (index > 0 && at - cuts[cuts.length - 1] >= size) {
-      cuts.push(at);
-      itemsBefore.push(index);
-    }
-  });
-  if (cuts.length === 1) return null;
-  cuts.push(piece.length);
-  const closing = `</${name}>${section ? '</section>' : ''}\n`;
-  return cuts.slice(0, -1).map((from, index) => {
-    const to = cuts[index + 1];
-    const last = index === cuts.length - 2;
-    const role = index === 0 ? 'first' : last ? 'last' : 'middle';
-    const tags = opening.replace(openTag, (_, tag: string, attributes: string) => {
-      let kept = attributes;
-      if (index > 0) {
-        kept = kept.replace(/\s(?:id|data-line|start)="[^"]*"/g, '');
-        if (tag.toLowerCase() === 'ol') kept += ` start="${first + itemsBefore[index]}"`;
-      }
-      return `<${tag}${kept} data-list-part="${role}">`;
-    });
-    const body = piece.slice(Math.max(from, opening.length), to);
-    return { source: piece.slice(from, to), html: tags + body + (last ? '' : closing) };
-  });
-}
-
 const markedSelector = '[data-line], [data-task-line]';
-
-// Parsed nodes grouped the way `splitBlocks` cuts HTML: each element starts a block,
-// anything else joins the block before it.
-function groupNodes(nodes: Iterable<ChildNode>): ChildNode[][] {
-  const groups: ChildNode[][] = [];
-  for (const node of nodes) {
-    if (node.nodeType === Node.ELEMENT_NODE || groups.length === 0) groups.push([node]);
-    else groups[groups.length - 1].push(node);
-  }
-  return groups;
-}
 
 function moveMark(element: Element, name: string, delta: number): void {
   const value = element.getAttribute(name);
@@ -157,37 +73,19 @@ function shiftMarks(nodes: readonly ChildNode[], delta: number): void {
   }
 }
 
-// A block of a render long enough to be placed in part, as the blocks that show it: itself,
-// or the parts of a long list (a shorter render keeps each list whole).
-function partsOf(block: Block, heights?: ReadonlyMap<string, number>): Block[] {
-  const parts = listParts(block.html);
-  if (!parts) return [block];
-  return parts.map(({ source, html }, index) => ({ html, source, continues: index > 0, nodes: null, height: heights?.get(html) ?? null }));
-}
-
 function sourceOf(block: Block): string {
   return block.source ?? block.html;
 }
 
-// The blocks grouped by the top-level piece of the render they show.
-function piecesOf(blocks: readonly Block[]): { source: string; start: number }[] {
-  const pieces: { source: string; start: number }[] = [];
+// The blocks grouped by the block of the render they show.
+function piecesOf(blocks: readonly Block[]): { source: string; start: number; marks: number[] }[] {
+  const pieces: { source: string; start: number; marks: number[] }[] = [];
   blocks.forEach((block, index) => {
     const last = pieces[pieces.length - 1];
     if (block.continues && last) last.source += sourceOf(block);
-    else pieces.push({ source: sourceOf(block), start: index });
+    else pieces.push({ source: sourceOf(block), start: index, marks: block.marks ?? [] });
   });
   return pieces;
-}
-
-// The values of the id attributes in HTML as the converter and the sanitizer write it; a
-// plain search, since a long document's whole HTML is read on the first jump to an id.
-function* idsIn(html: string): Generator<string> {
-  for (let at = html.indexOf(' id="'); at >= 0; at = html.indexOf(' id="', at + 5)) {
-    const end = html.indexOf('"', at + 5);
-    if (end < 0) return;
-    yield html.slice(at + 5, end);
-  }
 }
 
 /**
@@ -195,7 +93,7 @@ function* idsIn(html: string): Generator<string> {
  * width, code and tables by their rows. Only the scroll bar and the distance to unplaced
  * blocks rest on it; a placed block is measured.
  */
-function shapeHeight({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
+export function estimateHeight({ kind, textLength, rows }: BlockShape, metrics: ColumnMetrics): number {
   const { width, fontSize, lineHeight } = metrics;
   const perLine = Math.max(16, width / (fontSize * 0.5));
   const gap = fontSize;
@@ -215,25 +113,50 @@ function shapeHeight({ kind, textLength, rows }: BlockShape, metrics: ColumnMetr
   }
 }
 
-/** The estimated height of a block of `html`. */
-export function estimateHeight(html: string, metrics: ColumnMetrics): number {
-  return shapeHeight(blockShape(html), metrics);
+/** The line marks of a table's block, from its start. */
+function marksOf(table: BlockTable, from: number, to: number): number[] {
+  const first = lastPassing(table.marks.length, (at) => table.marks[at] < from, -1) + 1;
+  const marks: number[] = [];
+  for (let at = first; at < table.marks.length && table.marks[at] < to; at++) marks.push(table.marks[at] - from);
+  return marks;
 }
 
-/** Blocks `from`..`to` of a table, with their shapes and first lines. */
-function tableBlocks(html: string, table: BlockTable, from: number, to: number): Block[] {
+/** The parts that show a long list: each opens the list again and holds the render's own text of its items. */
+function listBlocks(html: string, table: BlockTable, index: number, cut: ListCut, start: number, end: number): Block[] {
+  const shape = tableShape(table, index);
+  const bodies = [cut.body, ...cut.cuts, end];
+  const sources = [start, ...cut.cuts, end];
+  return cut.openings.map((opening, part) => {
+    const last = part === cut.openings.length - 1;
+    const share = (sources[part + 1] - sources[part]) / Math.max(1, end - start);
+    return {
+      html: opening + html.slice(bodies[part], bodies[part + 1]) + (last ? '' : cut.closing),
+      source: html.slice(sources[part], sources[part + 1]),
+      continues: part > 0,
+      nodes: null,
+      height: null,
+      shape: { kind: shape.kind, textLength: Math.round(shape.textLength * share), rows: Math.max(1, Math.round(shape.rows * share)) },
+      line: part === 0 ? table.lines[index] : cut.cutLines[part - 1],
+      marks: part === 0 ? marksOf(table, start, end) : undefined,
+    };
+  });
+}
+
+/** The blocks that show blocks `from`..`to` of a table; long lists in parts when `inParts`. */
+function tableBlocks(html: string, table: BlockTable, from: number, to: number, inParts: boolean): Block[] {
+  const cuts = inParts ? new Map(table.lists.map((cut) => [cut.block, cut])) : null;
   const blocks: Block[] = [];
   for (let index = from; index < to; index++) {
-    const end = index + 1 < table.starts.length ? table.starts[index + 1] : html.length;
-    blocks.push({ html: html.slice(table.starts[index], end), nodes: null, height: null, shape: tableShape(table, index), line: table.lines[index] });
+    const start = table.starts[index];
+    const end = table.starts[index + 1] ?? html.length;
+    const cut = cuts?.get(index);
+    if (cut) blocks.push(...listBlocks(html, table, index, cut, start, end));
+    else {
+      const marks = marksOf(table, start, end);
+      blocks.push({ html: html.slice(start, end), nodes: null, height: null, shape: tableShape(table, index), line: table.lines[index], marks });
+    }
   }
   return blocks;
-}
-
-/** The table's block starting at `offset`, or -1 when none does. */
-function blockStartingAt(table: BlockTable, offset: number): number {
-  const index = lastPassing(table.starts.length, (at) => table.starts[at] <= offset, -1);
-  return index >= 0 && table.starts[index] === offset ? index : -1;
 }
 
 /** A render on its way into the article, placed a slice at a time. */
@@ -249,13 +172,13 @@ export interface Placement {
 }
 
 /**
- * The rendered HTML inside an element, kept as its list of top-level blocks. Only the blocks
+ * The rendered HTML inside an element, kept as the blocks the converter cut it into. Only the blocks
  * within a few screens of the view are placed in the page; two spacers beside the element
  * stand for the others, at their measured heights or, for blocks never placed at this
  * layout, estimated ones. A new render replaces only the blocks whose HTML changed; blocks
  * after an edit that only moved their source lines are kept and get their line marks moved.
  * In a document over `PLACE_ALL_CHARS` of HTML a long list is kept as the blocks of its
- * parts (see `listParts`), which a new render keeps or replaces together.
+ * parts (the converter's `ListCut`), which a new render keeps or replaces together.
  * A document under `PLACE_ALL_CHARS` of HTML, or one shown where nothing is laid out, is
  * placed whole by the same path.
  */
@@ -266,7 +189,7 @@ export class ArticleBlocks {
   #chars = 0;
   #offsets: number[] | null = null;
   #ids: Map<string, number> | null = null;
-  /** The render's block table while the blocks are the ones it describes, in its order. */
+  /** The render's block table: its blocks are the blocks shown, each in one block or in the parts of a long list. */
   #table: BlockTable | null = null;
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
@@ -299,73 +222,154 @@ export class ArticleBlocks {
     node.replaceWith(...nodes);
   }
 
-  /** Replaces everything with `html`, cut by `table` when the render brought one. */
+  /** Replaces everything with `html`, cut by `table` (HTML that came without one is one block). */
   replace(html: string, table: BlockTable | null = null): Placement {
     this.#root.replaceChildren();
-    const blocks = table
-      ? tableBlocks(html, table, 0, table.starts.length)
-      : splitBlocks(html).map((piece): Block => ({ html: piece, nodes: null, height: null }));
-    const shown = html.length >= PLACE_ALL_CHARS ? blocks.flatMap((block) => partsOf(block)) : blocks;
-    // The table counts blocks by the render's pieces, so it speaks for them only while no list is cut.
-    this.#setBlocks(shown, shown.length === blocks.length ? table : null);
-    return this.#placement(() => html);
+    const cut = table ?? wholeTable(html);
+    this.#setBlocks(tableBlocks(html, cut, 0, cut.starts.length, html.length >= PLACE_ALL_CHARS), cut);
+    return this.#placement();
   }
 
   /**
-   * Shows `html`, keeping the blocks it shares with what is shown; `lineShift` is how many
-   * lines the source gained since. The new blocks are taken from `table` when the render
-   * brought one and its cut agrees with the kept blocks.
+   * Shows `html`, cut by `table`, keeping the blocks it shares with what is shown; `lineShift`
+   * is how many lines the source gained since. Blocks are kept from the start while they are
+   * the same, and from the end while they are the same or differ only in line marks moved by
+   * `lineShift` (their placed nodes get the marks moved). Blocks are compared as whole
+   * texts, so anything whose output depends on another part of the document (footnote
+   * numbers, reference links, ids made unique) is replaced whenever its HTML changes.
    */
   update(html: string, lineShift: number, table: BlockTable | null = null): Placement {
+    const cut = table ?? wholeTable(html);
     const shown = this.#blocks;
+    const inParts = html.length >= PLACE_ALL_CHARS;
     // Compared piece by piece: a long list's parts are kept or replaced together.
     const pieces = piecesOf(shown);
-    let cutByTable: [number, number] | null = null;
-    const blockAt = (offset: number) => (!table ? -1 : offset === html.length ? table.starts.length : blockStartingAt(table, offset));
-    const cut = (from: number, to: number): Block[] => {
-      const first = blockAt(from);
-      const end = blockAt(to);
-      if (table && first >= 0 && end >= 0) {
-        cutByTable = [first, end];
-        return tableBlocks(html, table, first, end);
-      }
-      return splitBlocks(html.slice(from, to)).map((piece) => ({ html: piece, nodes: null, height: null }));
-    };
-    const diff = diffBlocks(pieces.map((piece) => piece.source), html, lineShift, cut);
-    const tailPiece = pieces.length - diff.tail.length;
-    if (diff.head === tailPiece && diff.middle.length === 0 && diff.tail.every(({ shift }) => shift === 0)) return this.#placement(() => html);
-    const head = pieces[diff.head]?.start ?? shown.length;
+    const count = cut.starts.length;
+    const endOf = (index: number) => cut.starts[index + 1] ?? html.length;
+    let head = 0;
+    while (head < pieces.length && head < count && samePiece(pieces[head].source, html, cut.starts[head], endOf(head))) head++;
+    const shifts: number[] = [];
+    for (let kept = 0; pieces.length - 1 - kept >= head && count - 1 - kept >= head; kept++) {
+      const piece = pieces[pieces.length - 1 - kept];
+      const index = count - 1 - kept;
+      const [from, to] = [cut.starts[index], endOf(index)];
+      if (samePiece(piece.source, html, from, to)) shifts.push(0);
+      else if (lineShift !== 0 && movedBy(piece.source, piece.marks, html, from, to, marksOf(cut, from, to), lineShift)) shifts.push(lineShift);
+      else break;
+    }
+    shifts.reverse();
+    const tailPiece = pieces.length - shifts.length;
+    if (head === tailPiece && head === count - shifts.length && shifts.every((shift) => shift === 0)) {
+      this.#setBlocks(shown, cut);
+      return this.#placement();
+    }
+    const headEnd = pieces[head]?.start ?? shown.length;
     const tailStart = pieces[tailPiece]?.start ?? shown.length;
-    // A block the diff could not keep may come back unchanged among the new ones, with its height.
+    // A block that could not be kept may come back unchanged among the new ones, with its height.
     const heights = new Map<string, number>();
-    for (const block of shown.slice(head, tailStart)) {
+    for (const block of shown.slice(headEnd, tailStart)) {
       for (const node of block.nodes ?? []) node.remove();
       if (block.height !== null) heights.set(block.html, block.height);
     }
-    // Moved line marks change neither a block's text nor its rows: its shape still holds.
+    const middle = tableBlocks(html, cut, head, count - shifts.length, inParts);
+    for (const block of middle) block.height = heights.get(block.html) ?? null;
     const tail: Block[] = [];
-    diff.tail.forEach(({ html: moved, shift }, index) => {
-      const start = pieces[tailPiece + index].start;
-      const end = pieces[tailPiece + index + 1]?.start ?? shown.length;
-      for (const block of shown.slice(start, end)) {
-        if (shift === 0) tail.push(block);
-        else {
-          // Its first line moved with its marks and is read again when next needed.
-          if (block.nodes) shiftMarks(block.nodes, shift);
-          if (block.source === undefined) tail.push({ ...block, html: moved, line: undefined });
-          else tail.push({ ...block, html: shiftLineMarks(block.html, shift), source: shiftLineMarks(block.source, shift), line: undefined });
+    shifts.forEach((shift, at) => {
+      const old = shown.slice(pieces[tailPiece + at].start, pieces[tailPiece + at + 1]?.start ?? shown.length);
+      if (shift === 0) {
+        tail.push(...old);
+        return;
+      }
+      // The moved blocks take the new render's text; their nodes stay, with the marks moved.
+      const index = count - shifts.length + at;
+      const moved = old.length === 1 ? tableBlocks(html, cut, index, index + 1, false) : tableBlocks(html, cut, index, index + 1, true);
+      if (moved.length !== old.length) {
+        for (const block of old) for (const node of block.nodes ?? []) node.remove();
+        tail.push(...moved);
+        return;
+      }
+      moved.forEach((block, part) => {
+        const { nodes, height, holds } = old[part];
+        if (nodes) shiftMarks(nodes, shift);
+        tail.push({ ...block, nodes, height, holds });
+      });
+    });
+    this.#setBlocks([...shown.slice(0, headEnd), ...middle, ...tail], cut);
+    return this.#placement();
+  }
+
+  /**
+   * Shows `html`, cut by `table`, made from the render shown by replacing `runs` of its
+   * blocks: the blocks between the runs are kept without being compared, their placed nodes
+   * getting their line marks moved by the shift of the run before them. Compares the blocks
+   * as `update` does when the shown blocks are not the ones the runs count.
+   */
+  patch(html: string, table: BlockTable, runs: readonly BlockRunShape[]): Placement {
+    const shown = this.#blocks;
+    const pieces = piecesOf(shown);
+    const added = runs.reduce((sum, run) => sum + run.added - run.removed, 0);
+    if (pieces.length + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieces.length)) {
+      return this.update(html, runs.at(-1)?.shift ?? 0, table);
+    }
+    const inParts = html.length >= PLACE_ALL_CHARS;
+    const blocks: Block[] = [];
+    let piece = 0;
+    let block = 0;
+    let shift = 0;
+    const blocksOf = (at: number) => shown.slice(pieces[at].start, pieces[at + 1]?.start ?? shown.length);
+    // The shown piece `at` as the new block `index`, its marks moved by `by`.
+    const kept = (at: number, index: number, by: number): Block[] => {
+      const old = blocksOf(at);
+      if (by === 0) return old;
+      const moved = tableBlocks(html, table, index, index + 1, old.length > 1);
+      if (moved.length !== old.length) {
+        for (const gone of old) for (const node of gone.nodes ?? []) node.remove();
+        return moved;
+      }
+      return moved.map((next, part) => {
+        const { nodes, height, holds } = old[part];
+        if (nodes) shiftMarks(nodes, by);
+        return { ...next, nodes, height, holds };
+      });
+    };
+    // Whether the shown piece `at` is the new block `index` but for marks moved by `by`.
+    const same = (at: number, index: number, by: number): boolean => {
+      const [from, to] = [table.starts[index], table.starts[index + 1] ?? html.length];
+      const { source, marks } = pieces[at];
+      return by === 0 ? samePiece(source, html, from, to) : movedBy(source, marks, html, from, to, marksOf(table, from, to), by);
+    };
+    for (const run of runs) {
+      for (; piece < run.from; piece++, block++) blocks.push(...kept(piece, block, shift));
+      // Within the run, the blocks it did not change after all keep their nodes too.
+      let removed = run.removed;
+      let added = run.added;
+      while (removed > 0 && added > 0 && same(piece, block, shift)) {
+        blocks.push(...kept(piece, block, shift));
+        piece++;
+        block++;
+        removed--;
+        added--;
+      }
+      let tail = 0;
+      while (tail < removed && tail < added && same(piece + removed - 1 - tail, block + added - 1 - tail, run.shift)) tail++;
+      const heights = new Map<string, number>();
+      for (let at = piece; at < piece + removed - tail; at++) {
+        for (const gone of blocksOf(at)) {
+          for (const node of gone.nodes ?? []) node.remove();
+          if (gone.height !== null) heights.set(gone.html, gone.height);
         }
       }
-    });
-    for (const block of diff.middle) block.height = heights.get(block.html) ?? null;
-    const middle = html.length >= PLACE_ALL_CHARS ? diff.middle.flatMap((block) => partsOf(block, heights)) : diff.middle;
-    const blocks = [...shown.slice(0, head), ...middle, ...tail];
-    // The table speaks for every block only when its cut met the kept ones where they end and
-    // no list is cut into parts, so that its pieces are the blocks.
-    const [first, end] = cutByTable ?? [-1, -1];
-    const aligned = table !== null && first === diff.head && end === table.starts.length - diff.tail.length && blocks.length === table.starts.length;
-    this.#setBlocks(blocks, aligned ? table : null);
-    return this.#placement(() => html);
+      const fresh = tableBlocks(html, table, block, block + added - tail, inParts);
+      for (const next of fresh) next.height = heights.get(next.html) ?? null;
+      blocks.push(...fresh);
+      piece += removed - tail;
+      block += added - tail;
+      for (let at = 0; at < tail; at++, piece++, block++) blocks.push(...kept(piece, block, run.shift));
+      shift = run.shift;
+    }
+    for (; piece < pieces.length; piece++, block++) blocks.push(...kept(piece, block, shift));
+    this.#setBlocks(blocks, table);
+    return this.#placement();
   }
 
   /**
@@ -373,7 +377,7 @@ export class ArticleBlocks {
    * block at the top of the view where it is; answers the elements it placed.
    */
   fill(): Element[] {
-    const placement = this.#placement(() => this.#joined());
+    const placement = this.#placement();
     placement.step();
     return [...placement.placed];
   }
@@ -427,15 +431,21 @@ export class ArticleBlocks {
     if (!this.#ids) {
       const ids = new Map<string, number>();
       const table = this.#table;
-      if (table) table.ids.forEach((found, index) => ids.set(found, table.idBlocks[index]));
-      else {
-        this.#blocks.forEach((block, index) => {
-          for (const found of idsIn(block.html)) if (!ids.has(found)) ids.set(found, index);
-        });
-      }
+      const firsts = piecesOf(this.#blocks).map((piece) => piece.start);
+      table?.ids.forEach((found, index) => {
+        const first = firsts[table.idBlocks[index]];
+        if (first !== undefined) ids.set(found, first);
+      });
       this.#ids = ids;
     }
-    return this.#ids.get(id) ?? -1;
+    const first = this.#ids.get(id);
+    if (first === undefined) return -1;
+    // In a list placed in parts, the part whose HTML holds it.
+    const attribute = ` id="${id}"`;
+    for (let index = first; index < this.#blocks.length && (index === first || this.#blocks[index].continues); index++) {
+      if (this.#blocks[index].html.includes(attribute)) return index;
+    }
+    return first;
   }
 
   /** Where a block starts, in px from the top of the first block. */
@@ -477,7 +487,7 @@ export class ArticleBlocks {
     return found;
   }
 
-  #setBlocks(blocks: Block[], table: BlockTable | null = null): void {
+  #setBlocks(blocks: Block[], table: BlockTable): void {
     this.#blocks = blocks;
     this.#table = table;
     this.#chars = blocks.reduce((sum, block) => sum + block.html.length, 0);
@@ -485,16 +495,11 @@ export class ArticleBlocks {
     this.#ids = null;
   }
 
-  #joined(): string {
-    return this.#blocks.map(sourceOf).join('');
-  }
-
-  // A block without a line mark takes the line of the nearest marked block before it.
+  // A block without a source line takes the line of the nearest block before it that has one.
   #firstLine(index: number): number {
     for (let at = index; at >= 0; at--) {
-      const block = this.#blocks[at];
-      block.line ??= firstLineMark(block.html);
-      if (block.line >= 0) return block.line;
+      const { line } = this.#blocks[at];
+      if (line >= 0) return line;
     }
     return 0;
   }
@@ -507,11 +512,11 @@ export class ArticleBlocks {
     return !this.#placeAll && this.#chars >= PLACE_ALL_CHARS && this.#view() != null;
   }
 
-  // Estimates read every block's HTML: each is made once per column, not on every placement.
+  // Each estimate is made once per column, not on every placement.
   #heightOf(block: Block, metrics: ColumnMetrics | null): number {
     if (block.height !== null) return block.height;
     if (!metrics) return 0;
-    return (block.estimate ??= shapeHeight((block.shape ??= blockShape(block.html)), metrics));
+    return (block.estimate ??= estimateHeight(block.shape, metrics));
   }
 
   #offsetTable(): number[] {
@@ -569,9 +574,9 @@ export class ArticleBlocks {
   }
 
   // Places the unplaced blocks the view wants, a slice at a time, after taking away the
-  // placed ones it no longer wants; `html` answers the whole render, which only a parser
-  // that disagrees with the cut needs, so scrolling does not join the document anew.
-  #placement(html: () => string): Placement {
+  // placed ones it no longer wants. Each block is parsed on its own: the converter's cut
+  // makes every block whole.
+  #placement(): Placement {
     const placed: Element[] = [];
     let done = false;
     const step = (chars = Infinity): boolean => {
@@ -589,29 +594,22 @@ export class ArticleBlocks {
       }
       let index = from;
       while (index < to && blocks[index].nodes) index++;
+      const template = this.#root.ownerDocument.createElement('template');
       // Away from the top only a few screens are wanted: they go in at once, so no gap is left between placed blocks.
       for (let budget = virtual ? Infinity : chars; index < to && budget > 0; ) {
         let end = index + 1;
         let length = blocks[index].html.length;
         for (; end < to && !blocks[end].nodes && length + blocks[end].html.length <= budget; end++) length += blocks[end].html.length;
         budget -= length;
-        const run = blocks.slice(index, end);
-        const template = this.#root.ownerDocument.createElement('template');
-        template.innerHTML = run.map((block) => block.html).join('');
-        const groups = groupNodes([...template.content.childNodes]);
-        if (groups.length !== run.length) {
-          this.#replaceAtOnce(html());
-          placed.length = 0;
-          for (const child of this.#root.children) placed.push(child);
-          done = true;
-          return false;
+        const fragment = this.#root.ownerDocument.createDocumentFragment();
+        for (const block of blocks.slice(index, end)) {
+          template.innerHTML = block.html;
+          block.nodes = [...template.content.childNodes];
+          for (const node of block.nodes) if (node instanceof Element) placed.push(node);
+          fragment.append(template.content);
         }
-        const before = blocks.slice(end).find((block) => block.nodes)?.nodes?.[0] ?? null;
-        this.#root.insertBefore(template.content, before);
-        run.forEach((block, at) => {
-          block.nodes = groups[at];
-          for (const node of groups[at]) if (node instanceof Element) placed.push(node);
-        });
+        const before = blocks.slice(end).find((block) => block.nodes && block.nodes.length > 0)?.nodes?.[0] ?? null;
+        this.#root.insertBefore(fragment, before);
         index = end;
         while (index < to && blocks[index].nodes) index++;
       }
@@ -642,26 +640,6 @@ export class ArticleBlocks {
     }
     const view = anchor && this.#view();
     if (anchor && view) this.#layout?.scrollBy(this.offsetOf(anchor.index) + anchor.into - view.top);
-  }
-
-  // Should the parser disagree with the cut, the whole HTML stands as one block, which only
-  // an identical render keeps.
-  #replaceAtOnce(html: string): void {
-    this.#root.innerHTML = html;
-    const nodes = [...this.#root.childNodes];
-    const pieces = splitBlocks(html);
-    const groups = groupNodes(nodes);
-    const blocks: Block[] =
-      pieces.length === groups.length
-        ? pieces.map((piece, index) => ({ html: piece, nodes: groups[index], height: null }))
-        : html === ''
-          ? []
-          : [{ html, nodes, height: null }];
-    this.#setBlocks(blocks);
-    if (this.#above && this.#below) {
-      this.#above.style.height = '0px';
-      this.#below.style.height = '0px';
-    }
   }
 }
 

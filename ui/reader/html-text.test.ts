@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
-import { splitBlocks } from '../render/html-blocks';
+import { tablePieces } from '../render/block-table';
 import { loadSanitizer, renderMarkdown } from '../render/engine';
 import { htmlText } from './html-text';
 
@@ -62,7 +62,8 @@ describe('the text of HTML without parsing it', () => {
       '',
       '[^1]: The note.',
     ].join('\n');
-    const blocks = splitBlocks(renderMarkdown(text, { boldAsHeadings: false, math: false }).html);
+    const rendered = renderMarkdown(text, { boldAsHeadings: false, math: false });
+    const blocks = rendered.blocks ? tablePieces(rendered.html, rendered.blocks) : [];
     expect(blocks.length).toBeGreaterThan(6);
     for (const block of blocks) {
       const fast = htmlText(block);

@@ -13,7 +13,8 @@ import { fakeColouring } from '../render/fake-colour-worker';
 import { setHighlightEnvironmentForTesting } from '../render/highlight-blocks';
 import { renderMarkdown } from '../render/engine';
 import { FifoCache } from '../render/fifo-cache';
-import { splitBlocks } from '../render/html-blocks';
+import { tablePieces, wholeTable } from '../render/block-table';
+import { writtenBlocks } from './written-blocks';
 import { loadSanitizer } from '../render/sanitizer';
 import type { MatchPainter } from './match-painter';
 import { ReaderFind } from './reader-find.svelte';
@@ -135,7 +136,7 @@ function present(content: ReaderContent) {
 }
 
 function show(html: string, doc: Document | null = Document.fromText('a.md', ''), remoteImages = false, source = doc?.text ?? '') {
-  present({ doc, source, result: { ...emptyRenderResult(), html }, remoteImages });
+  present({ doc, source, result: { ...emptyRenderResult(), html, blocks: writtenBlocks(html) }, remoteImages });
 }
 
 function click(selector: string, init: MouseEventInit = {}): MouseEvent {
@@ -467,7 +468,7 @@ describe('a new render of the shown document', () => {
   const missing = '<p data-line="6"><img alt="Logo" data-rel-src="missing.png"></p>\n';
 
   function showText(doc: Document, html: string, lineCount: number) {
-    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount, blocks: writtenBlocks(html) }, remoteImages: false });
   }
 
   test('keeps the blocks that did not change as they were finished, moving their lines', () => {
@@ -583,7 +584,7 @@ describe('a long render', () => {
   }
 
   function showLong(doc: Document, html: string, lineCount = 201) {
-    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount }, remoteImages: false });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html, lineCount, blocks: writtenBlocks(html) }, remoteImages: false });
   }
 
   test('is placed over several tasks, busy until the last slice, and finished then', async () => {
@@ -657,7 +658,7 @@ describe('a document longer than the screens placed around the view', () => {
   ])('counts the missing images and the remote media %s in blocks not placed', async (_, remoteImages, blocked) => {
     const doc = Document.fromText('a.md', '');
     Object.defineProperty(doc, 'ref', { value: ref });
-    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html: filler + media, lineCount: 3001 }, remoteImages });
+    present({ doc, source: doc.text, result: { ...emptyRenderResult(), html: filler + media, lineCount: 3001, blocks: writtenBlocks(filler + media) }, remoteImages });
     await settle();
     expect(article.querySelector('[data-line="3000"]')).toBeNull();
     expect(article.querySelector('[data-line="0"]')).not.toBeNull();
@@ -724,7 +725,7 @@ describe('find over the blocks, placed or not', () => {
 
   function showRendered(html: string, diagrams: ReaderContent['diagrams']) {
     const doc = Document.fromText('a.md', '');
-    present({ doc, source: doc.text, result: { ...markdown(''), html, hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') }, remoteImages: false, diagrams });
+    present({ doc, source: doc.text, result: { ...markdown(''), html, blocks: writtenBlocks(html), hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') }, remoteImages: false, diagrams });
   }
 
   beforeAll(() => loadSanitizer());
@@ -817,16 +818,17 @@ describe('the text find reads from a block’s HTML', () => {
   test('is the text of the block placed and finished, leaving out what the reader adds or hides', async () => {
     await checkAsyncProperty(
       fc.asyncProperty(documents, fc.boolean(), async (text, drawn) => {
-        const html = renderMarkdown(text, { boldAsHeadings: false, math: false }).html;
+        const rendered = renderMarkdown(text, { boldAsHeadings: false, math: false });
+        const { html } = rendered;
         const skip = unsearched(drawn);
-        const fromHtml = splitBlocks(html).map((piece) => htmlSearchedText(piece, skip, document));
+        const fromHtml = tablePieces(html, rendered.blocks ?? wholeTable(html)).map((piece) => htmlSearchedText(piece, skip, document));
         const template = document.createElement('template');
         template.innerHTML = html;
         for (const source of template.content.querySelectorAll('.mermaid-source')) {
           diagramCache.set(FifoCache.key('light', source.textContent ?? ''), '<svg><style>.drawn { fill: red; }</style><text>drawn</text></svg>');
         }
         const doc = Document.fromText('a.md', '');
-        const result = { ...emptyRenderResult(), html, hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') };
+        const result = { ...emptyRenderResult(), html, blocks: rendered.blocks, hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') };
         present({ doc, source: text, result, remoteImages: false, diagrams: drawn ? 'light' : null });
         for (let next = slices.shift(); next; next = slices.shift()) next();
         await vi.waitFor(() => expect(article.querySelector('.code-block pre > code[class*="language-"]:not([data-hl]), img[data-rel-src]:not([src])')).toBeNull());

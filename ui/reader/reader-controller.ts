@@ -218,8 +218,10 @@ export class ReaderController implements ReaderPane {
     }
     if (this.#placing) this.#unfinished = [...(this.#unfinished ?? []), ...this.#placing.placement.placed];
     const table = result.blocks ?? null;
-    const placement =
-      this.#placed && !fromScratch
+    const patched = !fromScratch && table && result.patchOf && result.patchOf.previous === this.#placed?.blocks ? result.patchOf.runs : null;
+    const placement = patched && table
+      ? this.#blocks.patch(result.html, table, patched)
+      : this.#placed && !fromScratch
         ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount, table)
         : this.#blocks.replace(result.html, table);
     if (fromScratch) this.#unfinished = null;

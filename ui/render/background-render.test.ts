@@ -5,15 +5,11 @@ import { convertFirstPart, convertMarkdown } from './converter';
 import { firstPartEnd } from './first-part';
 import { loadMathPlugin } from './math-plugin';
 import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
-import { blockTable } from './block-table';
-import { answerRenderRequest } from './render-protocol';
+import { answerRenderRequest, type KeptText } from './render-protocol';
 import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
 
-/** A conversion as the worker answers it: HTML shown as it is comes with its blocks cut. */
-const withBlocks = (conversion: Conversion): Conversion =>
-  conversion.hasRawHtml ? conversion : { ...conversion, blocks: blockTable(conversion.html) };
 
 /** A worker double: requests wait until the test answers them; answers travel as messages do. */
 class FakeWorker implements RenderWorkerPort {
@@ -22,6 +18,8 @@ class FakeWorker implements RenderWorkerPort {
   readonly requests: RenderWorkerRequest[] = [];
   terminated = false;
   refusePosts = false;
+  /** The text the worker keeps between requests. */
+  kept: KeptText = { render: null, options: '' };
 
   postMessage(request: RenderWorkerRequest, transfer: Transferable[]): void {
     if (this.refusePosts) throw new Error('the worker refuses the message');
@@ -38,8 +36,8 @@ class FakeWorker implements RenderWorkerPort {
 
   /** Answers a request as the real worker does. */
   async answer(id: number): Promise<void> {
-    const request = this.requests.find((candidate) => candidate.id === id)!;
-    await answerRenderRequest(request, (answer, transfer) => this.post(answer, transfer), loadMathPlugin);
+    const request = [...this.requests].reverse().find((candidate) => candidate.id === id)!;
+    await answerRenderRequest(request, (answer, transfer) => this.post(answer, transfer), loadMathPlugin, this.kept);
   }
 
   fail(): ErrorEvent {
@@ -94,6 +92,77 @@ function longText(): string {
   return sections.join('');
 }
 
+/** A document's text at each version, with the edits between them, as a render source. */
+function sourceOf(key: object, versions: string[], edits: { from: number; to: number; insert: string }[][]) {
+  return (version: number) => ({
+    key,
+    version,
+    editsSince: (from: number) => (from < 0 ? null : edits.slice(from, version).flat()),
+    text: versions[version],
+  });
+}
+
+describe('the worker keeps the text', () => {
+  const versions = ['# Title\n\nFirst.\n\nSecond.\n', '# Title\n\nFirst, typed.\n\nSecond.\n', '# Title\n\nFirst, typed.\n\nSecond.\n\n[x]: /y\n'];
+  const edits = [[{ from: 14, to: 14, insert: ', typed' }], [{ from: 34, to: 34, insert: '\n[x]: /y\n' }]];
+
+  test('a later render of the same document sends only the edits, and converts as the page does', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const source = sourceOf({}, versions, edits);
+    for (const version of [0, 1, 2]) {
+      const { text, ...rest } = source(version);
+      const converted = renderer.convert(text, plain, undefined, rest);
+      await vi.waitFor(() => expect(worker.requests).toHaveLength(version + 1));
+      await worker.answer(version + 1);
+      const { patchOf, ...conversion } = (await converted) ?? {};
+      expect(conversion).toEqual(convertMarkdown(text, plain));
+      expect(patchOf === undefined).toBe(version === 0);
+    }
+    expect(worker.requests.map((request) => [request.text === null, request.edits ?? null])).toEqual([
+      [false, null],
+      [true, edits[0]],
+      [true, edits[1]],
+    ]);
+  });
+
+  test.each([
+    ['another document', () => ({ key: {}, version: 1, editsSince: () => [] })],
+    ['edits no longer known', (key: object) => ({ key, version: 1, editsSince: () => null })],
+  ])('%s is sent whole', async (_name, next) => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const key = {};
+    const first = renderer.convert(versions[0], plain, undefined, { key, version: 0, editsSince: () => [] });
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    await worker.answer(1);
+    await first;
+    const second = renderer.convert(versions[1], plain, undefined, next(key));
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(2));
+    expect(receivedText(worker.requests[1].text!)).toBe(versions[1]);
+    await worker.answer(2);
+    expect(await second).toEqual(convertMarkdown(versions[1], plain));
+  });
+
+  test('a worker that lost the text is sent it', async () => {
+    const worker = new FakeWorker();
+    const { renderer } = rendererWith(worker);
+    const source = sourceOf({}, versions, edits);
+    const first = renderer.convert(versions[0], plain, undefined, source(0));
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    await worker.answer(1);
+    await first;
+    worker.kept.render = null;
+    const second = renderer.convert(versions[1], plain, undefined, source(1));
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(2));
+    await worker.answer(2);
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(3));
+    expect(receivedText(worker.requests[2].text!)).toBe(versions[1]);
+    await worker.answer(2);
+    expect(await second).toEqual(convertMarkdown(versions[1], plain));
+  });
+});
+
 describe('BackgroundRenderer', () => {
   test.each([
     ['headings and text', '# Title\n\nSome *text* and a [link](other.md).\n', plain],
@@ -106,7 +175,7 @@ describe('BackgroundRenderer', () => {
     const { renderer } = rendererWith(worker);
     const converted = renderer.convert(text, options);
     await worker.answer(1);
-    expect(await converted).toEqual(withBlocks(convertMarkdown(text, options)));
+    expect(await converted).toEqual(convertMarkdown(text, options));
   });
 
   test('a lone surrogate, which UTF-8 cannot carry, goes there and back as the page would convert it', async () => {
@@ -133,8 +202,8 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const converted = renderer.convert(text, plain, (part) => parts.push(part));
     await worker.answer(1);
-    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
-    expect(await converted).toEqual(withBlocks(convertMarkdown(text, plain)));
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await converted).toEqual(convertMarkdown(text, plain));
   });
 
   test('one request is converted at a time; a waiting request is dropped for a newer one', async () => {
@@ -143,7 +212,7 @@ describe('BackgroundRenderer', () => {
     const first = renderer.convert('one', plain);
     const second = renderer.convert('two', plain);
     const third = renderer.convert('three', plain);
-    const sent = () => worker.requests.map(({ id, text }) => [id, receivedText(text)]);
+    const sent = () => worker.requests.map(({ id, text }) => [id, text && receivedText(text)]);
     expect(sent()).toEqual([[1, 'one']]);
     expect(await second).toBeNull();
     await worker.answer(1);
@@ -167,7 +236,7 @@ describe('BackgroundRenderer', () => {
     void renderer.convert(text, plain);
     expect(worker.requests).toEqual([]);
     await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
-    expect(receivedText(worker.requests[0].text)).toBe(text);
+    expect(receivedText(worker.requests[0].text!)).toBe(text);
     expect(pauses).toBe(2);
   });
 
@@ -246,9 +315,9 @@ describe('BackgroundRenderer', () => {
     const parts: Conversion[] = [];
     const running = renderer.convert(text, plain, (part) => parts.push(part));
     breakIt(worker);
-    expect(await running).toEqual(withBlocks(convertMarkdown(text, plain)));
-    expect(parts).toEqual([withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain))]);
-    expect(await renderer.convert('later', plain)).toEqual(withBlocks(convertMarkdown('later', plain)));
+    expect(await running).toEqual(convertMarkdown(text, plain));
+    expect(parts).toEqual([convertFirstPart(text, firstPartEnd(text)!, plain)]);
+    expect(await renderer.convert('later', plain)).toEqual(convertMarkdown('later', plain));
     expect(created()).toBe(1);
     if (worker) expect([worker.terminated, worker.requests.length]).toEqual([true, 1]);
   });
@@ -257,7 +326,7 @@ describe('BackgroundRenderer', () => {
     const worker = new FakeWorker();
     worker.refusePosts = true;
     const { renderer } = rendererWith(worker);
-    expect(await renderer.convert('x', plain)).toEqual(withBlocks(convertMarkdown('x', plain)));
+    expect(await renderer.convert('x', plain)).toEqual(convertMarkdown('x', plain));
     expect(worker.terminated).toBe(true);
   });
 
@@ -338,8 +407,8 @@ describe('the worker entry', () => {
     expect(pieces.map(({ id }) => id)).toEqual([4, 4]);
     const received = ({ part, conversion, html }: PostedPart) => ({ part, conversion: { ...conversion, html: receivedText(html) } });
     expect(pieces.map(received)).toEqual([
-      { part: 'first', conversion: withBlocks(convertFirstPart(text, firstPartEnd(text)!, plain)) },
-      { part: 'whole', conversion: withBlocks(convertMarkdown(text, plain)) },
+      { part: 'first', conversion: convertFirstPart(text, firstPartEnd(text)!, plain) },
+      { part: 'whole', conversion: convertMarkdown(text, plain) },
     ]);
     expect(posted.map(({ answer, transfer }) => transfer)).toEqual(pieces.map(({ html }) => sentBuffers(html)));
   });

@@ -1,4 +1,7 @@
-import { sentBuffers, TextPieceDecoder, TextPieceEncoder } from '../text/sent-text';
+import type { TextEdit } from '../model/text-change';
+import { receivedText, sentBuffers, TextPieceDecoder, TextPieceEncoder } from '../text/sent-text';
+import { patchedBlocks } from './block-patch';
+import type { RenderSource } from './render-engine';
 import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { Conversion, RenderOptions } from './render-result';
 
@@ -36,6 +39,7 @@ interface Job {
   id: number;
   text: string;
   options: RenderOptions;
+  source: RenderSource | null;
   onFirstPart: ((conversion: Conversion) => void) | null;
   resolve(conversion: Conversion | null): void;
   reject(error: Error): void;
@@ -60,6 +64,8 @@ export class BackgroundRenderer {
   #waiting: Job | null = null;
   #cancelIdleEnd: (() => void) | null = null;
   #lastCharacters = 0;
+  /** The document text the worker keeps, as of the last request posted: later ones send the edits since. */
+  #kept: { key: object; version: number; options: string; last: Conversion | null } | null = null;
   /** The answers received, handled in order: a long one is decoded over several tasks. */
   #answers: Promise<void> = Promise.resolve();
 
@@ -77,9 +83,14 @@ export class BackgroundRenderer {
    * is under way. Resolves to the whole, or to null once a later request has superseded it;
    * rejects when the converter fails on the text.
    */
-  convert(text: string, options: RenderOptions, onFirstPart?: (conversion: Conversion) => void): Promise<Conversion | null> {
+  convert(
+    text: string,
+    options: RenderOptions,
+    onFirstPart?: (conversion: Conversion) => void,
+    source?: RenderSource,
+  ): Promise<Conversion | null> {
     return new Promise((resolve, reject) => {
-      const job: Job = { id: ++this.#lastId, text, options, onFirstPart: onFirstPart ?? null, resolve, reject };
+      const job: Job = { id: ++this.#lastId, text, options, source: source ?? null, onFirstPart: onFirstPart ?? null, resolve, reject };
       this.#waiting?.resolve(null);
       this.#waiting = job;
       if (!this.#running) this.#next();
@@ -111,10 +122,32 @@ export class BackgroundRenderer {
     return () => this.#env.now() - start < SLICE_MS;
   }
 
-  // The text is encoded a slice at a time with a paint between slices, so that encoding a
-  // long text does not hold back the frame of a key typed meanwhile. A request superseded
-  // by then is not sent at all.
+  // The edits since the version of the document the worker keeps, when it keeps the job's
+  // document with the same options and those edits are known.
+  #edits(job: Job, options: string): readonly TextEdit[] | null {
+    const kept = this.#kept;
+    if (!job.source || !kept?.last || kept.key !== job.source.key || kept.options !== options || kept.version > job.source.version) return null;
+    return job.source.editsSince(kept.version);
+  }
+
+  // A worker that keeps the job's document is sent the edits since; otherwise the text is
+  // sent, encoded a slice at a time with a paint between slices, so that encoding a long
+  // text does not hold back the frame of a key typed meanwhile. A request superseded by
+  // then is not sent at all.
   async #send(job: Job, worker: RenderWorkerPort): Promise<void> {
+    const typeset = this.#env.typeset();
+    const options = JSON.stringify([job.options.boldAsHeadings, job.options.math, typeset]);
+    const edits = this.#edits(job, options);
+    const kept = job.source ? { key: job.source.key, version: job.source.version, options, last: edits ? (this.#kept?.last ?? null) : null } : null;
+    if (edits) {
+      try {
+        worker.postMessage({ id: job.id, text: null, edits, options: job.options, typeset, firstPart: false }, []);
+        this.#kept = kept;
+      } catch {
+        this.#abandonWorker();
+      }
+      return;
+    }
     const encoder = new TextPieceEncoder(job.text);
     encoder.advance(this.#slice());
     while (!encoder.done) {
@@ -128,10 +161,8 @@ export class BackgroundRenderer {
     }
     const text = encoder.result();
     try {
-      worker.postMessage(
-        { id: job.id, text, options: job.options, typeset: this.#env.typeset(), firstPart: job.onFirstPart !== null },
-        sentBuffers(text),
-      );
+      worker.postMessage({ id: job.id, text, options: job.options, typeset, firstPart: job.onFirstPart !== null }, sentBuffers(text));
+      this.#kept = kept;
     } catch {
       this.#abandonWorker();
     }
@@ -161,6 +192,7 @@ export class BackgroundRenderer {
       this.#cancelIdleEnd = null;
       worker.terminate();
       this.#worker = null;
+      this.#kept = null;
     }, this.#lastCharacters);
   }
 
@@ -176,6 +208,10 @@ export class BackgroundRenderer {
       case 'unavailable':
         this.#abandonWorker();
         return;
+      case 'resend':
+        this.#kept = null;
+        if (this.#worker) void this.#send(job, this.#worker);
+        return;
       case 'first': {
         const conversion = await this.#decoded(job, answer);
         if (conversion && this.#isLatest(job)) job.onFirstPart?.(conversion);
@@ -183,10 +219,29 @@ export class BackgroundRenderer {
       }
       case 'whole': {
         const conversion = await this.#decoded(job, answer);
+        if (this.#kept) this.#kept.last = conversion;
         if (conversion) this.#finish(job, () => job.resolve(conversion));
         return;
       }
+      case 'patch': {
+        // The worker's text moved on whether or not the job is still wanted, and the last
+        // answer with it.
+        const last = this.#kept?.last;
+        if (!last) {
+          this.#kept = null;
+          this.#finish(job, () => job.resolve(null));
+          return;
+        }
+        const runs = answer.replaced.map((run) => ({ ...run, html: receivedText(run.html) }));
+        const runShapes = runs.map(({ from, removed, blocks, shift }) => ({ from, removed, added: blocks.starts.length, shift }));
+        const patchOf = last.blocks && { previous: last.blocks, runs: runShapes };
+        const conversion: Conversion = { ...answer.conversion, ...patchedBlocks(last, runs), patchOf };
+        if (this.#kept) this.#kept.last = conversion;
+        this.#finish(job, () => job.resolve(conversion));
+        return;
+      }
       case 'failed':
+        this.#kept = null;
         this.#finish(job, () => job.reject(new Error(answer.message)));
         return;
     }
@@ -215,6 +270,7 @@ export class BackgroundRenderer {
 
   #abandonWorker(): void {
     this.#disabled = true;
+    this.#kept = null;
     this.#worker?.terminate();
     this.#worker = null;
     const running = this.#running;

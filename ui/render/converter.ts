@@ -2,6 +2,7 @@ import markdownIt, { type MarkdownIt, type Token } from 'markdown-it';
 import footnote from 'markdown-it-footnote';
 import { isMathLoaded, looksLikeMath, registeredMathPlugin, type MathPlugin } from './math-registry';
 import { emptyStats, type Conversion, type RenderEnv, type RenderOptions } from './render-result';
+import type { Slugs } from './slug';
 import * as emoji from './rules/emoji';
 import * as fence from './rules/fence';
 import * as footnoteTail from './rules/footnote_tail';
@@ -11,6 +12,7 @@ import * as image from './rules/image';
 import * as linkOpen from './rules/link_open';
 import * as nivraStructure from './rules/nivra_structure';
 import * as tableWrap from './rules/table_wrap';
+import { renderBlocks } from './token-blocks';
 
 // Built on first use: one without math, and one with the math plugin registered last.
 let plainConverter: MarkdownIt | null = null;
@@ -31,6 +33,7 @@ function buildConverter(mathPlugin: MathPlugin | null): MarkdownIt {
   emoji.install(md);
   if (mathPlugin) mathPlugin(md);
   nivraStructure.install(md);
+  md.core.ruler.after('block', 'nivra_inline_phase', (state) => (state.env as RenderEnv).nivraInline?.());
   return md;
 }
 
@@ -58,6 +61,7 @@ function newEnv(options: RenderOptions): RenderEnv {
       hasMermaid: false,
       hasCode: false,
       hasRawHtml: false,
+      lastLevel: 0,
     },
   };
 }
@@ -68,14 +72,21 @@ function beforeFootnotes(tokens: Token[]): Token[] {
   return at < 0 ? tokens : tokens.slice(0, at);
 }
 
-function convert(text: string, options: RenderOptions, firstPart: boolean): Conversion {
+function convert(text: string, options: RenderOptions, firstPart: boolean, context?: SectionContext): SectionConversion {
   const env = newEnv(options);
+  if (context) {
+    env.references = context.references as RenderEnv['references'];
+    env.nivraInline = context.onInline;
+    env.nivra.slugger = context.slugger;
+    env.nivra.lastLevel = context.lastLevel;
+  }
   const md = converter(options.math);
   const tokens = md.parse(text, env);
-  const html = md.renderer.render(firstPart ? beforeFootnotes(tokens) : tokens, md.options, env);
+  const { html, blocks, openAfter } = renderBlocks(md, firstPart ? beforeFootnotes(tokens) : tokens, env, undefined, context?.openBefore);
   const record = env.nivra;
-  return {
+  const conversion: Conversion = {
     html,
+    blocks: html === '' ? undefined : blocks,
     outline: record.outline,
     stats: record.stats,
     frontMatter: record.frontMatter,
@@ -85,16 +96,18 @@ function convert(text: string, options: RenderOptions, firstPart: boolean): Conv
     lineCount: countLines(text),
     hasRawHtml: record.hasRawHtml,
   };
+  return { conversion, lastLevel: record.lastLevel, openAfter };
 }
 
 /**
- * Converts one Markdown text to HTML and collects its outline, statistics and front matter.
+ * Converts one Markdown text to HTML, cut into its blocks, and collects its outline,
+ * statistics and front matter.
  * Raw HTML in the document passes through unfiltered; `hasRawHtml` says the HTML needs the
  * sanitizer before it is shown. Touches no page, so it runs in a worker as well. Converter
  * failures propagate.
  */
 export function convertMarkdown(text: string, options: RenderOptions): Conversion {
-  return convert(text, options, false);
+  return convert(text, options, false).conversion;
 }
 
 /**
@@ -103,5 +116,35 @@ export function convertMarkdown(text: string, options: RenderOptions): Conversio
  * footnotes it collected are left out: in the whole document they come after everything else.
  */
 export function convertFirstPart(text: string, end: number, options: RenderOptions): Conversion {
-  return convert(text.slice(0, end), options, true);
+  return convert(text.slice(0, end), options, true).conversion;
+}
+
+/** What a part of a document converted apart takes from the parts before and after it. */
+export interface SectionContext {
+  /** The link reference definitions, as the converter reads and writes them. */
+  references: Record<string, unknown>;
+  /** Told once the blocks are read, before their inline content is. */
+  onInline(): void;
+  /** The ids handed out before the part. */
+  slugger: Slugs;
+  /** The level of the last real heading before the part. */
+  lastLevel: number;
+  /** The elements raw HTML before the part left open. */
+  openBefore: number;
+}
+
+/** A part's conversion, with what it leaves to the parts after it. */
+export interface SectionConversion {
+  conversion: Conversion;
+  lastLevel: number;
+  openAfter: number;
+}
+
+/**
+ * Converts one part of a document that starts at a block boundary no construct runs across
+ * (see `sectionCuts`), as the whole would convert it but for its line numbers, which count
+ * from the part's start. Its footnotes, if any, are converted as if it stood alone.
+ */
+export function convertSection(text: string, options: RenderOptions, context: SectionContext): SectionConversion {
+  return convert(text, options, false, context);
 }

@@ -17,9 +17,9 @@ const htmlBlocks: [start: RegExp, end: RegExp][] = [
   [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
 ];
 const mathOpening = /^[ \t]*\$\$/;
-const blank = /^[ \t]*$/;
+export const blank = /^[ \t]*$/;
 // A heading, or a paragraph's first letter: neither continues a list, a quote or a table.
-const safeStart = /^(#{1,6}([ \t]|$)|\p{L})/u;
+export const safeStart = /^(#{1,6}([ \t]|$)|\p{L})/u;
 const usedLabel = /\[((?:[^[\]\\]|\\.){1,999})\]/g;
 const definitionLabel = /^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+[ \t>]*)*\[((?:[^[\]\\]|\\.){1,999})\]:/gm;
 
@@ -29,11 +29,17 @@ const definitionLabel = /^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+[ \t>]*)*\[((?:[^
  * math). Outside them, a blank line followed by a heading or a letter at the margin closes
  * every list, quote, table and paragraph.
  */
-class OpenBlocks {
+export class OpenBlocks {
   #frontMatter = false;
   #fence: { marker: string; length: number } | null = null;
   #htmlEnd: RegExp | null = null;
   #math = false;
+  readonly #mathBlocks: boolean;
+
+  /** `mathBlocks`: whether "$$" opens display math, as it does once math is rendered. */
+  constructor(mathBlocks = true) {
+    this.#mathBlocks = mathBlocks;
+  }
 
   get any(): boolean {
     return this.#frontMatter || this.#fence !== null || this.#htmlEnd !== null || this.#math;
@@ -73,7 +79,7 @@ class OpenBlocks {
         return;
       }
     }
-    if (mathOpening.test(line)) {
+    if (this.#mathBlocks && mathOpening.test(line)) {
       const rest = line.slice(line.indexOf('$$') + 2);
       const closings = rest.split('$$').length - 1;
       // One "$$" closing the first line makes a one-line block; more make inline math.

@@ -41,8 +41,8 @@ const renderer = new BackgroundRenderer({
 export function pageEngine(): RenderEngine {
   renderer.warmUp();
   return {
-    async renderMarkdown(text, options, onFirstPart) {
-      const whole = await renderer.convert(text, options, onFirstPart && ((part) => onFirstPart(finishConversion(part))));
+    async renderMarkdown(text, options, onFirstPart, source) {
+      const whole = await renderer.convert(text, options, onFirstPart && ((part) => onFirstPart(finishConversion(part))), source);
       if (!whole) return null;
       // The answer's HTML was decoded in the task that received it; placing it waits for a
       // paint, so a key typed meanwhile is not held back by both.

@@ -1,4 +1,6 @@
+import type { TextEdit } from '../model/text-change';
 import type { SentText } from '../text/sent-text';
+import type { BlockTable } from './block-table';
 import type { Conversion, RenderOptions } from './render-result';
 
 // What the page and the render worker tell each other, without the converter, which only the
@@ -11,7 +13,12 @@ import type { Conversion, RenderOptions } from './render-result';
  */
 export interface RenderWorkerRequest {
   id: number;
-  text: SentText;
+  /**
+   * The text, which the worker keeps; or null, and `edits`, the edits (applied one after
+   * another) that make the text it keeps the one to render.
+   */
+  text: SentText | null;
+  edits?: readonly TextEdit[];
   options: RenderOptions;
   /** Math is loaded on the page, so formulas are typeset here too. */
   typeset: boolean;
@@ -35,9 +42,25 @@ export interface PostedPart {
 
 /**
  * What the worker answers: each converted piece of a request, the converter's failure on
- * it, or that it cannot serve requests at all (so the page converts them itself).
+ * it, that it cannot serve requests at all (so the page converts them itself), or that it
+ * needs the text.
  */
+/**
+ * The answer to edits: the conversion but for its HTML and blocks, which are the last
+ * answer's with runs of blocks replaced (`removed` blocks from block `from`, by `html` cut
+ * by `blocks`) and the line marks of the blocks after each run moved by its `shift`.
+ */
+export interface PostedPatch {
+  id: number;
+  part: 'patch';
+  conversion: Omit<Conversion, 'html' | 'blocks'>;
+  replaced: { from: number; removed: number; html: SentText; blocks: BlockTable; shift: number }[];
+}
+
 export type RenderWorkerAnswer =
   | PostedPart
+  | PostedPatch
   | { id: number; part: 'failed'; message: string }
-  | { id: number; part: 'unavailable' };
+  | { id: number; part: 'unavailable' }
+  /** It was sent edits but keeps no text (or not the one they apply to): the page sends the text. */
+  | { id: number; part: 'resend' };

@@ -1,5 +1,6 @@
 import type { Env } from 'markdown-it';
 import type { BlockTable } from './block-table';
+import type { Slugs } from './slug';
 
 /** Per-call choices of the Markdown engine. */
 export interface RenderOptions {
@@ -42,6 +43,19 @@ export interface RenderResult {
   lineCount: number;
   /** The HTML's blocks, when they were cut beside the converter. */
   blocks?: BlockTable;
+  /** How the blocks were made from those of an earlier render (`previous`), when they were. */
+  patchOf?: { previous: BlockTable; runs: readonly BlockRunShape[] };
+}
+
+/**
+ * A run of blocks an earlier render's blocks were replaced in: `removed` of them from block
+ * `from`, by `added` new ones; the line marks of the blocks after it moved by `shift`.
+ */
+export interface BlockRunShape {
+  from: number;
+  removed: number;
+  added: number;
+  shift: number;
 }
 
 /** What the converter returns: a render result whose raw HTML, if any, is not filtered yet. */
@@ -59,11 +73,17 @@ export interface StructureRecord {
   hasMermaid: boolean;
   hasCode: boolean;
   hasRawHtml: boolean;
+  /** Hands out heading ids; one of its own per render unless given. */
+  slugger?: Slugs;
+  /** The level of the last real heading: before the render (0 at a document's start) and, once done, after it. */
+  lastLevel: number;
 }
 
 /** The converter environment of one render. */
 export interface RenderEnv extends Env {
   nivra: StructureRecord;
+  /** Called between reading the blocks and their inline content. */
+  nivraInline?: () => void;
 }
 
 export function emptyStats(): DocumentStats {

@@ -40,9 +40,14 @@ export interface SchedulerEnvironment {
 }
 
 export const CACHED_DOCUMENTS = 8;
+// How many times less the page's part of a render costs than converting the text, per character.
+const PAGE_SHARE = 10;
 export const MATH_WAIT_MS = 400;
 
-/** The typing delay for a text: longer texts wait for longer pauses. */
+/**
+ * The typing delay for a render of so many characters (the text, or the changes to a text
+ * the worker keeps): longer ones wait for longer pauses.
+ */
 export function renderDelay(length: number): number {
   if (length > 400_000) return 700;
   if (length > 100_000) return 350;
@@ -81,6 +86,10 @@ export class RenderScheduler {
   #lastDuration = $state<number | null>(null);
   #timer: ReturnType<typeof setTimeout> | null = null;
   #latest: RenderRequest | null = null;
+  /** The version of the document's text the latest request holds, when it holds the document's text. */
+  #latestVersion: number | null = null;
+  /** The document and version last sent to be rendered: typing after it is converted again only where it changed. */
+  #sent: { doc: Document; version: number } | null = null;
   /** The request whose whole result is published. */
   #publishedRequest: RenderRequest | null = null;
   /** Waiting for the latest request to be published or to fail. */
@@ -123,8 +132,22 @@ export class RenderScheduler {
     return this.#lastDuration;
   }
 
+  // What a render of the request costs, in characters: when the changes since the version
+  // last sent are known, the worker converts again only where they are, but the page still
+  // takes in the whole HTML, which costs about a tenth of converting the whole text.
+  #changedLength(request: RenderRequest): number {
+    const sent = this.#sent;
+    const version = this.#latestVersion;
+    const whole = request.text.length;
+    if (!sent || sent.doc !== request.doc || version === null) return whole;
+    const edits = sent.doc.editsBetween(sent.version, version);
+    if (!edits) return whole;
+    return Math.max(whole / PAGE_SHARE, edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0));
+  }
+
   schedule(request: RenderRequest): void {
     this.#latest = request;
+    this.#latestVersion = request.doc && request.text === request.doc.text ? request.doc.textVersion : null;
     if (this.#timer !== null) clearTimeout(this.#timer);
     this.#timer = null;
     if (request.immediate) {
@@ -134,7 +157,7 @@ export class RenderScheduler {
     this.#timer = setTimeout(() => {
       this.#timer = null;
       this.run();
-    }, renderDelay(request.text.length));
+    }, renderDelay(this.#changedLength(request)));
   }
 
   /**
@@ -207,7 +230,10 @@ export class RenderScheduler {
     const start = this.#env.now();
     // A long document the reader does not show yet shows its first part as soon as it is there.
     const onFirstPart = doc && doc !== this.#resultDoc ? (part: RenderResult) => this.#showFirstPart(request, part) : undefined;
-    engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart).then(
+    const version = this.#latestVersion;
+    const source = doc && version !== null ? { key: doc, version, editsSince: (from: number) => doc.editsBetween(from, version) } : undefined;
+    this.#sent = doc && version !== null ? { doc, version } : null;
+    engine.renderMarkdown(text, { boldAsHeadings, math }, onFirstPart, source).then(
       (result) => {
         if (result && this.#latest === request) this.#rendered(request, engine, result, start);
       },

@@ -122,6 +122,23 @@ test.each([
   expect(renderDelay(length)).toBe(delay);
 });
 
+test.each([
+  ['typed into after a render', 500_000, 140, (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }])],
+  ['replaced whole after a render', 500_000, 700, (doc: Document) => doc.replaceText(`${doc.text}x`)],
+  ['typed into after a render', 5_000_000, 700, (doc: Document) => doc.setTextFromEditor(`${doc.text}x`, [{ from: doc.text.length, to: doc.text.length, insert: 'x' }])],
+])('a document %s waits as long as its changes take to convert and the page to take in (%i characters: %i ms)', async (_name, length, delay, change) => {
+  await loaded();
+  const doc = Document.fromText('a.md', 'x'.repeat(length));
+  scheduler.schedule(request(doc));
+  await settle();
+  change(doc);
+  scheduler.schedule(request(doc, { immediate: false }));
+  await vi.advanceTimersByTimeAsync(delay - 1);
+  expect(engine.renders).toHaveLength(1);
+  await vi.advanceTimersByTimeAsync(1);
+  expect(engine.renders).toHaveLength(2);
+});
+
 test('typing renders once, after the delay of quiet', async () => {
   await loaded();
   const doc = Document.fromText('a.md', '');

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderMarkdown } from '../engine';
-import { splitBlocks } from '../html-blocks';
+import { tablePieces, wholeTable } from '../block-table';
 import { loadSanitizer, sanitizeHtml } from '../sanitizer';
 
 const render = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
@@ -53,9 +53,9 @@ describe('alerts', () => {
   });
 
   it('is a top-level block with its source line, between others, cut as the parser cuts it', () => {
-    const { html } = render('# Top\n\n> [!WARNING]\n> x\n\nafter');
+    const { html, blocks } = render('# Top\n\n> [!WARNING]\n> x\n\nafter');
     expect(shape(html).blocks).toEqual(['H1@0', 'DIV@2', 'P@5']);
-    expect(splitBlocks(html).map((piece) => parse(piece).children.length)).toEqual([1, 1, 1]);
+    expect(tablePieces(html, blocks ?? wholeTable(html)).map((piece) => parse(piece).children.length)).toEqual([1, 1, 1]);
   });
 });
 

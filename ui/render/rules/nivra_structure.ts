@@ -72,10 +72,11 @@ export function nivra_structure(state: StateCore): void {
   const record = (state.env as RenderEnv).nivra;
   const { stats, outline } = record;
   const tokens = state.tokens;
-  const slugger = new HeadingSlugger();
+  // A part of a document converted apart goes on from the headings before it.
+  const slugger = record.slugger ?? new HeadingSlugger();
   const openLists: Token[] = [];
   const taskLists = new Set<Token>();
-  let lastLevel = 0;
+  let lastLevel = record.lastLevel;
   let footnoteDepth = 0;
   for (let i = 0; i < tokens.length; i++) {
     const token = tokens[i];
@@ -152,6 +153,7 @@ export function nivra_structure(state: StateCore): void {
     }
   }
   stats.images = [...new Set(stats.images)];
+  record.lastLevel = lastLevel;
 }
 
 export function install(md: MarkdownIt): void {
