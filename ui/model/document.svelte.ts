@@ -142,6 +142,8 @@ export class Document {
     this.#pieces = null;
     this.editorState = null;
     this.renderCache = null;
+    this.#edits = [];
+    this.#editsFrom = this.#textVersion;
   }
 
   /** The view mode; a read-only document, or one too large to render, is only ever read, whatever was asked for. */
