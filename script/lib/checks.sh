@@ -4,9 +4,10 @@
 # The UI, benchmark and end-to-end sources go to Prettier (.prettierrc, .prettierignore).
 prettier_folders=(ui bench e2e)
 
-# The host's C++, new files not yet added to git included.
+# The host's C++, new files included; found without git, which a machine building from a
+# copied tree may not have.
 host_sources() {
-  git ls-files -z --cached --others --exclude-standard -- 'host/*.cc' 'host/*.h'
+  find host -type f \( -name '*.cc' -o -name '*.h' \) -print0
 }
 
 quick_checks() {
