@@ -1,4 +1,5 @@
 import { BackgroundRenderer } from './background-render';
+import { takeEarlyWorker } from './early-worker';
 import { finishConversion } from './finish-conversion';
 import { isMathLoaded, looksLikeMath } from './math-registry';
 import { loadMath } from './math-loader';
@@ -30,7 +31,7 @@ function whenIdle(end: () => void, characters: number): () => void {
 }
 
 const renderer = new BackgroundRenderer({
-  createWorker: () => new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
+  createWorker: () => takeEarlyWorker(window) ?? new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
   typeset: isMathLoaded,
   pause: afterPaint,
   whenIdle,
