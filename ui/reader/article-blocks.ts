@@ -48,10 +48,13 @@ export interface BlockLayout {
 }
 
 /**
- * Below this much HTML the whole document is placed: laying it out takes less than a frame,
- * and every element stays in the page for the engine's own search and accessibility tree.
+ * Below this much HTML the whole document ends up placed, so that every element stays in the
+ * page for the engine's own search and accessibility tree: its first screens go in first, the
+ * rest in the next step, after the first screens have been painted. Placing that rest is one
+ * task that grows with it, and this much is about the longest that holds a key back no
+ * longer than a tenth of a second on a busy two-core machine.
  */
-export const PLACE_ALL_CHARS = 200_000;
+export const PLACE_ALL_CHARS = 150_000;
 
 /**
  * A top-level list with more HTML than this (a long document's footnotes are one list) is
@@ -271,6 +274,8 @@ export class ArticleBlocks {
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
+  /** The next step places only the screens around the view, whatever the document's length. */
+  #firstScreens = false;
   /** The column the blocks' estimates were made for. */
   #estimatedFor = '';
 
@@ -308,6 +313,8 @@ export class ArticleBlocks {
     const shown = html.length >= PLACE_ALL_CHARS ? blocks.flatMap((block) => partsOf(block)) : blocks;
     // The table counts blocks by the render's pieces, so it speaks for them only while no list is cut.
     this.#setBlocks(shown, shown.length === blocks.length ? table : null);
+    // No first frame waits on the layout of what lies below it.
+    this.#firstScreens = shown.length > 0;
     return this.#placement(() => html);
   }
 
@@ -504,7 +511,7 @@ export class ArticleBlocks {
   }
 
   #virtual(): boolean {
-    return !this.#placeAll && this.#chars >= PLACE_ALL_CHARS && this.#view() != null;
+    return !this.#placeAll && (this.#firstScreens || this.#chars >= PLACE_ALL_CHARS) && this.#view() != null;
   }
 
   // Estimates read every block's HTML: each is made once per column, not on every placement.
@@ -600,6 +607,7 @@ export class ArticleBlocks {
         template.innerHTML = run.map((block) => block.html).join('');
         const groups = groupNodes([...template.content.childNodes]);
         if (groups.length !== run.length) {
+          this.#firstScreens = false;
           this.#replaceAtOnce(html());
           placed.length = 0;
           for (const child of this.#root.children) placed.push(child);
@@ -615,8 +623,12 @@ export class ArticleBlocks {
         index = end;
         while (index < to && blocks[index].nodes) index++;
       }
-      if (virtual || this.#above) this.#settle(from, to, anchor);
-      done = index >= to;
+      // Spacers stand for blocks left out; a document that fits its first screens needs none.
+      if ((virtual && (from > 0 || to < blocks.length)) || this.#above) this.#settle(from, to, anchor);
+      // After the first screens of a document placed whole, its rest follows in the next step.
+      const firstScreens = this.#firstScreens;
+      this.#firstScreens = false;
+      done = index >= to && !(firstScreens && !this.#virtual() && blocks.some((block) => !block.nodes));
       return !done;
     };
     return { placed, step };
