@@ -3,6 +3,7 @@ import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { MODULE_LIST_FILE, thirdPartyNotices } from './build-support/third-party-notices.ts';
+import { EARLY_WORKER_FILE } from './ui/render/early-worker.ts';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const outDir = fileURLToPath(new URL('./build/ui', import.meta.url));
@@ -20,7 +21,16 @@ export default defineConfig({
   define: { __NIVRA_VERSION__: JSON.stringify(version) },
   base: '/',
   plugins: [svelte(), notices.page],
-  worker: { plugins: () => [notices.worker()] },
+  // Module workers load their optional code (math) as chunks of their own, on first need,
+  // instead of compiling it with the rest before the first request. The render worker keeps
+  // one name, since the page's first script starts it before any module has loaded.
+  worker: {
+    format: 'es',
+    plugins: () => [notices.worker()],
+    rollupOptions: {
+      output: { entryFileNames: (chunk) => (chunk.name === 'render-worker' ? EARLY_WORKER_FILE : 'assets/[name]-[hash].js') },
+    },
+  },
   build: {
     outDir,
     emptyOutDir: true,

@@ -1,5 +1,5 @@
 // A launched document's text on screen, timed by pixels: the real program started normally
-// (no driver) with a 10 KB, a 100 KB and a 1 MB Markdown document and with none (the start
+// (no driver) with a 10 KB, a 100 KB, a 1 MB and a 5 MB Markdown document and with none (the start
 // screen), beside the engine's MiniBrowser showing a static HTML page of the same text and,
 // where Debian's ghostwriter is installed, ghostwriter opening the same document. The screen
 // is a display of the bench's own whose framebuffer is read straight from memory every few
@@ -11,10 +11,10 @@
 //     npx vitest run --config bench/host.vitest.config.ts host-launch
 //
 // NIVRA_BINARY=path times another build of the program, to compare before and after a change;
-// SIZES_KB=0,10,100,1024 chooses the documents (0 is the start screen), ROUNDS=n the rounds.
+// SIZES_KB=0,10,100,1024,5120 chooses the documents (0 is the start screen), ROUNDS=n the rounds.
 
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import markdownIt from 'markdown-it';
 import { afterAll, beforeAll, it } from 'vitest';
@@ -28,7 +28,7 @@ const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ghostwriter = '/usr/bin/ghostwriter';
 const program = process.env.NIVRA_BINARY ?? binary;
 const rounds = Number(process.env.ROUNDS ?? 3);
-const sizesKb = (process.env.SIZES_KB ?? '0,10,100,1024').split(',').map(Number);
+const sizesKb = (process.env.SIZES_KB ?? '0,10,100,1024,5120').split(',').map(Number);
 // The start screen's own words, for the bare window's page of about the same ink.
 const startScreenText =
   '<h1>Open a Markdown, JSON or XML file</h1><p>Drop a <code>.md</code>, <code>.json</code> or <code>.xml</code> file anywhere in this window, or choose one.</p><p><button>Open file</button> <button>New document</button></p>';
@@ -42,9 +42,13 @@ function record(label: string, run: Run): void {
   results.set(label, [...(results.get(label) ?? []), run]);
 }
 
+const loads: string[] = [];
+const noteLoad = () => loads.push(loadavg().map((figure) => figure.toFixed(1)).join(' '));
+
 const labelOf = (kb: number, what: string) => `${kb === 0 ? 'no document' : `${kb} KB`}, ${what}`;
 
 beforeAll(async () => {
+  noteLoad();
   screen = await Screen.start();
 });
 afterAll(() => screen?.stop());
@@ -66,6 +70,7 @@ it.each(sizesKb)('a %i KB document', async (kb) => {
   const compareGhostwriter = kb >= 100 && existsSync(ghostwriter);
   // Turns, so a change in the machine's load weighs on all alike.
   for (let round = 0; round < rounds; round++) {
+    noteLoad();
     record(labelOf(kb, 'MiniBrowser, static page'), await screen.launch(miniBrowser, [`file://${page}`]));
     record(labelOf(kb, 'Nivra'), await screen.launch(program, kb === 0 ? [] : [document]));
     // ghostwriter's web engine does not start as root with its sandbox on.
@@ -77,7 +82,7 @@ it.each(sizesKb)('a %i KB document', async (kb) => {
 // The page's own steps, from the performance timeline of one launch under the driver (which
 // costs the page a little): where the time between the shell and the text goes.
 it.each(sizesKb.filter((kb) => kb > 0))("the page's marks for a %i KB document", async (kb) => {
-  const app = await launchApp({ folders: screen.environment(), files: [documents.get(kb)!] });
+  const app = await launchApp({ binary: program, folders: screen.environment(), files: [documents.get(kb)!] });
   try {
     const entries = await app.session.run<[string, number][]>(`
       ${waitFor(`performance.getEntriesByName('nivra:painted').length > 0`)};
@@ -89,6 +94,8 @@ it.each(sizesKb.filter((kb) => kb > 0))("the page's marks for a %i KB document",
 });
 
 it('prints the figures', () => {
+  noteLoad();
+  console.log(`${availableParallelism()} cores; load average (1, 5, 15 min) at the start, each round and the end: ${loads.join('; ')}`);
   console.log(`Launch to the document's text on screen and to the screen settled, ms, median of ${rounds}:`);
   const figure = benchFigures('host-launch');
   for (const kb of sizesKb) {
@@ -114,6 +121,6 @@ it('prints the figures', () => {
     }
   }
   for (const [kb, line] of marks) console.log(`  page marks, ${kb} KB, ms from the page's start: ${line}`);
-  console.log('  goals: 10 KB text within 1.15 × bare; start screen within 1.1 × bare; 100 KB and 1 MB text before');
-  console.log("  ghostwriter's and settled within 1.3 × the text");
+  console.log('  goals: text within 1.0 × bare at 10 KB, 100 KB, 1 MB and 5 MB; start screen within 1.1 × bare; 100 KB');
+  console.log("  and 1 MB text before ghostwriter's; settled within 1.3 × the text");
 });

@@ -165,3 +165,39 @@ test('the settings button loads and toggles the panel, whose changes show at onc
   ui.overlays.show('about');
   await until(() => document.querySelector('[role=dialog][aria-labelledby=about-title]') !== null);
 });
+
+test('a launched document’s render is asked for before its views mount, so the worker converts while they do', async () => {
+  const bytes = new TextEncoder().encode('# Notes\n\nSome words here\n');
+  const bridge = new FakeBridge().on('window_close_guard', () => null).on('read_launch_file', () => launchAnswer('/docs/notes.md', bytes));
+  let paint: () => void = () => {};
+  const platform = createDesktopAdapter({
+    bridge,
+    launchList: ['/docs/notes.md'],
+    timing: { reportLaunchPathCount: () => {}, launchPathsArrived: () => {}, mark: () => {} },
+    storage: null,
+    caseInsensitivePaths: false,
+    urls: { create: () => '', revoke: () => {} },
+    now: Date.now,
+    afterPaint: (callback) => void (paint = callback),
+    setDocumentTitle: () => {},
+  });
+  const tabs = new TabStore();
+  const ui = new UiState(tabs);
+  const scheduler = pageRenderScheduler(() => {});
+  const target = document.body.appendChild(document.createElement('div'));
+  // Whether the reader was in the page when the document's render was asked for.
+  const readerAtRequest: boolean[] = [];
+  const schedule = scheduler.schedule.bind(scheduler);
+  scheduler.schedule = (request) => {
+    if (request.doc) readerAtRequest.push(target.querySelector('.reader-scroll') !== null);
+    schedule(request);
+  };
+  app = mount(App, {
+    target,
+    props: { platform, tabs, settings: new SettingsStore(null, null), ui, scheduler, recent: new RecentFiles(async () => []), updateWindowTitle: () => {} },
+  });
+  flushSync();
+  paint();
+  await until(() => target.querySelector('.markdown-body h1') !== null);
+  expect(readerAtRequest[0]).toBe(false);
+});

@@ -287,11 +287,29 @@ describe('the virtual article', () => {
     expect(estimate(taller, tallerColumns)).toBeGreaterThan(estimate(shorter, shorterColumns));
   });
 
-  test('a short document is placed whole, with no spacers', () => {
+  test('a document that fits its first screens is placed whole in one step, with no spacers', () => {
     const { root, blocks } = virtualArticle();
-    blocks.replace(longHtml(20), tableOf(longHtml(20))).step();
-    expect(root.children).toHaveLength(20);
+    expect(blocks.replace(longHtml(8), tableOf(longHtml(8))).step()).toBe(false);
+    expect(root.children).toHaveLength(8);
     expect(root.previousElementSibling).toBeNull();
+  });
+
+  test('a short document that does not fit shows its first screens first, then the rest in the next step', () => {
+    const { root, blocks, spacer, lines } = virtualArticle();
+    const html = longHtml(200);
+    expect(html.length).toBeLessThan(PLACE_ALL_CHARS);
+    const placement = blocks.replace(html, tableOf(html));
+    expect(placement.step()).toBe(true);
+    expect(lines()[0]).toBe(0);
+    expect(root.children.length).toBeGreaterThan(5);
+    expect(root.children.length).toBeLessThan(100);
+    expect(spacer('next')).toBeGreaterThan(0);
+    expect(placement.step()).toBe(false);
+    expect(lines()).toEqual(Array.from({ length: 200 }, (_, line) => line));
+    expect([spacer('previous'), spacer('next')]).toEqual([0, 0]);
+    // Placed whole, it stays whole as the view moves.
+    blocks.fill();
+    expect(root.children).toHaveLength(200);
   });
 
   test('a long one places only the screens around the view, its spacers standing for the rest', () => {

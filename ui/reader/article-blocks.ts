@@ -50,11 +50,14 @@ export interface BlockLayout {
 }
 
 /**
- * Below this much HTML the whole document is placed: laying it out takes less than a frame,
- * and every element stays in the page for the engine's own search and accessibility tree.
- * Above it, long lists are placed in the parts the converter cut them into.
+ * Below this much HTML the whole document ends up placed, so that every element stays in the
+ * page for the engine's own search and accessibility tree: its first screens go in first, the
+ * rest in the next step, after the first screens have been painted. Placing that rest is one
+ * task that grows with it, and this much is about the longest that holds a key back no
+ * longer than a tenth of a second on a busy two-core machine. Above it, long lists are
+ * placed in the parts the converter cut them into.
  */
-export const PLACE_ALL_CHARS = 200_000;
+export const PLACE_ALL_CHARS = 150_000;
 
 const markedSelector = '[data-line], [data-task-line]';
 
@@ -194,6 +197,8 @@ export class ArticleBlocks {
   #above: HTMLElement | null = null;
   #below: HTMLElement | null = null;
   #placeAll = false;
+  /** The next step places only the screens around the view, whatever the document's length. */
+  #firstScreens = false;
   /** The column the blocks' estimates were made for. */
   #estimatedFor = '';
 
@@ -227,6 +232,8 @@ export class ArticleBlocks {
     this.#root.replaceChildren();
     const cut = table ?? wholeTable(html);
     this.#setBlocks(tableBlocks(html, cut, 0, cut.starts.length, html.length >= PLACE_ALL_CHARS), cut);
+    // No first frame waits on the layout of what lies below it.
+    this.#firstScreens = this.#blocks.length > 0;
     return this.#placement();
   }
 
@@ -509,7 +516,7 @@ export class ArticleBlocks {
   }
 
   #virtual(): boolean {
-    return !this.#placeAll && this.#chars >= PLACE_ALL_CHARS && this.#view() != null;
+    return !this.#placeAll && (this.#firstScreens || this.#chars >= PLACE_ALL_CHARS) && this.#view() != null;
   }
 
   // Each estimate is made once per column, not on every placement.
@@ -613,8 +620,12 @@ export class ArticleBlocks {
         index = end;
         while (index < to && blocks[index].nodes) index++;
       }
-      if (virtual || this.#above) this.#settle(from, to, anchor);
-      done = index >= to;
+      // Spacers stand for blocks left out; a document that fits its first screens needs none.
+      if ((virtual && (from > 0 || to < blocks.length)) || this.#above) this.#settle(from, to, anchor);
+      // After the first screens of a document placed whole, its rest follows in the next step.
+      const firstScreens = this.#firstScreens;
+      this.#firstScreens = false;
+      done = index >= to && !(firstScreens && !this.#virtual() && blocks.some((block) => !block.nodes));
       return !done;
     };
     return { placed, step };

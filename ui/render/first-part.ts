@@ -1,5 +1,9 @@
-/** Texts at least this long show a first part while the whole is converted. */
-export const FIRST_PART_FROM = 200_000;
+/**
+ * Texts at least this long show a first part while the whole is converted. A fresh worker
+ * converts and answers about 10,000 characters in 40 ms: below this length the whole comes
+ * at most a few frames after a first part would, which then costs a placement of its own.
+ */
+export const FIRST_PART_FROM = 40_000;
 
 /** The first part holds at least this many characters, a few screens of text... */
 export const FIRST_PART_MIN = 12_000;

@@ -1,8 +1,10 @@
 import { BackgroundRenderer } from './background-render';
+import { takeEarlyWorker } from './early-worker';
 import { finishConversion } from './finish-conversion';
 import { isMathLoaded, looksLikeMath } from './math-registry';
 import { loadMath } from './math-loader';
 import type { RenderEngine } from './render-engine';
+import type { Conversion } from './render-result';
 import { loadSanitizer } from './sanitizer';
 
 // A frame callback runs before the paint; the timer after it runs once the frame is out.
@@ -30,20 +32,37 @@ function whenIdle(end: () => void, characters: number): () => void {
 }
 
 const renderer = new BackgroundRenderer({
-  createWorker: () => new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
+  createWorker: () => takeEarlyWorker(window) ?? new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }),
   typeset: isMathLoaded,
   pause: afterPaint,
   whenIdle,
   now: () => performance.now(),
 });
 
+// The steps of a render on the page's timeline, beside the launch's own marks.
+function mark(step: string): void {
+  try {
+    performance.mark(`nivra:${step}`);
+  } catch {
+    // Timing must never break rendering.
+  }
+}
+
 /** The engine over the render worker, started now so that its code is loaded by the first render. */
 export function pageEngine(): RenderEngine {
   renderer.warmUp();
   return {
     async renderMarkdown(text, options, onFirstPart, source) {
-      const whole = await renderer.convert(text, options, onFirstPart && ((part) => onFirstPart(finishConversion(part))), source);
+      mark('render-asked');
+      const firstPart =
+        onFirstPart &&
+        ((part: Conversion) => {
+          mark('first-part');
+          onFirstPart(finishConversion(part));
+        });
+      const whole = await renderer.convert(text, options, firstPart, source);
       if (!whole) return null;
+      mark('converted');
       // The answer's HTML was decoded in the task that received it; placing it waits for a
       // paint, so a key typed meanwhile is not held back by both.
       await afterPaint();

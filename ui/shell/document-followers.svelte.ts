@@ -37,8 +37,9 @@ export function followDocuments(followers: DocumentFollowers): () => void {
       untrack(followers.updateWindowTitle);
     });
 
-    // Loads, reloads, task toggles and setting changes render at once; typing waits for the scheduler's delay.
-    $effect(() => {
+    // Loads, reloads, task toggles and setting changes render at once; typing waits for the
+    // scheduler's delay. Asked before the document's views mount, so the worker converts while they do.
+    $effect.pre(() => {
       const doc = tabs.active;
       if (doc && !documentKind(doc.kind).renders(doc)) return;
       void doc?.text;
