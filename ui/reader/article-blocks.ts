@@ -188,6 +188,8 @@ export class ArticleBlocks {
   readonly #layout: BlockLayout | null;
   #blocks: Block[] = [];
   #chars = 0;
+  /** How many blocks carry on a long list placed in parts. */
+  #continuing = 0;
   /** Each block's height, measured or estimated at `#estimatedFor`; null until first asked for. */
   #heights: HeightMap | null = null;
   /** Whether the column was looked at since the blocks or their heights last changed. */
@@ -311,17 +313,29 @@ export class ArticleBlocks {
    */
   patch(html: string, table: BlockTable, runs: readonly BlockRunShape[]): Placement {
     const shown = this.#blocks;
-    const pieces = piecesOf(shown);
+    // Without a long list in parts every block is a piece of its own, and nothing needs counting.
+    const starts = this.#continuing === 0 ? null : piecesOf(shown).map((piece) => piece.start);
+    const pieceCount = starts ? starts.length : shown.length;
+    const startOf = (at: number) => (starts ? (starts[at] ?? shown.length) : Math.min(at, shown.length));
     const added = runs.reduce((sum, run) => sum + run.added - run.removed, 0);
-    if (pieces.length + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieces.length)) {
+    if (pieceCount + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieceCount)) {
       return this.update(html, runs.at(-1)?.shift ?? 0, table);
     }
     const inParts = html.length >= PLACE_ALL_CHARS;
-    const blocks: Block[] = [];
+    let blocks: Block[] = [];
     let piece = 0;
     let block = 0;
     let shift = 0;
-    const blocksOf = (at: number) => shown.slice(pieces[at].start, pieces[at + 1]?.start ?? shown.length);
+    const blocksOf = (at: number) => shown.slice(startOf(at), startOf(at + 1));
+    // The shown pieces up to `end` as the new blocks from `block`, their marks moved by `by`; unmoved ones taken over whole.
+    const keepUpTo = (end: number, by: number) => {
+      if (by === 0) {
+        blocks = blocks.concat(shown.slice(startOf(piece), startOf(end)));
+        block += end - piece;
+        piece = end;
+      }
+      for (; piece < end; piece++, block++) for (const moved of kept(piece, block, by)) blocks.push(moved);
+    };
     // The shown piece `at` as the new block `index`, its marks moved by `by`.
     const kept = (at: number, index: number, by: number): Block[] => {
       const old = blocksOf(at);
@@ -340,18 +354,18 @@ export class ArticleBlocks {
     // Whether the shown piece `at` is the new block `index` but for marks moved by `by`.
     const same = (at: number, index: number, by: number): boolean => {
       const [from, to] = [table.starts[index], table.starts[index + 1] ?? html.length];
-      const { source, marks } = pieces[at];
+      const first = startOf(at);
+      const source = blocksOf(at).map(sourceOf).join('');
+      const marks = shown[first].marks ?? [];
       return by === 0 ? samePiece(source, html, from, to) : movedBy(source, marks, html, from, to, marksOf(table, from, to), by);
     };
     for (const run of runs) {
-      for (; piece < run.from; piece++, block++) blocks.push(...kept(piece, block, shift));
+      keepUpTo(run.from, shift);
       // Within the run, the blocks it did not change after all keep their nodes too.
       let removed = run.removed;
       let added = run.added;
       while (removed > 0 && added > 0 && same(piece, block, shift)) {
-        blocks.push(...kept(piece, block, shift));
-        piece++;
-        block++;
+        keepUpTo(piece + 1, shift);
         removed--;
         added--;
       }
@@ -366,13 +380,13 @@ export class ArticleBlocks {
       }
       const fresh = tableBlocks(html, table, block, block + added - tail, inParts);
       for (const next of fresh) next.height = heights.get(next.html) ?? null;
-      blocks.push(...fresh);
+      blocks = blocks.concat(fresh);
       piece += removed - tail;
       block += added - tail;
-      for (let at = 0; at < tail; at++, piece++, block++) blocks.push(...kept(piece, block, run.shift));
+      keepUpTo(piece + tail, run.shift);
       shift = run.shift;
     }
-    for (; piece < pieces.length; piece++, block++) blocks.push(...kept(piece, block, shift));
+    keepUpTo(pieceCount, shift);
     this.#setBlocks(blocks, table);
     return this.#placement();
   }
@@ -501,8 +515,14 @@ export class ArticleBlocks {
     let tail = 0;
     while (tail < shown.length - head && tail < blocks.length - head && shown[shown.length - 1 - tail] === blocks[blocks.length - 1 - tail]) tail++;
     const added = blocks.slice(head, blocks.length - tail);
-    for (const block of shown.slice(head, shown.length - tail)) this.#chars -= block.html.length;
-    for (const block of added) this.#chars += block.html.length;
+    for (const block of shown.slice(head, shown.length - tail)) {
+      this.#chars -= block.html.length;
+      if (block.continues) this.#continuing--;
+    }
+    for (const block of added) {
+      this.#chars += block.html.length;
+      if (block.continues) this.#continuing++;
+    }
     this.#heights?.splice(head, shown.length - head - tail, added.map((block) => this.#heightOf(block, this.#metrics)));
     this.#blocks = blocks;
     this.#table = table;
@@ -625,7 +645,9 @@ export class ArticleBlocks {
           for (const node of block.nodes) if (node instanceof Element) placed.push(node);
           fragment.append(template.content);
         }
-        const before = blocks.slice(end).find((block) => block.nodes && block.nodes.length > 0)?.nodes?.[0] ?? null;
+        let next = end;
+        while (next < blocks.length && !blocks[next].nodes?.length) next++;
+        const before = blocks[next]?.nodes?.[0] ?? null;
         this.#root.insertBefore(fragment, before);
         index = end;
         while (index < to && blocks[index].nodes) index++;
