@@ -1,6 +1,5 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { typingCorpus } from '../../e2e/typing-corpus';
 import { underArgumentLimit } from '../render/argument-limit';
 import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
 import { tableShape, type BlockTable } from '../render/block-table';
@@ -538,7 +537,11 @@ describe('heights kept across patched renders', () => {
   const metrics = { width: 640, fontSize: 16, lineHeight: 27 };
 
   test(`place every block where the estimates of the new render put it (fast-check seed ${seed})`, () => {
-    const text = typingCorpus(0.3);
+    // Well over the size placed whole, in blocks of every kind the estimates tell apart.
+    const text = Array.from(
+      { length: 1_200 },
+      (_, n) => `## Part ${n}\n\n${'word '.repeat(10 + (n % 30))}end.\n\n- one\n- two ${n}\n\n\`\`\`ts\nlet a = ${n};\n\`\`\`\n\n| A | B |\n|---|---|\n| ${n} | x |\n`,
+    ).join('\n');
     const edit = fc.record({ at: fc.double({ min: 0, max: 1, noNaN: true }), removed: fc.nat({ max: 300 }), insert: fc.constantFrom('a', 'word ', '\n', '\n\n', '\n## New\n\n', '') });
     fc.assert(
       fc.property(fc.array(edit, { minLength: 1, maxLength: 6 }), fc.double({ min: 0, max: 1, noNaN: true }), (edits, scroll) => {
@@ -562,6 +565,7 @@ describe('heights kept across patched renders', () => {
               return estimateOf(table.lines.indexOf(line));
             }),
         });
+        expect(last.html.length).toBeGreaterThan(PLACE_ALL_CHARS);
         blocks.replace(last.html, table).step();
         let length = text.length;
         for (const { at, removed, insert } of edits) {
