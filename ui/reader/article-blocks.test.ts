@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
 import { underArgumentLimit } from '../render/argument-limit';
 import { ArticleBlocks, estimateHeight, PLACE_ALL_CHARS, type Placement } from './article-blocks';
@@ -547,4 +548,65 @@ describe('a render patched from the one shown', () => {
     expect(root.innerHTML).toBe(fullRender(after));
     expect(task !== null && root.contains(task)).toBe(kept);
   });
+});
+
+describe('heights kept across patched renders', () => {
+  const seed = Number(process.env.FC_SEED) || Date.now() % 2 ** 31;
+  const metrics = { width: 640, fontSize: 16, lineHeight: 27 };
+
+  test(`place every block where the estimates of the new render put it (fast-check seed ${seed})`, () => {
+    // Well over the size placed whole, in blocks of every kind the estimates tell apart.
+    const text = Array.from(
+      { length: 1_200 },
+      (_, n) => `## Part ${n}\n\n${'word '.repeat(10 + (n % 30))}end.\n\n- one\n- two ${n}\n\n\`\`\`ts\nlet a = ${n};\n\`\`\`\n\n| A | B |\n|---|---|\n| ${n} | x |\n`,
+    ).join('\n');
+    const edit = fc.record({ at: fc.double({ min: 0, max: 1, noNaN: true }), removed: fc.nat({ max: 300 }), insert: fc.constantFrom('a', 'word ', '\n', '\n\n', '\n## New\n\n', '') });
+    fc.assert(
+      fc.property(fc.array(edit, { minLength: 1, maxLength: 6 }), fc.double({ min: 0, max: 1, noNaN: true }), (edits, scroll) => {
+        const render = new IncrementalRender({ boldAsHeadings: false, math: false });
+        render.reset(text);
+        let last = render.conversion();
+        let table = last.blocks as BlockTable;
+        const root = document.createElement('article');
+        document.body.replaceChildren(root);
+        const state = { scrollTop: 0 };
+        // A placed block measures what the current render's shape estimates, so every offset is known without the reader.
+        const estimateOf = (index: number) => estimateHeight(tableShape(table, index), metrics);
+        const blocks = new ArticleBlocks(root, {
+          view: () => ({ top: state.scrollTop, height: 800 }),
+          scrollBy: (delta) => (state.scrollTop += delta),
+          metrics: () => metrics,
+          measure: (placed) =>
+            placed.map((nodes) => {
+              const first = nodes.find((node) => node instanceof Element) as Element;
+              const line = Number((first.matches('[data-line]') ? first : first.querySelector('[data-line]'))?.getAttribute('data-line'));
+              return estimateOf(table.lines.indexOf(line));
+            }),
+        });
+        expect(last.html.length).toBeGreaterThan(PLACE_ALL_CHARS);
+        blocks.replace(last.html, table).step();
+        let length = text.length;
+        for (const { at, removed, insert } of edits) {
+          state.scrollTop = scroll * blocks.offsetOf(blocks.count);
+          blocks.fill();
+          const from = Math.floor(at * length);
+          const to = Math.min(length, from + removed);
+          const { replaced, shifts } = render.apply([{ from, to, insert }]);
+          length += insert.length - (to - from);
+          const runs = replaced.map((run, index) => ({ ...run, shift: shifts[index] }));
+          const next = patchedBlocks(last, runs);
+          last = { ...last, ...next };
+          table = next.blocks;
+          blocks.patch(next.html, table, runs.map(({ from: start, removed: gone, blocks: added, shift }) => ({ from: start, removed: gone, added: added.starts.length, shift }))).step();
+          let offset = 0;
+          for (let index = 0; index < table.starts.length; index++) {
+            expect(blocks.offsetOf(index)).toBeCloseTo(offset, 6);
+            offset += estimateOf(index);
+          }
+          expect(blocks.offsetOf(blocks.count)).toBeCloseTo(offset, 6);
+        }
+      }),
+      { seed, numRuns: 12 },
+    );
+  }, 120_000);
 });

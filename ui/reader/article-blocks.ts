@@ -3,6 +3,7 @@ import { tableShape, wholeTable, type BlockShape, type BlockTable, type ListCut 
 import type { BlockRunShape } from '../render/render-result';
 import { htmlSearchedText, searchedText, type Unsearched } from './searched-text';
 import { lastPassing } from './line-map';
+import { HeightMap } from './height-map';
 
 /**
  * One top-level block of the render: the HTML it was made from, the nodes that show it
@@ -190,7 +191,13 @@ export class ArticleBlocks {
   readonly #layout: BlockLayout | null;
   #blocks: Block[] = [];
   #chars = 0;
-  #offsets: number[] | null = null;
+  /** How many blocks carry on a long list placed in parts. */
+  #continuing = 0;
+  /** Each block's height, measured or estimated at `#estimatedFor`; null until first asked for. */
+  #heights: HeightMap | null = null;
+  /** Whether the column was looked at since the blocks or their heights last changed. */
+  #columnChecked = false;
+  #metrics: ColumnMetrics | null = null;
   #ids: Map<string, number> | null = null;
   /** The render's block table: its blocks are the blocks shown, each in one block or in the parts of a long list. */
   #table: BlockTable | null = null;
@@ -313,17 +320,29 @@ export class ArticleBlocks {
    */
   patch(html: string, table: BlockTable, runs: readonly BlockRunShape[]): Placement {
     const shown = this.#blocks;
-    const pieces = piecesOf(shown);
+    // Without a long list in parts every block is a piece of its own, and nothing needs counting.
+    const starts = this.#continuing === 0 ? null : piecesOf(shown).map((piece) => piece.start);
+    const pieceCount = starts ? starts.length : shown.length;
+    const startOf = (at: number) => (starts ? (starts[at] ?? shown.length) : Math.min(at, shown.length));
     const added = runs.reduce((sum, run) => sum + run.added - run.removed, 0);
-    if (pieces.length + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieces.length)) {
+    if (pieceCount + added !== table.starts.length || runs.some((run) => run.from + run.removed > pieceCount)) {
       return this.update(html, runs.at(-1)?.shift ?? 0, table);
     }
     const inParts = html.length >= PLACE_ALL_CHARS;
-    const blocks: Block[] = [];
+    let blocks: Block[] = [];
     let piece = 0;
     let block = 0;
     let shift = 0;
-    const blocksOf = (at: number) => shown.slice(pieces[at].start, pieces[at + 1]?.start ?? shown.length);
+    const blocksOf = (at: number) => shown.slice(startOf(at), startOf(at + 1));
+    // The shown pieces up to `end` as the new blocks from `block`, their marks moved by `by`; unmoved ones taken over whole.
+    const keepUpTo = (end: number, by: number) => {
+      if (by === 0) {
+        blocks = blocks.concat(shown.slice(startOf(piece), startOf(end)));
+        block += end - piece;
+        piece = end;
+      }
+      for (; piece < end; piece++, block++) for (const moved of kept(piece, block, by)) blocks.push(moved);
+    };
     // The shown piece `at` as the new block `index`, its marks moved by `by`.
     const kept = (at: number, index: number, by: number): Block[] => {
       const old = blocksOf(at);
@@ -342,18 +361,18 @@ export class ArticleBlocks {
     // Whether the shown piece `at` is the new block `index` but for marks moved by `by`.
     const same = (at: number, index: number, by: number): boolean => {
       const [from, to] = [table.starts[index], table.starts[index + 1] ?? html.length];
-      const { source, marks } = pieces[at];
+      const first = startOf(at);
+      const source = blocksOf(at).map(sourceOf).join('');
+      const marks = shown[first].marks ?? [];
       return by === 0 ? samePiece(source, html, from, to) : movedBy(source, marks, html, from, to, marksOf(table, from, to), by);
     };
     for (const run of runs) {
-      for (; piece < run.from; piece++, block++) blocks.push(...kept(piece, block, shift));
+      keepUpTo(run.from, shift);
       // Within the run, the blocks it did not change after all keep their nodes too.
       let removed = run.removed;
       let added = run.added;
       while (removed > 0 && added > 0 && same(piece, block, shift)) {
-        blocks.push(...kept(piece, block, shift));
-        piece++;
-        block++;
+        keepUpTo(piece + 1, shift);
         removed--;
         added--;
       }
@@ -368,13 +387,13 @@ export class ArticleBlocks {
       }
       const fresh = tableBlocks(html, table, block, block + added - tail, inParts);
       for (const next of fresh) next.height = heights.get(next.html) ?? null;
-      blocks.push(...fresh);
+      blocks = blocks.concat(fresh);
       piece += removed - tail;
       block += added - tail;
-      for (let at = 0; at < tail; at++, piece++, block++) blocks.push(...kept(piece, block, run.shift));
+      keepUpTo(piece + tail, run.shift);
       shift = run.shift;
     }
-    for (; piece < pieces.length; piece++, block++) blocks.push(...kept(piece, block, shift));
+    keepUpTo(pieceCount, shift);
     this.#setBlocks(blocks, table);
     return this.#placement();
   }
@@ -411,7 +430,7 @@ export class ArticleBlocks {
   relayout(): Element[] {
     const anchor = this.#anchor();
     for (const block of this.#blocks) block.height = null;
-    this.#offsets = null;
+    this.#heights = null;
     const from = this.#blocks.findIndex((block) => block.nodes);
     if (from >= 0 && this.#above) {
       let to = from;
@@ -457,7 +476,7 @@ export class ArticleBlocks {
 
   /** Where a block starts, in px from the top of the first block. */
   offsetOf(index: number): number {
-    return this.#offsetTable()[Math.max(0, Math.min(index, this.#blocks.length))];
+    return this.#map().offsetOf(Math.max(0, Math.min(index, this.#blocks.length)));
   }
 
   /** The nodes showing a block, or null while it is not placed. */
@@ -494,11 +513,27 @@ export class ArticleBlocks {
     return found;
   }
 
+  // The blocks kept at either end are found by identity, so that only the run between them
+  // is counted and estimated again.
   #setBlocks(blocks: Block[], table: BlockTable): void {
+    const shown = this.#blocks;
+    let head = 0;
+    while (head < shown.length && head < blocks.length && shown[head] === blocks[head]) head++;
+    let tail = 0;
+    while (tail < shown.length - head && tail < blocks.length - head && shown[shown.length - 1 - tail] === blocks[blocks.length - 1 - tail]) tail++;
+    const added = blocks.slice(head, blocks.length - tail);
+    for (const block of shown.slice(head, shown.length - tail)) {
+      this.#chars -= block.html.length;
+      if (block.continues) this.#continuing--;
+    }
+    for (const block of added) {
+      this.#chars += block.html.length;
+      if (block.continues) this.#continuing++;
+    }
+    this.#heights?.splice(head, shown.length - head - tail, added.map((block) => this.#heightOf(block, this.#metrics)));
     this.#blocks = blocks;
     this.#table = table;
-    this.#chars = blocks.reduce((sum, block) => sum + block.html.length, 0);
-    this.#offsets = null;
+    this.#columnChecked = false;
     this.#ids = null;
   }
 
@@ -526,18 +561,20 @@ export class ArticleBlocks {
     return (block.estimate ??= estimateHeight(block.shape, metrics));
   }
 
-  #offsetTable(): number[] {
-    if (this.#offsets) return this.#offsets;
-    const metrics = this.#layout?.metrics() ?? null;
-    const column = metrics ? `${metrics.width} ${metrics.fontSize} ${metrics.lineHeight}` : '';
-    if (column !== this.#estimatedFor) {
-      for (const block of this.#blocks) block.estimate = undefined;
-      this.#estimatedFor = column;
+  // Built whole only when the column changes; a new render or a measurement changes what it changed.
+  #map(): HeightMap {
+    if (!this.#columnChecked || !this.#heights) {
+      this.#columnChecked = true;
+      const metrics = this.#layout?.metrics() ?? null;
+      const column = metrics ? `${metrics.width} ${metrics.fontSize} ${metrics.lineHeight}` : '';
+      this.#metrics = metrics;
+      if (column !== this.#estimatedFor || !this.#heights) {
+        if (column !== this.#estimatedFor) for (const block of this.#blocks) block.estimate = undefined;
+        this.#estimatedFor = column;
+        this.#heights = new HeightMap(this.#blocks.map((block) => this.#heightOf(block, metrics)));
+      }
     }
-    const offsets = [0];
-    for (const block of this.#blocks) offsets.push(offsets[offsets.length - 1] + this.#heightOf(block, metrics));
-    this.#offsets = offsets;
-    return offsets;
+    return this.#heights;
   }
 
   // The blocks from the one `screens` view heights above the view to the one as far below it.
@@ -545,10 +582,10 @@ export class ArticleBlocks {
     const count = this.#blocks.length;
     const view = this.#virtual() ? this.#view() : null;
     if (!view) return [0, count];
-    const offsets = this.#offsetTable();
+    const heights = this.#map();
     const margin = Math.max(view.height, 400) * screens;
-    const from = lastPassing(count, (index) => offsets[index] <= view.top - margin, 0);
-    const to = lastPassing(count, (index) => offsets[index] < view.top + view.height + margin, 0) + 1;
+    const from = heights.lastStarting((offset) => offset <= view.top - margin, 0);
+    const to = heights.lastStarting((offset) => offset < view.top + view.height + margin, 0) + 1;
     return [from, to];
   }
 
@@ -556,12 +593,12 @@ export class ArticleBlocks {
   #anchor(): { index: number; into: number } | null {
     const view = this.#view();
     if (!view || !this.#virtual() || view.top <= 0) return null;
-    const offsets = this.#offsetTable();
+    const heights = this.#map();
     const count = this.#blocks.length;
     // With the end in view (End pressed, or the last page read) the end stays in view.
-    if (view.top + view.height >= offsets[count]) return { index: count, into: view.top - offsets[count] };
-    const index = lastPassing(count, (at) => offsets[at] <= view.top, 0);
-    return { index, into: view.top - offsets[index] };
+    if (view.top + view.height >= heights.total) return { index: count, into: view.top - heights.total };
+    const index = heights.lastStarting((offset) => offset <= view.top, 0);
+    return { index, into: view.top - heights.offsetOf(index) };
   }
 
   #spacers(): [HTMLElement, HTMLElement] {
@@ -615,7 +652,9 @@ export class ArticleBlocks {
           for (const node of block.nodes) if (node instanceof Element) placed.push(node);
           fragment.append(template.content);
         }
-        const before = blocks.slice(end).find((block) => block.nodes && block.nodes.length > 0)?.nodes?.[0] ?? null;
+        let next = end;
+        while (next < blocks.length && !blocks[next].nodes?.length) next++;
+        const before = blocks[next]?.nodes?.[0] ?? null;
         this.#root.insertBefore(fragment, before);
         index = end;
         while (index < to && blocks[index].nodes) index++;
@@ -637,17 +676,22 @@ export class ArticleBlocks {
     const [above, below] = this.#spacers();
     const placedRun: Block[] = [];
     for (let index = from; index < to && this.#blocks[index].nodes; index++) placedRun.push(this.#blocks[index]);
-    const offsets = this.#offsetTable();
-    above.style.height = `${offsets[from]}px`;
-    below.style.height = `${offsets[offsets.length - 1] - offsets[from + placedRun.length]}px`;
+    const map = this.#map();
+    above.style.height = `${map.offsetOf(from)}px`;
+    below.style.height = `${map.total - map.offsetOf(from + placedRun.length)}px`;
     if (this.#layout && placedRun.length > 0) {
-      const heights = this.#layout.measure(placedRun.map((block) => block.nodes ?? []), above, below);
+      const heights = this.#layout.measure(
+        placedRun.map((block) => block.nodes ?? []),
+        above,
+        below,
+      );
       placedRun.forEach((block, at) => {
         block.height = heights[at];
       });
-      this.#offsets = null;
-      const total = this.#offsetTable();
-      below.style.height = `${total[total.length - 1] - total[from + placedRun.length]}px`;
+      this.#columnChecked = false;
+      const measured = this.#map();
+      placedRun.forEach((block, at) => measured.set(from + at, this.#heightOf(block, this.#metrics)));
+      below.style.height = `${measured.total - measured.offsetOf(from + placedRun.length)}px`;
     }
     const view = anchor && this.#view();
     if (anchor && view) this.#layout?.scrollBy(this.offsetOf(anchor.index) + anchor.into - view.top);

@@ -17,53 +17,57 @@ function emptyTable(): BlockTable {
 /** HTML cut into blocks, built a run of blocks at a time. */
 class BlockBuilder {
   html = '';
-  readonly table = emptyTable();
+  table = emptyTable();
   readonly #seen = new Set<string>();
 
   /**
    * Appends blocks `from`..`to` of `table` over `html`, their line marks and lines moved by
    * `shift`: the marks are rewritten where the table says they are.
    */
-  append(html: string, table: BlockTable, idsByBlock: Map<number, string[]>, from: number, to: number, shift: number): void {
+  append(html: string, table: BlockTable, order: IdOrder, from: number, to: number, shift: number): void {
     if (from >= to) return;
     const start = table.starts[from];
     const end = table.starts[to] ?? html.length;
     const base = this.html.length;
     const count = this.table.starts.length;
     // The marks in the run, and the growth of the text before each offset as their values move.
-    const marks: number[] = [];
-    for (let at = firstAtOrAfter(table.marks, start); at < table.marks.length && table.marks[at] < end; at++) marks.push(table.marks[at]);
+    const marks = table.marks.slice(firstAtOrAfter(table.marks, start), firstAtOrAfter(table.marks, end));
     let text = '';
     let done = start;
     const growth = [0];
     for (const mark of shift === 0 ? [] : marks) {
       const close = html.indexOf('"', mark);
       const value = html.slice(mark, close);
-      const moved = shift === 0 ? value : String(Number(value) + shift);
+      const moved = String(Number(value) + shift);
       text += html.slice(done, mark) + moved;
       growth.push(growth[growth.length - 1] + moved.length - value.length);
       done = close;
     }
     text += html.slice(done, end);
-    const offsetOf = (offset: number): number => base + offset - start + (growth[firstAtOrAfter(marks, offset)] ?? growth[growth.length - 1]);
+    // Unmoved marks leave every offset where it was but for the run's new start: no search per block.
+    const grown = growth[growth.length - 1];
+    const offsetOf =
+      shift === 0 ? (offset: number): number => base + offset - start : (offset: number): number => base + offset - start + (growth[firstAtOrAfter(marks, offset)] ?? grown);
     const line = (at: number) => (at < 0 ? at : at + shift);
-    for (let block = from; block < to; block++) {
-      this.table.starts.push(offsetOf(table.starts[block]));
-      this.table.kinds.push(table.kinds[block]);
-      this.table.textLengths.push(table.textLengths[block]);
-      this.table.rows.push(table.rows[block]);
-      this.table.lines.push(line(table.lines[block]));
-      for (const id of idsByBlock.get(block) ?? []) {
-        if (this.#seen.has(id)) continue;
-        this.#seen.add(id);
-        this.table.ids.push(id);
-        this.table.idBlocks.push(count + block - from);
-      }
+    const built = this.table;
+    const starts = table.starts.slice(from, to);
+    built.starts = built.starts.concat(shift === 0 ? starts.map((offset) => offset + base - start) : starts.map(offsetOf));
+    built.kinds = built.kinds.concat(table.kinds.slice(from, to));
+    built.textLengths = built.textLengths.concat(table.textLengths.slice(from, to));
+    built.rows = built.rows.concat(table.rows.slice(from, to));
+    const lines = table.lines.slice(from, to);
+    built.lines = built.lines.concat(shift === 0 ? lines : lines.map(line));
+    for (let at = firstAtOrAfter(order.blocks, from); at < order.blocks.length && order.blocks[at] < to; at++) {
+      const id = table.ids[order.ids[at]];
+      if (this.#seen.has(id)) continue;
+      this.#seen.add(id);
+      built.ids.push(id);
+      built.idBlocks.push(count + order.blocks[at] - from);
     }
-    marks.forEach((mark, index) => this.table.marks.push(base + mark - start + (growth[index] ?? 0)));
+    built.marks = built.marks.concat(shift === 0 ? marks.map((mark) => mark + base - start) : marks.map((mark, index) => base + mark - start + growth[index]));
     for (const cut of table.lists) {
       if (cut.block < from || cut.block >= to) continue;
-      this.table.lists.push({ ...cut, block: count + cut.block - from, body: offsetOf(cut.body), cuts: cut.cuts.map(offsetOf), cutLines: cut.cutLines.map(line) });
+      built.lists.push({ ...cut, block: count + cut.block - from, body: offsetOf(cut.body), cuts: cut.cuts.map(offsetOf), cutLines: cut.cutLines.map(line) });
     }
     this.html += text;
   }
@@ -80,13 +84,17 @@ function firstAtOrAfter(sorted: readonly number[], value: number): number {
   return low;
 }
 
-function idsByBlock(table: BlockTable): Map<number, string[]> {
-  const ids = new Map<number, string[]>();
-  table.ids.forEach((id, index) => {
-    const block = table.idBlocks[index];
-    ids.set(block, [...(ids.get(block) ?? []), id]);
-  });
-  return ids;
+/** A table's ids in the order of their blocks: the index of each id, and its block. */
+interface IdOrder {
+  ids: number[];
+  blocks: number[];
+}
+
+// The converter lists ids in the order it meets them, so they come sorted already; the sort only guards that.
+function idOrder(table: BlockTable): IdOrder {
+  const ids = table.ids.map((_, index) => index);
+  if (table.idBlocks.some((block, index) => index > 0 && table.idBlocks[index - 1] > block)) ids.sort((a, b) => table.idBlocks[a] - table.idBlocks[b]);
+  return { ids, blocks: ids.map((index) => table.idBlocks[index]) };
 }
 
 /**
@@ -96,13 +104,13 @@ function idsByBlock(table: BlockTable): Map<number, string[]> {
  */
 export function patchedBlocks(last: Pick<Conversion, 'html' | 'blocks'>, runs: readonly BlockRun[]): { html: string; blocks: BlockTable } {
   const table = last.blocks ?? emptyTable();
-  const ids = idsByBlock(table);
+  const ids = idOrder(table);
   const builder = new BlockBuilder();
   let at = 0;
   let shift = 0;
   for (const run of runs) {
     builder.append(last.html, table, ids, at, run.from, shift);
-    builder.append(run.html, run.blocks, idsByBlock(run.blocks), 0, run.blocks.starts.length, 0);
+    builder.append(run.html, run.blocks, idOrder(run.blocks), 0, run.blocks.starts.length, 0);
     at = run.from + run.removed;
     shift = run.shift;
   }
