@@ -4,6 +4,7 @@ import { patchedBlocks } from './block-patch';
 import type { RenderSource } from './render-engine';
 import type { PostedPart, RenderWorkerAnswer, RenderWorkerRequest } from './render-messages';
 import type { Conversion, RenderOptions } from './render-result';
+import { sliceDeadline } from '../tasks/slices';
 
 /** The part of a `Worker` the background renderer uses. */
 export interface RenderWorkerPort {
@@ -31,9 +32,6 @@ export interface BackgroundRenderEnvironment {
   /** The page's clock, in ms. */
   now(): number;
 }
-
-/** Texts are encoded and decoded for about this long before the page gets a chance to paint. */
-const SLICE_MS = 12;
 
 interface Job {
   id: number;
@@ -118,8 +116,7 @@ export class BackgroundRenderer {
 
   /** Whether the slice begun now still has time left; asked after each piece. */
   #slice(): () => boolean {
-    const start = this.#env.now();
-    return () => this.#env.now() - start < SLICE_MS;
+    return sliceDeadline(() => this.#env.now());
   }
 
   // The edits since the version of the document the worker keeps, when it keeps the job's
