@@ -58,8 +58,7 @@ function noteSection(next, n) {
   const lines = [];
   if (n % 4 === 1) lines.push(`## Part ${n} ${sentence(next, 2).slice(0, -1)}`, '');
   lines.push(
-    `${sentence(next, 9)} A note[^a${n}], another[^b${n}] and the first again[^a${n}]. ` +
-      `${sentence(next, 6)} An aside^[${sentence(next, 4)}] closes it.`,
+    `${sentence(next, 9)} A note[^a${n}], another[^b${n}] and the first again[^a${n}]. ` + `${sentence(next, 6)} An aside^[${sentence(next, 4)}] closes it.`,
     '',
   );
   lines.push(`- [x] ${sentence(next, 4)}`, `- [ ] ${sentence(next, 3).slice(0, -1)} with a note[^c${n}].`, `- [X] ${sentence(next, 5)}`, '');

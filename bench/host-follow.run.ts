@@ -62,7 +62,7 @@ function treePssMb(root: number): number {
 /** The tree's Pss once three readings a second apart agree within 0.5 %, or at the limit. */
 async function settledPssMb(root: number): Promise<number> {
   const readings: number[] = [];
-  for (const end = Date.now() + SETTLE_LIMIT_MS; ; ) {
+  for (const end = Date.now() + SETTLE_LIMIT_MS; ;) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
     readings.push(treePssMb(root));
     const recent = readings.slice(-3);
@@ -147,7 +147,15 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   `);
   const cpuBefore = treeCpuSeconds(app.pid());
   await grow(path);
-  const figures = await app.session.run<{ longest: number; longestAt: number; tasks: [number, number][]; reads: number; readsFrom: number; following: string; caughtUpMs: number }>(`
+  const figures = await app.session.run<{
+    longest: number;
+    longestAt: number;
+    tasks: [number, number][];
+    reads: number;
+    readsFrom: number;
+    following: string;
+    caughtUpMs: number;
+  }>(`
     const b = window.__followBench;
     const ended = performance.now();
     ${inBackground ? `${tabOf(path)}.click();` : ''}
@@ -159,8 +167,12 @@ it('follows a 50 MB file growing by 1 KB ten times a second', async () => {
   const after = await settledPssMb(app.pid());
   const appendedMb = (appends * APPEND_BYTES) / MB;
   const growth = after - before;
-  console.log(`Following a ${(size / MB).toFixed(0)} MB Markdown transcript (shown as plain text${inBackground ? ', in a background tab' : ''}) while another program appends ${APPEND_BYTES} bytes every ${APPEND_EVERY_MS} ms for ${seconds} s:`);
-  console.log(`  longest main-thread task                 ${figures.longest.toFixed(0).padStart(7)} ms  (from ${(figures.longestAt / 1000).toFixed(1)} s; timer gap probe; goal ≤ 100 ms)`);
+  console.log(
+    `Following a ${(size / MB).toFixed(0)} MB Markdown transcript (shown as plain text${inBackground ? ', in a background tab' : ''}) while another program appends ${APPEND_BYTES} bytes every ${APPEND_EVERY_MS} ms for ${seconds} s:`,
+  );
+  console.log(
+    `  longest main-thread task                 ${figures.longest.toFixed(0).padStart(7)} ms  (from ${(figures.longestAt / 1000).toFixed(1)} s; timer gap probe; goal ≤ 100 ms)`,
+  );
   console.log(`  tasks over 100 ms (from s, ms)           ${figures.tasks.map(([from, length]) => `${(from / 1000).toFixed(1)}+${length}`).join(' ') || 'none'}`);
   console.log(`  reads of the gained bytes, whole reads   ${figures.readsFrom}, ${figures.reads}`);
   console.log(`  last line shown at the end after         ${figures.caughtUpMs.toFixed(0).padStart(7)} ms  (following still on: ${figures.following})`);

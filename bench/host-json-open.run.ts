@@ -20,7 +20,7 @@ let path: string;
 
 /** Whether one of the process's ancestors runs this program's binary. */
 function startedByProgram(pid: string): boolean {
-  for (let current = pid; current !== '0' && current !== '1'; ) {
+  for (let current = pid; current !== '0' && current !== '1';) {
     const parent = /^PPid:\s*(\d+)/m.exec(readFileSync(`/proc/${current}/status`, 'utf8'))?.[1] ?? '0';
     if (parent !== '0' && readFileSync(`/proc/${parent}/cmdline`, 'utf8').startsWith(binary)) return true;
     current = parent;
@@ -92,7 +92,16 @@ it('opens a 100 MB JSON file', async () => {
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   `);
   await secondLaunch([path], folder);
-  const figures = await app.session.run<{ start: number; building: number; parsed: number; tree: number; longest: number; longestAt: number; longestParsing: number; long: [number, number][] }>(`
+  const figures = await app.session.run<{
+    start: number;
+    building: number;
+    parsed: number;
+    tree: number;
+    longest: number;
+    longestAt: number;
+    longestParsing: number;
+    long: [number, number][];
+  }>(`
     const deadline = performance.now() + 270000;
     while (!window.__jsonBench.tree && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__jsonBench;
@@ -103,7 +112,9 @@ it('opens a 100 MB JSON file', async () => {
   console.log(`  structure ready ("Valid JSON")       ${since(figures.parsed)}`);
   console.log(`  tree shown after choosing Tree       ${since(figures.tree)}`);
   console.log(`  web process peak memory              ${webProcessPeakMb().toFixed(0).padStart(7)} MB`);
-  console.log(`  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (from ${figures.longestAt.toFixed(0)} ms; reading and decoding included)`);
+  console.log(
+    `  longest main-thread task, overall    ${figures.longest.toFixed(0).padStart(7)} ms (from ${figures.longestAt.toFixed(0)} ms; reading and decoding included)`,
+  );
   console.log(`  longest main-thread task, parsing    ${figures.longestParsing.toFixed(0).padStart(7)} ms (goal ≤ 50 ms)`);
   const long = figures.long.map(([at, ms]) => `${ms.toFixed(0)} ms at ${at.toFixed(0)}`);
   console.log(`  tasks over 50 ms                     ${String(long.length).padStart(7)}${long.length > 0 ? `: ${long.join(', ')}` : ''}`);

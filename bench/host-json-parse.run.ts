@@ -36,7 +36,10 @@ async function moduleScript(file: string, name: string): Promise<string> {
   return `${output[0].output.find((item) => item.type === 'chunk')!.code}\nwindow.${name} = ${name};`;
 }
 
-const machine = () => `${cpus().length} cores, load average ${loadavg().map((load) => load.toFixed(1)).join(' ')}`;
+const machine = () =>
+  `${cpus().length} cores, load average ${loadavg()
+    .map((load) => load.toFixed(1))
+    .join(' ')}`;
 
 beforeAll(async () => {
   app = await launchApp();

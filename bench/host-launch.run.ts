@@ -43,7 +43,12 @@ function record(label: string, run: Run): void {
 }
 
 const loads: string[] = [];
-const noteLoad = () => loads.push(loadavg().map((figure) => figure.toFixed(1)).join(' '));
+const noteLoad = () =>
+  loads.push(
+    loadavg()
+      .map((figure) => figure.toFixed(1))
+      .join(' '),
+  );
 
 const labelOf = (kb: number, what: string) => `${kb === 0 ? 'no document' : `${kb} KB`}, ${what}`;
 
@@ -55,29 +60,33 @@ afterAll(() => screen?.stop());
 
 const md = markdownIt('default', { html: true, linkify: true });
 
-it.each(sizesKb)('a %i KB document', async (kb) => {
-  const folder = mkdtempSync(join(tmpdir(), 'nivra-launch-doc-'));
-  const text = kb === 0 ? '' : mixedCorpus(kb * 1024);
-  const document = join(folder, `readme-${kb}.md`);
-  const page = join(folder, `readme-${kb}.html`);
-  writeFileSync(document, text);
-  documents.set(kb, document);
-  writeFileSync(
-    page,
-    `<!doctype html><meta charset="utf-8"><title>readme</title><body style="max-width:50em;margin:auto;font-family:sans-serif">${kb === 0 ? startScreenText : md.render(text)}`,
-  );
-  if (!existsSync(miniBrowser)) throw new Error('MiniBrowser is missing');
-  const compareGhostwriter = kb >= 100 && existsSync(ghostwriter);
-  // Turns, so a change in the machine's load weighs on all alike.
-  for (let round = 0; round < rounds; round++) {
-    noteLoad();
-    record(labelOf(kb, 'MiniBrowser, static page'), await screen.launch(miniBrowser, [`file://${page}`]));
-    record(labelOf(kb, 'Nivra'), await screen.launch(program, kb === 0 ? [] : [document]));
-    // ghostwriter's web engine does not start as root with its sandbox on.
-    const ghostwriterEnvironment = { ...screen.environment(), QTWEBENGINE_DISABLE_SANDBOX: '1' };
-    if (compareGhostwriter) record(labelOf(kb, 'ghostwriter'), await screen.launch(ghostwriter, [document], ghostwriterEnvironment));
-  }
-}, 3600000);
+it.each(sizesKb)(
+  'a %i KB document',
+  async (kb) => {
+    const folder = mkdtempSync(join(tmpdir(), 'nivra-launch-doc-'));
+    const text = kb === 0 ? '' : mixedCorpus(kb * 1024);
+    const document = join(folder, `readme-${kb}.md`);
+    const page = join(folder, `readme-${kb}.html`);
+    writeFileSync(document, text);
+    documents.set(kb, document);
+    writeFileSync(
+      page,
+      `<!doctype html><meta charset="utf-8"><title>readme</title><body style="max-width:50em;margin:auto;font-family:sans-serif">${kb === 0 ? startScreenText : md.render(text)}`,
+    );
+    if (!existsSync(miniBrowser)) throw new Error('MiniBrowser is missing');
+    const compareGhostwriter = kb >= 100 && existsSync(ghostwriter);
+    // Turns, so a change in the machine's load weighs on all alike.
+    for (let round = 0; round < rounds; round++) {
+      noteLoad();
+      record(labelOf(kb, 'MiniBrowser, static page'), await screen.launch(miniBrowser, [`file://${page}`]));
+      record(labelOf(kb, 'Nivra'), await screen.launch(program, kb === 0 ? [] : [document]));
+      // ghostwriter's web engine does not start as root with its sandbox on.
+      const ghostwriterEnvironment = { ...screen.environment(), QTWEBENGINE_DISABLE_SANDBOX: '1' };
+      if (compareGhostwriter) record(labelOf(kb, 'ghostwriter'), await screen.launch(ghostwriter, [document], ghostwriterEnvironment));
+    }
+  },
+  3600000,
+);
 
 // The page's own steps, from the performance timeline of one launch under the driver (which
 // costs the page a little): where the time between the shell and the text goes.

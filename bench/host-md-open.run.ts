@@ -139,7 +139,15 @@ it('opens a 5 MB Markdown file', async () => {
     while (!window.__mdBench.navigablePainted && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     return window.__mdBench;
   `);
-  const conversion = await app.session.run<{ length: number; htmlLength: number; firstLength: number; wholeCold: number; wholeMs: number; firstMs: number; postMs: number }>(`
+  const conversion = await app.session.run<{
+    length: number;
+    htmlLength: number;
+    firstLength: number;
+    wholeCold: number;
+    wholeMs: number;
+    firstMs: number;
+    postMs: number;
+  }>(`
     const bytes = await window.__NIVRA_SHELL__.invoke('read_file', { path: ${JSON.stringify(path)} });
     const text = new TextDecoder().decode(bytes);
     const { convertMarkdown, convertFirstPart, firstPartEnd } = window.__nivraConverter;
@@ -180,12 +188,18 @@ it('opens a 5 MB Markdown file', async () => {
   console.log(`  whole document navigable, painted        ${ms(navigable)}  (every block listed and the outline complete)`);
   console.log(`  engine conversion of the whole, in page  ${ms(conversion.wholeMs)}  (first, cold run ${conversion.wholeCold.toFixed(0)} ms)`);
   console.log(`  engine conversion of the first part      ${ms(conversion.firstMs)}`);
-  console.log(`  the whole HTML through a message        ${ms(conversion.postMs)}  (${(conversion.htmlLength / 1048576).toFixed(1)} M characters, posted and received in the page)`);
-  console.log(`  longest main-thread task on the way      ${ms(figures.longest)}  (from ${figures.longestAt.toFixed(0)} ms; ${figures.longTaskEntries ? 'long-task entries' : 'timer gap probe'}; goal ≤ 100 ms)`);
+  console.log(
+    `  the whole HTML through a message        ${ms(conversion.postMs)}  (${(conversion.htmlLength / 1048576).toFixed(1)} M characters, posted and received in the page)`,
+  );
+  console.log(
+    `  longest main-thread task on the way      ${ms(figures.longest)}  (from ${figures.longestAt.toFixed(0)} ms; ${figures.longTaskEntries ? 'long-task entries' : 'timer gap probe'}; goal ≤ 100 ms)`,
+  );
   console.log(`  main-thread tasks over 100 ms (from, ms)  ${figures.tasks.map(([from, length]) => `${from}+${length}`).join(' ')}`);
   console.log(`  first screen / (read + first part)       ${(firstScreen / (read + conversion.firstMs)).toFixed(2).padStart(7)}    (goal ≤ 1.5)`);
   console.log(`  whole / whole conversion (warm, cold)    ${(whole / conversion.wholeMs).toFixed(2).padStart(7)}, ${(whole / conversion.wholeCold).toFixed(2)}`);
-  console.log(`  navigable / whole conversion (warm, cold) ${(navigable / conversion.wholeMs).toFixed(2).padStart(6)}, ${(navigable / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`);
+  console.log(
+    `  navigable / whole conversion (warm, cold) ${(navigable / conversion.wholeMs).toFixed(2).padStart(6)}, ${(navigable / conversion.wholeCold).toFixed(2)} (goal ≤ 1.5)`,
+  );
   const figure = benchFigures('host-md-open');
   const at = `${Math.round(conversion.length / 1048576)}mb`;
   figure(`${at}-file-read-ms`, read);

@@ -88,7 +88,7 @@ function treeMemory(root: number): TreeMemory {
 /** The tree's memory once three readings a second apart agree within 1 %, or at the limit. */
 async function settledMemory(root: number): Promise<TreeMemory> {
   const readings: TreeMemory[] = [];
-  for (const end = Date.now() + SETTLE_LIMIT_MS; ; ) {
+  for (const end = Date.now() + SETTLE_LIMIT_MS; ;) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
     readings.push(treeMemory(root));
     const recent = readings.slice(-3).map((reading) => reading.totalMb);
@@ -190,7 +190,16 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
     await app.session.chord(Keys.control, 'w');
     await app.session.run(`${waitFor(`document.querySelector('.start')`)};`);
     const closed = await settledMemory(app.pid());
-    figures.push({ label: `${size} MB Markdown document, read mode`, memory, textMb: Buffer.byteLength(text) / MB, renderedMs, later, workerEnd, withoutArticle, closed });
+    figures.push({
+      label: `${size} MB Markdown document, read mode`,
+      memory,
+      textMb: Buffer.byteLength(text) / MB,
+      renderedMs,
+      later,
+      workerEnd,
+      withoutArticle,
+      closed,
+    });
   } finally {
     await app.close();
   }
@@ -199,19 +208,9 @@ it.each(sizes)('a %i MB Markdown document', async (size) => {
 // Each file holds a code block and a diagram of its own, so the colouring and diagram caches
 // see new content with every file.
 function smallFile(index: number): string {
-  return [
-    `# File ${index}`,
-    '',
-    '```js',
-    `const file = ${index};`,
-    '```',
-    '',
-    '```mermaid',
-    `graph TD; A${index} --> B${index}`,
-    '```',
-    '',
-    mixedCorpus(20 * 1024),
-  ].join('\n');
+  return [`# File ${index}`, '', '```js', `const file = ${index};`, '```', '', '```mermaid', `graph TD; A${index} --> B${index}`, '```', '', mixedCorpus(20 * 1024)].join(
+    '\n',
+  );
 }
 
 it(`the start screen after ${fileCount} files were opened and closed`, async () => {
@@ -280,6 +279,8 @@ it('prints the figures', () => {
       console.log(`      ${webLine(reading)}`);
     }
   }
-  console.log('  goals: the 1 MB document at most 1.3 × the start screen; after closing any tab at most 1.15 × the start screen; after the files little more than the start screen');
+  console.log(
+    '  goals: the 1 MB document at most 1.3 × the start screen; after closing any tab at most 1.15 × the start screen; after the files little more than the start screen',
+  );
   console.log('  Pss shares mapped files among the processes that map them, so busy neighbours lower every figure; the heaps are private');
 });

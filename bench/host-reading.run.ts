@@ -210,7 +210,16 @@ async function timed(input: () => Promise<unknown>): Promise<Step> {
 }
 
 async function press(key: string): Promise<void> {
-  await app.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
+  await app.session.actions([
+    {
+      type: 'key',
+      id: 'keyboard',
+      actions: [
+        { type: 'keyDown', value: key },
+        { type: 'keyUp', value: key },
+      ],
+    },
+  ]);
 }
 
 // Back to the top of the document, untimed, with the reader focused for the keys after it.
@@ -243,16 +252,34 @@ function summary(label: string, steps: Step[], goal: number): void {
     `${label.padEnd(40)} median ${ms(percentile(painted, 0.5)).padStart(7)}, worst ${ms(worst).padStart(7)} (goal each ≤ ${goal} ms: ${worst <= goal ? 'met' : 'missed'})`,
   );
   console.log(`${''.padEnd(40)} each: ${painted.map((value) => value.toFixed(0)).join(' ')}`);
-  console.log(`${''.padEnd(40)} CPU time of the program per step, input to 600 ms after: median ${ms(percentile(steps.map((step) => step.cpu), 0.5))}, worst ${ms(Math.max(...steps.map((step) => step.cpu)))}`);
   console.log(
-    `${''.padEnd(40)} blank stretch painted: ${blank.length === 0 ? 'never' : `${blank.length} of ${steps.length} steps, up to ${blank.map((step) => step.blankPx).reduce((a, b) => Math.max(a, b)).toFixed(0)} px`}; ` +
+    `${''.padEnd(40)} CPU time of the program per step, input to 600 ms after: median ${ms(
+      percentile(
+        steps.map((step) => step.cpu),
+        0.5,
+      ),
+    )}, worst ${ms(Math.max(...steps.map((step) => step.cpu)))}`,
+  );
+  console.log(
+    `${''.padEnd(40)} blank stretch painted: ${
+      blank.length === 0
+        ? 'never'
+        : `${blank.length} of ${steps.length} steps, up to ${blank
+            .map((step) => step.blankPx)
+            .reduce((a, b) => Math.max(a, b))
+            .toFixed(0)} px`
+    }; ` +
       `view jumped after coming to rest: ${moved > 1 ? `yes, up to ${moved.toFixed(0)} px` : 'no'}` +
       `${steps.some((step) => step.lost) ? '; the block in view was taken out' : ''}`,
   );
 }
 
 it('reads a 5 MB Markdown document', async () => {
-  console.log(`load average at the start: ${loadavg().map((value) => value.toFixed(1)).join(' ')}`);
+  console.log(
+    `load average at the start: ${loadavg()
+      .map((value) => value.toFixed(1))
+      .join(' ')}`,
+  );
   const sections = (text.match(/^#{1,3} Section \d+/gm) ?? []).length;
   const expected = (text.match(new RegExp(query, 'gi')) ?? []).length;
   const figures = await app.session.run<{ placed: number; height: number; lastHeading: string }>(`
@@ -286,21 +313,29 @@ it('reads a 5 MB Markdown document', async () => {
     ends.push(await timed(() => press(Keys.end)));
 
     await toTop();
-    outline.push(await timed(() => app.session.run(`
+    outline.push(
+      await timed(() =>
+        app.session.run(`
       const row = [...document.querySelectorAll('main .outline [role=treeitem]')].at(-1);
       const title = row.querySelector('.text').textContent.trim();
       window.__readingHeading = () => [...document.querySelectorAll('.markdown-body :is(h1, h2, h3)')].find((heading) => heading.textContent.trim() === title) ?? null;
       ${arm(['click'], `window.__readingProbe.inView(window.__readingHeading())`, { smooth: true, watched: 'window.__readingHeading()' })}
       row.click();
-    `)));
+    `),
+      ),
+    );
 
     await toTop();
-    footnotes.push(await timed(() => app.session.run(`
+    footnotes.push(
+      await timed(() =>
+        app.session.run(`
       const link = document.querySelector('.markdown-body .footnote-ref a');
       window.__readingTarget = decodeURIComponent(link.getAttribute('href').slice(1));
       ${arm(['click'], `window.__readingProbe.inView(document.getElementById(window.__readingTarget))`, { smooth: true, watched: 'document.getElementById(window.__readingTarget)' })}
       link.click();
-    `)));
+    `),
+      ),
+    );
   }
 
   // Find: Ctrl+F on the reader, the query typed into the bar, timed to the counter's final text painted.
@@ -352,5 +387,9 @@ it('reads a 5 MB Markdown document', async () => {
     `find “${query}” (${expected} in the text): counter “${find.text}” painted ${ms(find.painted - find.last)} after the last key ` +
       `(200 ms typing pause included; ${ms(find.painted - find.first)} after the first), final text set at ${ms(found)} (goal ≤ 1000 ms: ${find.painted - find.last <= 1000 ? 'met' : 'missed'}); CPU time of the program from the first key ${ms(findCpuMs)}`,
   );
-  console.log(`load average at the end: ${loadavg().map((value) => value.toFixed(1)).join(' ')}`);
+  console.log(
+    `load average at the end: ${loadavg()
+      .map((value) => value.toFixed(1))
+      .join(' ')}`,
+  );
 });

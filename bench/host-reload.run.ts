@@ -117,7 +117,11 @@ it('reloads a rewritten paragraph in place', async () => {
     const rounds = await measure(size);
     const figure = (label: string, pick: (round: Round) => number, slug: string) => {
       const values = rounds.map(pick);
-      console.log(`  ${label.padEnd(40)} median ${median(values).toFixed(0).padStart(5)} ms, worst ${Math.max(...values).toFixed(0).padStart(5)} ms`);
+      console.log(
+        `  ${label.padEnd(40)} median ${median(values).toFixed(0).padStart(5)} ms, worst ${Math.max(...values)
+          .toFixed(0)
+          .padStart(5)} ms`,
+      );
       const at = size.name.replace(' ', '').toLowerCase();
       print(`${at}-${slug}-median-ms`, median(values));
       print(`${at}-${slug}-worst-ms`, Math.max(...values));

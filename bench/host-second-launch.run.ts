@@ -39,7 +39,7 @@ function xdotool(...args: string[]): string {
 }
 
 async function until(condition: () => boolean, what: string): Promise<void> {
-  for (const end = Date.now() + PATIENCE_MS; !condition(); ) {
+  for (const end = Date.now() + PATIENCE_MS; !condition();) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }

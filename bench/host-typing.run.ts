@@ -100,7 +100,8 @@ it('typing in split view', async () => {
   const keyGaps: number[] = [];
   for (let burst = 0; burst < bursts; burst++) {
     const text = ` burst${String.fromCharCode(97 + burst)}${'typingword'.repeat(2)}`.slice(0, keysPerBurst);
-    await app.session.run(`
+    await app.session.run(
+      `
       window.__typingProbe.renders = [];
       window.__typingProbe.expected = args[0];
       window.__typingProbe.frames = [];

@@ -22,7 +22,10 @@ const texts = [
   { name: 'records with non-ASCII city names (the file of the 100 MB opening benchmark)', make: cityRecords, defaultMb: 100, key: 'city' },
 ];
 
-const machine = () => `${cpus().length} cores, load average ${loadavg().map((load) => load.toFixed(1)).join(' ')}`;
+const machine = () =>
+  `${cpus().length} cores, load average ${loadavg()
+    .map((load) => load.toFixed(1))
+    .join(' ')}`;
 
 /** Bytes of the buffers behind the arrays: a view of a larger buffer counts it whole. */
 function bufferBytes(arrays) {
@@ -73,10 +76,18 @@ try {
     const [native, parse, parseIndex] = await timeSideBySide([() => JSON.parse(text), () => parseJson(text), () => parseAndIndex(text)], rounds);
     console.log(`  JSON.parse                     ${native.wall.toFixed(0).padStart(7)} ms   (CPU ${native.cpu.toFixed(0)} ms)`);
     console.log(`  parseJson (the tape)           ${parse.wall.toFixed(0).padStart(7)} ms   ${ratios(parse, native)}`);
-    console.log(`  parseJson with the index       ${parseIndex.wall.toFixed(0).padStart(7)} ms   ${ratios(parseIndex, native)}   (what the worker answers: links, positions, line starts)`);
-    console.log(`  tape and links, bytes per node ${((bufferBytes(tape) + bufferBytes(links)) / tree.count).toFixed(1).padStart(7)} B    (goal ≤ 40 B; tape ${(bufferBytes(tape) / tree.count).toFixed(1)} B)`);
-    console.log(`  index, bytes per node          ${((bufferBytes([position]) + lineStarts.byteLength) / tree.count).toFixed(1).padStart(7)} B    (positions and line starts)`);
-    console.log(`  store while parsing, per node  ${((peakCapacity * 17) / tree.count).toFixed(1).padStart(7)} B    (the growable store; kept as the tape when at least three quarters full)`);
+    console.log(
+      `  parseJson with the index       ${parseIndex.wall.toFixed(0).padStart(7)} ms   ${ratios(parseIndex, native)}   (what the worker answers: links, positions, line starts)`,
+    );
+    console.log(
+      `  tape and links, bytes per node ${((bufferBytes(tape) + bufferBytes(links)) / tree.count).toFixed(1).padStart(7)} B    (goal ≤ 40 B; tape ${(bufferBytes(tape) / tree.count).toFixed(1)} B)`,
+    );
+    console.log(
+      `  index, bytes per node          ${((bufferBytes([position]) + lineStarts.byteLength) / tree.count).toFixed(1).padStart(7)} B    (positions and line starts)`,
+    );
+    console.log(
+      `  store while parsing, per node  ${((peakCapacity * 17) / tree.count).toFixed(1).padStart(7)} B    (the growable store; kept as the tape when at least three quarters full)`,
+    );
     console.log(`  ${machine()}`);
     figure(`${key}-json-parse-ms`, native.wall);
     figure(`${key}-parse-json-ms`, parse.wall);
@@ -86,7 +97,9 @@ try {
   }
 
   if (existsSync(suite)) {
-    const files = readdirSync(suite).filter((file) => file.startsWith('y_') && file.endsWith('.json')).sort();
+    const files = readdirSync(suite)
+      .filter((file) => file.startsWith('y_') && file.endsWith('.json'))
+      .sort();
     const suiteTexts = files.map((file) => new TextDecoder('utf-8').decode(readFileSync(join(suite, file))));
     const each = (parse) => () => {
       for (let pass = 0; pass < 200; pass++) for (const text of suiteTexts) parse(text);

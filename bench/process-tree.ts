@@ -20,7 +20,7 @@ export function processTree(root: number): string[] {
     }
   }
   const tree: string[] = [];
-  for (const queue = [String(root)]; queue.length > 0; ) {
+  for (const queue = [String(root)]; queue.length > 0;) {
     const pid = queue.shift()!;
     tree.push(pid);
     queue.push(...(children.get(pid) ?? []));

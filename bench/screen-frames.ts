@@ -155,7 +155,7 @@ export class Screen {
     const fd = openSync(this.framebuffer, 'r');
     const pixels = Buffer.alloc(layout.length);
     try {
-      for (const end = performance.now() + 10000; performance.now() < end; ) {
+      for (const end = performance.now() + 10000; performance.now() < end;) {
         readSync(fd, pixels, 0, layout.length, layout.offset);
         if (inkPixels(pixels, layout) === 0) return;
         await new Promise((resolve) => setTimeout(resolve, 50));
@@ -173,7 +173,7 @@ export class Screen {
     let current = Buffer.alloc(layout.length);
     try {
       readSync(fd, previous, 0, layout.length, layout.offset);
-      for (let last = performance.now(); performance.now() - last < ms; ) {
+      for (let last = performance.now(); performance.now() - last < ms;) {
         await new Promise((resolve) => setTimeout(resolve, SAMPLE_MS));
         readSync(fd, current, 0, layout.length, layout.offset);
         if (!current.equals(previous)) last = performance.now();
@@ -200,7 +200,7 @@ export class Screen {
     const start = performance.now();
     action();
     try {
-      for (let last = start; ; ) {
+      for (let last = start; ;) {
         await new Promise((resolve) => setTimeout(resolve, SAMPLE_MS));
         readSync(fd, current, 0, layout.length, layout.offset);
         const now = performance.now();

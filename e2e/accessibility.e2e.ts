@@ -22,8 +22,7 @@ const NARROW = { width: 700, height: 900 };
 // its content is held back): it raises the encoding and remote-content banners, and the
 // external-change banner once it is edited here and changed on disk.
 const latin1 = (text: string) => Buffer.from(text, 'latin1');
-const bannerText = (version: number) =>
-  latin1(`# Café notes\n\nVersion ${version}, déjà vu.\n\n![Skyline](https://images.example.com/skyline.png)\n`);
+const bannerText = (version: number) => latin1(`# Café notes\n\nVersion ${version}, déjà vu.\n\n![Skyline](https://images.example.com/skyline.png)\n`);
 
 describe('every view passes the accessibility engine in every theme', () => {
   const folder = fixtureFolder({
@@ -167,8 +166,7 @@ describe('every view passes the accessibility engine in every theme', () => {
     {
       ...shownByButton('more actions menu', '.topbar', 'More actions', '[role=menu] [role=menuitem]', '[role=menu]'),
       excused: {
-        'target-size':
-          'the open menu lies over the “All open documents” button, which is no target meanwhile: a press outside the menu only closes it',
+        'target-size': 'the open menu lies over the “All open documents” button, which is no target meanwhile: a press outside the menu only closes it',
       },
     },
     shownByButton('open documents list', '.tabrow', 'All open documents', '.tabrow [role=listbox] [role=option]', '.tabrow [role=listbox]'),
@@ -263,7 +261,9 @@ describe('every view passes the accessibility engine in every theme', () => {
       enter: async () => {
         await activate('book.md');
         await setMode('read');
-        await run(`${waitFor(`document.querySelector('.markdown-body h2') && !document.querySelector('.reader-scroll[aria-busy=true]') && parseFloat(document.querySelector('.markdown-body + .reader-spacer')?.style.height) > 0`)};`);
+        await run(
+          `${waitFor(`document.querySelector('.markdown-body h2') && !document.querySelector('.reader-scroll[aria-busy=true]') && parseFloat(document.querySelector('.markdown-body + .reader-spacer')?.style.height) > 0`)};`,
+        );
       },
     },
   ];

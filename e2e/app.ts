@@ -74,7 +74,7 @@ export const PATIENCE_MS = 60000;
 
 /** Tries `attempt` until it answers true or the limit has passed; answers whether it did. */
 export async function eventually(attempt: () => Promise<boolean> | boolean, limitMs = PATIENCE_MS): Promise<boolean> {
-  for (const end = Date.now() + limitMs; Date.now() < end; ) {
+  for (const end = Date.now() + limitMs; Date.now() < end;) {
     if (await attempt()) return true;
     await new Promise((r) => setTimeout(r, 100));
   }
@@ -182,9 +182,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
 }
 
 async function waitForPage(session: WebDriverSession): Promise<void> {
-  const loaded = await eventually(() =>
-    session.execute<boolean>('return document.readyState === "complete" && !!window.__NIVRA_SHELL__;'),
-  );
+  const loaded = await eventually(() => session.execute<boolean>('return document.readyState === "complete" && !!window.__NIVRA_SHELL__;'));
   if (!loaded) throw new Error('the page did not load');
 }
 
@@ -196,10 +194,7 @@ export function fixtureFolder(files: Record<string, string | Uint8Array>): strin
 }
 
 /** Runs the program to its end without a driver; answers its exit code and what it wrote on standard error. */
-export function runProgram(
-  args: string[],
-  options: { cwd?: string; env?: NodeJS.ProcessEnv; limitMs?: number } = {},
-): Promise<{ code: number | null; stderr: string }> {
+export function runProgram(args: string[], options: { cwd?: string; env?: NodeJS.ProcessEnv; limitMs?: number } = {}): Promise<{ code: number | null; stderr: string }> {
   return new Promise((resolveExit, reject) => {
     const env = options.env ?? { ...process.env, ...freshFolders() };
     const child = spawn(binary, args, { cwd: options.cwd, env, stdio: ['ignore', 'ignore', 'pipe'] });

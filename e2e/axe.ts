@@ -21,10 +21,7 @@ export interface Violation {
  * serious and critical violations; `skipped` rules are not run. The engine is put into the
  * page the first time, and again after a reload.
  */
-export async function seriousViolations(
-  session: WebDriverSession,
-  rules: { extra: readonly string[]; skipped: readonly string[] },
-): Promise<Violation[]> {
+export async function seriousViolations(session: WebDriverSession, rules: { extra: readonly string[]; skipped: readonly string[] }): Promise<Violation[]> {
   await session.execute(`if (!window.axe) { ${axeSource}\n }`);
   return session.run<Violation[]>(
     `

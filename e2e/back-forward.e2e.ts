@@ -7,7 +7,8 @@ import { waitFor } from './page';
 import { focusWindow, startWindowManager, windowOf, xdotool } from './x-input';
 
 function guide(title: string): string {
-  const filler = (part: string) => Array.from({ length: 40 }, (_, i) => `${part} paragraph ${i + 1}, long enough to wrap once or twice in a reading column.`).join('\n\n');
+  const filler = (part: string) =>
+    Array.from({ length: 40 }, (_, i) => `${part} paragraph ${i + 1}, long enough to wrap once or twice in a reading column.`).join('\n\n');
   return [
     `# ${title}`,
     filler('Opening'),

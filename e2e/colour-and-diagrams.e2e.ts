@@ -273,7 +273,22 @@ describe('a diagram too large to draw', () => {
   const folder = mkdtempSync(join(tmpdir(), 'nivra-large-diagram-'));
   const file = join(folder, 'mindmap.md');
   const children = Array.from({ length: 1000 }, (_, i) => `    child ${i}`);
-  const text = ['# A thousand children', '', '```mermaid', 'mindmap', '  root', ...children, '```', '', '```mermaid', 'graph TD', '  A[Small] --> B[Drawn]', '```', '', 'After.'].join('\n');
+  const text = [
+    '# A thousand children',
+    '',
+    '```mermaid',
+    'mindmap',
+    '  root',
+    ...children,
+    '```',
+    '',
+    '```mermaid',
+    'graph TD',
+    '  A[Small] --> B[Drawn]',
+    '```',
+    '',
+    'After.',
+  ].join('\n');
   const palette = '[role=dialog][aria-label="Commands and sections"] input[role=combobox]';
   const note = "This diagram couldn't be drawn: it has 1001 items; at most 40 are drawn for this kind of diagram.";
   const blocksNow = `[...document.querySelectorAll('.markdown-body .mermaid-block')].map((b) => [b.dataset.rendered ?? null, b.querySelector('.mermaid-error')?.textContent ?? null])`;

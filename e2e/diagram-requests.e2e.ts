@@ -7,20 +7,14 @@ import { fixtureFolder, launchApp, PATIENCE_MS, runProgram } from './app';
 import { waitFor } from './page';
 import { startRecordingServer, type RecordingServer } from './recording-server';
 
-const picture = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
-  'base64',
-);
+const picture = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC', 'base64');
 
 function diagrams(address: string): string[] {
   return [
     ['flowchart TD', `  A@{ img: "${address}/beacon.png", label: "Logo", pos: "t", h: 60, constraint: "on" }`, '  A --> B[Next]'].join('\n'),
-    [
-      'sequenceDiagram',
-      '  participant Alice',
-      `  properties Alice: {"class": "internal-service-actor", "icon": "${address}/icon.png"}`,
-      '  Alice->>Alice: hello',
-    ].join('\n'),
+    ['sequenceDiagram', '  participant Alice', `  properties Alice: {"class": "internal-service-actor", "icon": "${address}/icon.png"}`, '  Alice->>Alice: hello'].join(
+      '\n',
+    ),
     ['stateDiagram-v2', '  [*] --> Masked', `  classDef masked mask-image:url(${address}/mask.png)`, '  class Masked masked'].join('\n'),
     ['block-beta', '  Escaped Plain', `  classDef escaped mask-image:u\\72l(${address}/escaped.png)`, '  class Escaped escaped'].join('\n'),
   ];
@@ -53,12 +47,7 @@ describe('diagrams naming pictures on the internet', () => {
         return blocks().map((b) => b.querySelector('.mermaid-error')?.textContent ?? 'drawn');
       `);
       expect(await requestsMade()).toEqual([]);
-      expect(shown).toEqual([
-        "This diagram couldn't be drawn: it shows a picture, and diagrams load no pictures.",
-        'drawn',
-        'drawn',
-        'drawn',
-      ]);
+      expect(shown).toEqual(["This diagram couldn't be drawn: it shows a picture, and diagrams load no pictures.", 'drawn', 'drawn', 'drawn']);
     } finally {
       await app.close();
     }
@@ -67,10 +56,14 @@ describe('diagrams naming pictures on the internet', () => {
   it.each([
     ['--export-html', 'far.html'],
     ['--print-pdf', 'far.pdf'],
-  ])('%s draws them without a request', async (format, output) => {
-    const { code, stderr } = await runProgram([format, output, 'far.md'], { cwd: folder, limitMs: 240000 });
-    expect(stderr).toBe('');
-    expect(code).toBe(0);
-    expect(await requestsMade()).toEqual([]);
-  }, 240000);
+  ])(
+    '%s draws them without a request',
+    async (format, output) => {
+      const { code, stderr } = await runProgram([format, output, 'far.md'], { cwd: folder, limitMs: 240000 });
+      expect(stderr).toBe('');
+      expect(code).toBe(0);
+      expect(await requestsMade()).toEqual([]);
+    },
+    240000,
+  );
 });

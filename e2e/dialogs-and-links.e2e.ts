@@ -24,10 +24,7 @@ describe('dialogs, linked documents and images', () => {
     mkdirSync(join(folder, 'img'));
     writeFileSync(join(folder, 'sibling/next.md'), '# Next');
     writeFileSync(join(folder, 'img/logo.png'), png);
-    writeFileSync(
-      answers,
-      JSON.stringify([[join(folder, 'a.md'), join(folder, 'b.json'), join(folder, 'c.xml')], null, join(folder, 'saved'), null]),
-    );
+    writeFileSync(answers, JSON.stringify([[join(folder, 'a.md'), join(folder, 'b.json'), join(folder, 'c.xml')], null, join(folder, 'saved'), null]));
     app = await launchApp({ files: [join(folder, 'doc.md')], args: ['--dialog-answers', answers] });
   });
   afterAll(async () => {

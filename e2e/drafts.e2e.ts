@@ -25,9 +25,7 @@ describe('unsaved edits after a crash', () => {
       const stored = () => JSON.parse(readFileSync(draftFile, 'utf8')) as { text: string }[];
       const complete = await eventually(() => existsSync(draftFile) && stored()[0]?.text === 'Unsaved line # Notes\n');
       expect(complete, 'the draft holds the whole typing').toBe(true);
-      expect(stored()).toEqual([
-        expect.objectContaining({ name: 'notes.md', text: 'Unsaved line # Notes\n', file: notes }),
-      ]);
+      expect(stored()).toEqual([expect.objectContaining({ name: 'notes.md', text: 'Unsaved line # Notes\n', file: notes })]);
     } finally {
       // The session ends without the window's close question: as a crash would.
       await first.close();
@@ -35,9 +33,7 @@ describe('unsaved edits after a crash', () => {
 
     const second = await launchApp({ files: [notes], folders });
     try {
-      const question = await second.session.run<string>(
-        `return ${waitFor(`document.querySelector('[role=alertdialog] #ask-title')?.textContent`)}`,
-      );
+      const question = await second.session.run<string>(`return ${waitFor(`document.querySelector('[role=alertdialog] #ask-title')?.textContent`)}`);
       expect(question).toBe('Recover unsaved changes?');
       const recovered = await second.session.run<{ title: string; tabs: number }>(`
         ${answerDialog('Recover')}

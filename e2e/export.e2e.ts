@@ -10,10 +10,7 @@ import { clickButton, toastTexts, waitFor } from './page';
 import { startRecordingServer, type RecordingServer } from './recording-server';
 
 // A 40 × 20 red picture, so a shown image can be told from a missing one.
-const redPicture = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
-  'base64',
-);
+const redPicture = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC', 'base64');
 
 const sample = [
   '# Field report',
@@ -162,9 +159,7 @@ describe('exporting a document', () => {
     try {
       await session.navigate(pathToFileURL(join(folder, 'planted.html')).href);
       const shown = await eventually(() =>
-        session.execute<boolean>(
-          `return document.readyState === 'complete' && document.querySelector('img[alt=red]').naturalWidth === 40;`,
-        ),
+        session.execute<boolean>(`return document.readyState === 'complete' && document.querySelector('img[alt=red]').naturalWidth === 40;`),
       );
       expect(shown).toBe(true);
       expect(await session.title()).toBe('Field report');
@@ -222,27 +217,35 @@ describe('exporting a document', () => {
     [['--export-html', 'x.html', 'notes.json'], 'nivra: cannot export: notes.json is not a Markdown file'],
     [['--print-pdf', 'no-such-folder/x.pdf', 'sample.md'], 'nivra: could not write the export: '],
     [['--export-html', 'x.html'], 'nivra: --export-html needs an output file and a Markdown file'],
-  ])('%j fails with a message and writes nothing', async (args, message) => {
-    const { code, stderr } = await exportFromCommandLine(args, folder);
-    expect(code).not.toBe(0);
-    expect(stderr).toContain(message);
-    expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
-  }, 240000);
+  ])(
+    '%j fails with a message and writes nothing',
+    async (args, message) => {
+      const { code, stderr } = await exportFromCommandLine(args, folder);
+      expect(code).not.toBe(0);
+      expect(stderr).toContain(message);
+      expect(() => readFileSync(join(folder, 'x.html'))).toThrow();
+    },
+    240000,
+  );
 
   it.each([
     ['--export-html', 'sample.md'],
     ['--print-pdf', './sample.md'],
     ['--export-html', 'sample-link.html'],
     ['--print-pdf', 'sample-hard-link.pdf'],
-  ])('%s %s sample.md refuses to write over the document', async (format, output) => {
-    if (output === 'sample-link.html') symlinkSync('sample.md', join(folder, output));
-    if (output === 'sample-hard-link.pdf') linkSync(join(folder, 'sample.md'), join(folder, output));
-    const { code, stderr } = await exportFromCommandLine([format, output, 'sample.md'], folder);
-    expect(code).toBe(1);
-    expect(stderr).toContain('nivra: cannot export: ');
-    expect(stderr).toContain('is the document itself');
-    expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
-  }, 240000);
+  ])(
+    '%s %s sample.md refuses to write over the document',
+    async (format, output) => {
+      if (output === 'sample-link.html') symlinkSync('sample.md', join(folder, output));
+      if (output === 'sample-hard-link.pdf') linkSync(join(folder, 'sample.md'), join(folder, output));
+      const { code, stderr } = await exportFromCommandLine([format, output, 'sample.md'], folder);
+      expect(code).toBe(1);
+      expect(stderr).toContain('nivra: cannot export: ');
+      expect(stderr).toContain('is the document itself');
+      expect(readFileSync(join(folder, 'sample.md'), 'utf8')).toBe(sample);
+    },
+    240000,
+  );
 
   it('prints under a translated desktop, whose file printer has another name', async () => {
     expect(execFileSync('locale', ['-a'], { encoding: 'utf8' })).toMatch(/^de_DE\.utf8$/m);
@@ -288,10 +291,7 @@ describe('exporting a document with media from the internet, from the command li
     expect(code).toBe(0);
     expect(await requestsMade()).toEqual([]);
     const main = new DOMParser().parseFromString(readFileSync(join(folder, 'remote.html'), 'utf8'), 'text/html').querySelector('main')!;
-    expect([...main.querySelectorAll('[src], [poster]')].map((element) => element.getAttribute('src'))).toEqual([
-      `${address}/far.png`,
-      `${address}/clip.mp4`,
-    ]);
+    expect([...main.querySelectorAll('[src], [poster]')].map((element) => element.getAttribute('src'))).toEqual([`${address}/far.png`, `${address}/clip.mp4`]);
   }, 240000);
 
   it('prints a PDF without loading them, as the default settings keep them hidden: their addresses are printed after links', async () => {
@@ -346,8 +346,12 @@ describe('exporting from the command line where no accessibility bus runs', () =
   it.each([
     ['--export-html', 'quiet.html'],
     ['--print-pdf', 'quiet.pdf'],
-  ])('%s leaves standard error empty: neither GTK nor the web engine speaks there', async (format, output) => {
-    expect(await runWithoutAccessibility([format, output, 'sample.md'])).toBe('');
-    expect(readFileSync(join(folder, output)).length).toBeGreaterThan(0);
-  }, 240000);
+  ])(
+    '%s leaves standard error empty: neither GTK nor the web engine speaks there',
+    async (format, output) => {
+      expect(await runWithoutAccessibility([format, output, 'sample.md'])).toBe('');
+      expect(readFileSync(join(folder, output)).length).toBeGreaterThan(0);
+    },
+    240000,
+  );
 });

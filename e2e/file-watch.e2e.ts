@@ -35,7 +35,13 @@ describe('files changed by another program while they are open', () => {
     'dirty.md': '# Dirty\n\nOriginal text.\n',
     'gone.md': '# Gone\n\nFirst version.\n',
     'edited.md': sections(40),
-    'data.json': JSON.stringify({ items: [{ id: 1, tags: ['a'] }, { id: 2, tags: ['b'] }], meta: { n: 1 } }),
+    'data.json': JSON.stringify({
+      items: [
+        { id: 1, tags: ['a'] },
+        { id: 2, tags: ['b'] },
+      ],
+      meta: { n: 1 },
+    }),
     'notes.md': `# Draft title\n\n${notesBody}`,
   });
   const path = (name: string) => join(folder, name);
@@ -88,9 +94,7 @@ describe('files changed by another program while they are open', () => {
     await app.session.sendKeys('.cm-content', 'My edit');
     await app.session.run(waitFor(`document.title.startsWith('• ')`));
     writeFileSync(path('dirty.md'), '# Dirty\n\nTheir version.\n');
-    const banner = await app.session.run<string>(
-      `return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`,
-    );
+    const banner = await app.session.run<string>(`return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`);
     expect(banner).toBe('“dirty.md” was changed by another program. You have unsaved edits here.');
     const text = await app.session.run<string>(`return document.querySelector('.cm-content').textContent;`);
     expect(text).toContain('My edit');
@@ -103,9 +107,7 @@ describe('files changed by another program while they are open', () => {
       ${waitFor(`document.querySelector('.markdown-body h1')?.textContent === 'Gone'`)};
     `);
     rmSync(path('gone.md'));
-    const banner = await app.session.run<string>(
-      `return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`,
-    );
+    const banner = await app.session.run<string>(`return ${waitFor(`document.querySelector('.banner[role=alert] p')?.textContent`)};`);
     expect(banner).toBe('“gone.md” was moved or deleted. Your text is still here.');
     writeFileSync(path('gone.md'), '# Gone\n\nSecond version.\n');
     const shown = await app.session.run<string>(`
@@ -178,7 +180,15 @@ describe('files changed by another program while they are open', () => {
     `);
     writeFileSync(
       path('data.json'),
-      JSON.stringify({ generated: { at: 2 }, items: [{ id: 1, tags: ['a'] }, { id: 2, tags: ['b', 'c'] }, { id: 3, tags: [] }], meta: { n: 2 } }),
+      JSON.stringify({
+        generated: { at: 2 },
+        items: [
+          { id: 1, tags: ['a'] },
+          { id: 2, tags: ['b', 'c'] },
+          { id: 3, tags: [] },
+        ],
+        meta: { n: 2 },
+      }),
     );
     const seen = await app.session.run<{ expanded: Record<string, string | null>; path: string | null }>(`
       ${waitFor(rowOf('generated'))};

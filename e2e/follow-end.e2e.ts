@@ -44,9 +44,7 @@ describe('following the end of a file that grows', () => {
     await app.session.chord(Keys.control, 'k');
     await app.session.run(`${waitFor(`document.activeElement === document.querySelector('${palette} input[role=combobox]')`)};`);
     await app.session.type('Follow the end');
-    await app.session.run(
-      `${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Follow the end'`)};`,
-    );
+    await app.session.run(`${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Follow the end'`)};`);
     await app.session.chord(Keys.enter);
     const seen = await app.session.run<{ pressed: string; name: string; toasts: string[] }>(`
       const button = document.querySelector('${toggle}');

@@ -14,11 +14,7 @@ function utf16be(text: string): Buffer {
 const files = {
   'windows.md': Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from('# Café\r\n\r\nLine one\r\nLine two\r\n')]),
   'wide.xml': utf16be('<?xml version="1.0"?>\n<note lang="fr">Déjà vu</note>\n'),
-  'latin.xml': Buffer.concat([
-    Buffer.from('<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<p>caf'),
-    Buffer.from([0xe9, 0x80]),
-    Buffer.from('</p>\r\n'),
-  ]),
+  'latin.xml': Buffer.concat([Buffer.from('<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<p>caf'), Buffer.from([0xe9, 0x80]), Buffer.from('</p>\r\n')]),
 };
 
 describe('documents opened at launch', () => {
@@ -80,11 +76,15 @@ describe('a file the user never chose', () => {
   it('is refused with the message that says how to open it', async () => {
     const secret = join(folder, 'secret.md');
     const entry = { id: `path:${secret}`, name: 'secret.md', path: secret, openedAt: Date.now() };
-    await app.session.run(`
+    await app.session
+      .run(
+        `
       localStorage.setItem('nivra.recent.desktop.v1', JSON.stringify([${JSON.stringify(entry)}]));
       window.__stalePage = true;
       location.reload();
-    `).catch(() => undefined);
+    `,
+      )
+      .catch(() => undefined);
     await eventually(() => app.session.run<boolean>(`return !window.__stalePage && !!window.__NIVRA_SHELL__`).catch(() => false));
     const toasts = await app.session.run<string[]>(`
       const row = ${waitFor(`document.querySelector('.recent .row')`)};

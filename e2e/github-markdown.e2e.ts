@@ -27,7 +27,10 @@ function alertsIn(root: Element): AlertSeen[] {
   return [...root.querySelectorAll('.markdown-alert')].map((alert) => ({
     kind: alert.className,
     title: alert.querySelector('.markdown-alert-title')?.textContent ?? '',
-    body: [...alert.children].slice(1).map((child) => child.textContent).join('|'),
+    body: [...alert.children]
+      .slice(1)
+      .map((child) => child.textContent)
+      .join('|'),
   }));
 }
 

@@ -57,11 +57,7 @@ describe('host foundation', () => {
         await failure(shell.invoke('write_file', { path: 'x' })),
       ];
     `);
-    expect(errors).toEqual([
-      'BadRequest|path must be absolute',
-      `NotAllowed|${join(folder, 'never.md')} wasn't opened in Nivra`,
-      'BadRequest|expected file contents',
-    ]);
+    expect(errors).toEqual(['BadRequest|path must be absolute', `NotAllowed|${join(folder, 'never.md')} wasn't opened in Nivra`, 'BadRequest|expected file contents']);
   });
 
   it('saves through write_file and answers the new stat', async () => {
@@ -93,9 +89,7 @@ describe('host foundation', () => {
       return window.__opened;
     `);
     expect(opened).toEqual([[join(folder, 'second.md')]]);
-    const stat = await app.session.run<{ name: string }>(
-      `return window.__NIVRA_SHELL__.invoke('stat_file', { path: ${JSON.stringify(join(folder, 'second.md'))} });`,
-    );
+    const stat = await app.session.run<{ name: string }>(`return window.__NIVRA_SHELL__.invoke('stat_file', { path: ${JSON.stringify(join(folder, 'second.md'))} });`);
     expect(stat.name).toBe('second.md');
   });
 

@@ -64,10 +64,8 @@ describe('hostile requests', () => {
     await app?.close();
   });
 
-  const write = (path: string) =>
-    `return __call('write_file', new TextEncoder().encode('overwritten'), { headers: { 'x-nivra-path': ${JSON.stringify(path)} } });`;
-  const json = (command: string, args: Record<string, unknown>) =>
-    `return __call(${JSON.stringify(command)}, ${JSON.stringify(args)});`;
+  const write = (path: string) => `return __call('write_file', new TextEncoder().encode('overwritten'), { headers: { 'x-nivra-path': ${JSON.stringify(path)} } });`;
+  const json = (command: string, args: Record<string, unknown>) => `return __call(${JSON.stringify(command)}, ${JSON.stringify(args)});`;
   const asset = (relative: string) => json('read_asset', { docPath: notes, relative });
   const link = (relative: string) => json('resolve_linked', { docPath: notes, relative });
   const blocked = (target: string) => `Blocked|${target} is a device, not a file`;
@@ -94,15 +92,35 @@ describe('hostile requests', () => {
     { name: 'NUL in docPath', body: json('read_asset', { docPath: `${notes}${NUL}`, relative: 'logo.png' }), expected: 'BadRequest|invalid path' },
     { name: 'NUL in relative image', body: asset(`logo.png${NUL}`), expected: 'BadRequest|invalid path' },
     { name: 'NUL in relative link', body: link(`../tool.sh${NUL}.md`), expected: 'BadRequest|invalid path' },
-    { name: 'NUL in save folder', body: json('pick_save', { title: 't', suggested: 'a.md', near: `${notes}${NUL}`, filters, purpose: 'save' }), expected: 'BadRequest|invalid path' },
+    {
+      name: 'NUL in save folder',
+      body: json('pick_save', { title: 't', suggested: 'a.md', near: `${notes}${NUL}`, filters, purpose: 'save' }),
+      expected: 'BadRequest|invalid path',
+    },
     { name: 'NUL in reveal_path', body: json('reveal_path', { path: `${notes}${NUL}` }), expected: 'BadRequest|invalid path' },
     { name: 'NUL in open_exported', body: json('open_exported', { path: `${notes}${NUL}.html` }), expected: 'BadRequest|invalid path' },
-    { name: 'opening a known file that is no web page', body: json('open_exported', { path: notes }), expected: `NotAllowed|Nivra only opens the web pages it exported, not ${notes}` },
-    { name: 'opening a web page never exported', body: json('open_exported', { path: join(outside, 'page.html') }), expected: `NotAllowed|${join(outside, 'page.html')} wasn't opened in Nivra` },
+    {
+      name: 'opening a known file that is no web page',
+      body: json('open_exported', { path: notes }),
+      expected: `NotAllowed|Nivra only opens the web pages it exported, not ${notes}`,
+    },
+    {
+      name: 'opening a web page never exported',
+      body: json('open_exported', { path: join(outside, 'page.html') }),
+      expected: `NotAllowed|${join(outside, 'page.html')} wasn't opened in Nivra`,
+    },
     { name: 'relative open_exported path', body: json('open_exported', { path: 'page.html' }), expected: 'BadRequest|path must be absolute' },
-    { name: 'print file name with a folder', body: json('window_print_file', { fileName: '../x.pdf', folder: null }), expected: 'BadRequest|fileName must be a file name without folders' },
+    {
+      name: 'print file name with a folder',
+      body: json('window_print_file', { fileName: '../x.pdf', folder: null }),
+      expected: 'BadRequest|fileName must be a file name without folders',
+    },
     { name: 'relative print folder', body: json('window_print_file', { fileName: 'x.pdf', folder: 'docs' }), expected: 'BadRequest|folder must be absolute' },
-    { name: 'print marks that are no list of marks', body: json('window_print_file', { fileName: 'x.pdf', folder: null, marks: [1] }), expected: 'BadRequest|marks must be a list of marks' },
+    {
+      name: 'print marks that are no list of marks',
+      body: json('window_print_file', { fileName: 'x.pdf', folder: null, marks: [1] }),
+      expected: 'BadRequest|marks must be a list of marks',
+    },
     {
       name: 'invalid UTF-8 in JSON',
       body: `return __status('/__ipc/read_file', { method: 'POST', headers: { 'content-type': 'application/json' }, body: new Uint8Array([0x7b, 0x22, 0x70, 0x61, 0x74, 0x68, 0x22, 0x3a, 0x22, 0x2f, 0xff, 0x22, 0x7d]) });`,
@@ -114,7 +132,11 @@ describe('hostile requests', () => {
       expected: /^500 invalid arguments for command read_file/,
     },
     { name: 'unopened file', body: json('read_file', { path: join(outside, 'secret.md') }), expected: `NotAllowed|${join(outside, 'secret.md')} wasn't opened in Nivra` },
-    { name: '.. out of an opened folder', body: json('read_file', { path: join(folder, 'sub/../../', outside.split('/').pop()!, 'secret.md') }), expected: /^NotAllowed\|/ },
+    {
+      name: '.. out of an opened folder',
+      body: json('read_file', { path: join(folder, 'sub/../../', outside.split('/').pop()!, 'secret.md') }),
+      expected: /^NotAllowed\|/,
+    },
     { name: '/dev/zero by path', body: json('read_file', { path: '/dev/zero' }), expected: "NotAllowed|/dev/zero wasn't opened in Nivra" },
     { name: 'image climbing to /etc', body: asset('../../../../../../etc/passwd'), expected: /^Unsupported\|.* is not an image$/ },
     { name: 'image link escaping the folder', body: asset('escape.png'), expected: `Unsupported|${join(folder, 'escape.png')} is not an image` },
@@ -150,7 +172,10 @@ describe('hostile requests', () => {
   };
   for (const [command, args] of Object.entries(commands)) {
     for (const key of Object.keys(args)) {
-      for (const [kind, value] of [['number', 42], ['missing', undefined]] as const) {
+      for (const [kind, value] of [
+        ['number', 42],
+        ['missing', undefined],
+      ] as const) {
         const wrong = { ...args, [key]: value };
         if (value === undefined) delete wrong[key];
         if ((key === 'near' || key === 'folder') && kind === 'missing') continue; // absent is allowed

@@ -16,9 +16,7 @@ describe.skipIf(!installed)('the program the package installs', () => {
   it('opens a document from its installed path', async () => {
     const folder = fixtureFolder({ 'installed.md': '# Installed\n\nFrom the package.\n' });
     app = await launchApp({ binary: installed, files: [join(folder, 'installed.md')] });
-    const heading = await app.session.run<string>(
-      `return ${waitFor(`document.querySelector('.markdown-body h1')?.textContent`, 30000)};`,
-    );
+    const heading = await app.session.run<string>(`return ${waitFor(`document.querySelector('.markdown-body h1')?.textContent`, 30000)};`);
     expect(heading).toBe('Installed');
     expect(await app.session.run<string>('return document.title;')).toBe('installed.md – Nivra');
   });

@@ -24,9 +24,7 @@ describe('a JSON file with a syntax error', () => {
 
   it('shows the error in the bar, and “Go to error” marks its line and column in the text view', async () => {
     const seen = await app.session.run<ErrorBarSeen>(goToErrorScript('.json-view'));
-    expect(seen.banner).toContain(
-      'Invalid JSON at line 3, column 13: Trailing commas aren’t allowed in JSON: remove the comma before the closing bracket.',
-    );
+    expect(seen.banner).toContain('Invalid JSON at line 3, column 13: Trailing commas aren’t allowed in JSON: remove the comma before the closing bracket.');
     expect(seen.status).toContain('Invalid JSON');
     expect(seen.line).toBe('  "b": [1, 2,]');
     expect(seen.column).toBe(13);
@@ -119,9 +117,7 @@ describe('a valid JSON file in the tree', () => {
 
 describe('a lock file’s packages in the outline', () => {
   // Over 500 nodes, so only the root opens; choosing a package opens the packages and centres it.
-  const packages = Object.fromEntries(
-    Array.from({ length: 200 }, (_, i) => [`node_modules/p${String(i).padStart(3, '0')}`, { version: '1.0.0', license: 'MIT' }]),
-  );
+  const packages = Object.fromEntries(Array.from({ length: 200 }, (_, i) => [`node_modules/p${String(i).padStart(3, '0')}`, { version: '1.0.0', license: 'MIT' }]));
   const folder = mkdtempSync(join(tmpdir(), 'nivra-json-outline-'));
   const file = join(folder, 'package-lock.json');
   let app: RunningApp;
@@ -209,12 +205,15 @@ describe('a JSON array of 1.6 million items, taller in rows than the engine lays
     const text = await app.session.run<string>(`
       const tree = document.querySelector('.json-view [role=tree]');
       const row = () => document.getElementById('jr-${items}');
-      ${waitFor(`(() => {
+      ${waitFor(
+        `(() => {
         const box = tree.getBoundingClientRect();
         const rect = row()?.getBoundingClientRect();
         // The box's height may be a fraction of a pixel short of the scroller's whole one.
         return rect && rect.top >= box.top && rect.bottom <= box.bottom + 1;
-      })()`, 60000)};
+      })()`,
+        60000,
+      )};
       return row().textContent;
     `);
     expect(text).toContain('"last"');

@@ -48,7 +48,14 @@ describe('the whole program works from the keyboard alone', () => {
   const text = [
     '# Travel log',
     '',
-    ...Array.from({ length: 6 }, (_, n) => [`## Day ${n + 1}`, '', ...Array.from({ length: 12 }, (_, p) => `Paragraph ${p + 1} of day ${n + 1}, with enough words to fill a line or two of the reader.`), ''].join('\n\n')),
+    ...Array.from({ length: 6 }, (_, n) =>
+      [
+        `## Day ${n + 1}`,
+        '',
+        ...Array.from({ length: 12 }, (_, p) => `Paragraph ${p + 1} of day ${n + 1}, with enough words to fill a line or two of the reader.`),
+        '',
+      ].join('\n\n'),
+    ),
     '',
   ].join('\n');
   const folder = fixtureFolder({ 'log.md': text });

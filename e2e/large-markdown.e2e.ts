@@ -12,7 +12,9 @@ import { Keys } from './webdriver';
  */
 function section(n: number): string {
   const paragraph = `Chapter ${n} goes on with **bold words**, \`inline code\` and [a link](other-${n}.md). `.repeat(20).trim();
-  return [`## Section ${n}`, '', `- first point of ${n}`, `- second point of ${n}`, '', paragraph, '', paragraph, '', paragraph, '', `Last line of ${n}.`, '', ''].join('\n');
+  return [`## Section ${n}`, '', `- first point of ${n}`, `- second point of ${n}`, '', paragraph, '', paragraph, '', paragraph, '', `Last line of ${n}.`, '', ''].join(
+    '\n',
+  );
 }
 
 /** Writes sections until the file would pass `bytes`; answers the number of the last one. */
@@ -124,11 +126,14 @@ describe('a 20 MB Markdown file', () => {
     await app.session.chord(Keys.end);
     const shown = await app.session.run<boolean>(`
       const scroller = document.querySelector('.reader-scroll');
-      return ${waitFor(`(() => {
+      return ${waitFor(
+        `(() => {
         const box = scroller.getBoundingClientRect();
         const rect = ${lastParagraph}?.textContent === 'Last line of ${last}.' && ${lastParagraph}.getBoundingClientRect();
         return rect && rect.bottom > box.top && rect.top < box.bottom;
-      })()`, 60000)};
+      })()`,
+        60000,
+      )};
     `);
     expect(shown).toBe(true);
   });

@@ -57,9 +57,7 @@ describe('editing and saving', () => {
     await app.session.run(waitFor(`document.title.startsWith('• ')`));
     await app.session.sendKeys('.cm-content', `${Keys.control}s`);
     await app.session.run(waitFor(`!document.title.startsWith('• ')`));
-    expect(readFileSync(path('windows.md'))).toEqual(
-      Buffer.concat([bom, Buffer.from('# Windows\r\n\r\nBody\r\nAdded line')]),
-    );
+    expect(readFileSync(path('windows.md'))).toEqual(Buffer.concat([bom, Buffer.from('# Windows\r\n\r\nBody\r\nAdded line')]));
   });
 
   it('reloads a clean document another program changed when the window gets focus', async () => {

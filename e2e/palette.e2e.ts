@@ -47,9 +47,7 @@ describe('the command palette and the shortcuts dialog', () => {
   it('runs Save as from "> save as"', async () => {
     await openPalette();
     await app.session.type('> save as');
-    await app.session.run(
-      `${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Save as…'`)};`,
-    );
+    await app.session.run(`${waitFor(`document.querySelector('${palette} [role=option][aria-selected=true] .label')?.textContent === 'Save as…'`)};`);
     await app.session.chord(Keys.enter);
     const title = await app.session.run<string>(`return ${waitFor(`document.title === 'copy.md – Nivra' && document.title`)};`);
     expect(title).toBe('copy.md – Nivra');

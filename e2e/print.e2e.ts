@@ -39,9 +39,7 @@ describe('printing', () => {
     ];
     const withControl = (value: string) => [{ type: 'keyDown', value: Keys.control }, ...tap(value), { type: 'keyUp', value: Keys.control }];
     // One sequence of keys, so Ctrl+P follows the typing as closely as a person's would.
-    await app.session.actions([
-      { type: 'key', id: 'keyboard', actions: [...withControl(Keys.end), ...[...'Last words.'].flatMap(tap), ...withControl('p')] },
-    ]);
+    await app.session.actions([{ type: 'key', id: 'keyboard', actions: [...withControl(Keys.end), ...[...'Last words.'].flatMap(tap), ...withControl('p')] }]);
     const printed = await app.session.run<string>(`return ${waitFor('window.__printed')};`);
     expect(printed).toContain('Last words.');
   });
@@ -148,10 +146,7 @@ describe('printing from the window to a PDF', () => {
 });
 
 // A 40 × 20 red picture and a 60 × 40 blue drawing, so a shown one can be told from a blank box.
-const redPicture = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
-  'base64',
-);
+const redPicture = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC', 'base64');
 const blueDrawing = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><rect width="60" height="40" fill="#0000ff"/></svg>';
 
 interface Word {
@@ -163,9 +158,11 @@ interface Word {
 
 function wordsOf(pdf: string, cwd: string): Word[] {
   const boxes = execFileSync('pdftotext', ['-bbox', pdf, '-'], { cwd, encoding: 'utf8' });
-  return [...boxes.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
-    ([, top, bottom, text]) => ({ text, height: Number(bottom) - Number(top), bottom: Number(bottom) }),
-  );
+  return [...boxes.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(([, top, bottom, text]) => ({
+    text,
+    height: Number(bottom) - Number(top),
+    bottom: Number(bottom),
+  }));
 }
 
 /** The pixels of every page, as [red, green, blue] triples. */

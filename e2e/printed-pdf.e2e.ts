@@ -5,10 +5,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { fixtureFolder, runProgram } from './app';
 
 // A 40 × 20 red picture.
-const redPicture = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC',
-  'base64',
-);
+const redPicture = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGM4ISc3IIhh1OJRi0ctHrV41OJRi0ctHrV45FgMAFLhLK5mrmiuAAAAAElFTkSuQmCC', 'base64');
 
 const longParagraph = Array.from({ length: 14 }, () => 'This long paragraph goes on so that it runs over many lines of the page.').join(' ');
 // Short paragraphs of two to four lines, each with its first and last words its own, so a
@@ -19,12 +16,7 @@ const shortParagraphs = Array.from({ length: 40 }, (_, index) => {
 });
 
 // Tables of six rows between the short paragraphs, so some come near a page's foot.
-const table = (index: number) => [
-  '| Row | Value |',
-  '|---|---|',
-  ...Array.from({ length: 6 }, (_, row) => `| Table${index} row${row} | ${row} |`),
-  '',
-];
+const table = (index: number) => ['| Row | Value |', '|---|---|', ...Array.from({ length: 6 }, (_, row) => `| Table${index} row${row} | ${row} |`), ''];
 const withTables = (paragraphs: string[], from: number) =>
   paragraphs.flatMap((paragraph, index) => [paragraph, '', ...((from + index) % 5 === 4 ? table(from + index) : [])]);
 const tableCount = shortParagraphs.filter((_, index) => index % 5 === 4).length;
@@ -102,9 +94,7 @@ function objectsOf(pdf: string, cwd: string): Map<string, unknown> {
 }
 
 function pageTexts(pdf: string, cwd: string, pages: number): string[] {
-  return Array.from({ length: pages }, (_, index) =>
-    execFileSync('pdftotext', ['-f', String(index + 1), '-l', String(index + 1), pdf, '-'], { cwd, encoding: 'utf8' }),
-  );
+  return Array.from({ length: pages }, (_, index) => execFileSync('pdftotext', ['-f', String(index + 1), '-l', String(index + 1), pdf, '-'], { cwd, encoding: 'utf8' }));
 }
 
 describe('a PDF printed from the command line', () => {

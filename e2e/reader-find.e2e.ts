@@ -12,7 +12,8 @@ const SECTIONS = 400;
  * label once the line is placed.
  */
 function section(n: number): string {
-  const closing = n === SECTIONS ? '![a picture](https://example.com/p.png) Closing line with the **last**-section holds a rare *quetz*al here.' : 'Closing line with ordinary words.';
+  const closing =
+    n === SECTIONS ? '![a picture](https://example.com/p.png) Closing line with the **last**-section holds a rare *quetz*al here.' : 'Closing line with ordinary words.';
   const paragraph = `Section ${n} reads on with **bold words**, \`inline code\` and [a link](other.md). `.repeat(12);
   return [`## Section ${n}`, '', paragraph, '', `- a point of ${n}`, '- another point', '', closing, '', ''].join('\n');
 }
@@ -103,7 +104,12 @@ describe('find in a reader showing diagrams and code', () => {
     const folder = fixtureFolder({ 'notes.md': notes });
     app = await launchApp({ files: [join(folder, 'notes.md')] });
     // The blocks on screen are finished: their diagrams drawn and their code coloured.
-    await app.session.run(waitFor(`document.querySelector('.reader-scroll[aria-busy="false"] .markdown-body .mermaid-block[data-rendered="1"]') && document.querySelector('.markdown-body code[data-hl]')`, 120000));
+    await app.session.run(
+      waitFor(
+        `document.querySelector('.reader-scroll[aria-busy="false"] .markdown-body .mermaid-block[data-rendered="1"]') && document.querySelector('.markdown-body code[data-hl]')`,
+        120000,
+      ),
+    );
     // The notes far down are not in the page: find reads them from their HTML.
     expect(await app.session.run<boolean>(`return !!document.getElementById('h-note-${NOTES}');`)).toBe(false);
     await app.session.focusWindow();

@@ -62,10 +62,7 @@ describe('typing in split view in a 1 MB document', () => {
     writeFileSync(join(folder, 'fresh.md'), saved);
     expect(await secondLaunch([join(folder, 'fresh.md')], folder)).toBe(0);
     const fresh = await app.session.run<string>(`
-      ${waitFor(
-        `document.title.startsWith('fresh.md') && document.querySelector('.reader-scroll[aria-busy="false"]') && ${plainArticle}.includes('Zq')`,
-        120000,
-      )};
+      ${waitFor(`document.title.startsWith('fresh.md') && document.querySelector('.reader-scroll[aria-busy="false"]') && ${plainArticle}.includes('Zq')`, 120000)};
       return ${plainArticle};
     `);
     let first = 0;

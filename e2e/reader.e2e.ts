@@ -164,11 +164,13 @@ describe('the stored theme', () => {
     // The page reloads under the script, which may then fail; later attempts run on the new page.
     await eventually(async () => {
       attribute = await app.session
-        .run<string | null>(`
+        .run<string | null>(
+          `
           if (window.__stalePage || !window.__NIVRA_SHELL__ || document.readyState !== 'complete') return null;
           await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 100)));
           return document.documentElement.dataset.theme ?? null;
-        `)
+        `,
+        )
         .catch(() => null);
       return attribute !== null;
     });

@@ -37,9 +37,7 @@ describe('reading from the keyboard', () => {
     const top = await app.session.run<number>(`return ${waitFor(`document.querySelector('.reader-scroll').scrollTop`)};`);
     expect(top).toBeGreaterThan(100);
     await app.session.chord(Keys.home);
-    const back = await app.session.run<number>(
-      `return ${waitFor(`document.querySelector('.reader-scroll').scrollTop === 0 && 'top'`)};`,
-    );
+    const back = await app.session.run<number>(`return ${waitFor(`document.querySelector('.reader-scroll').scrollTop === 0 && 'top'`)};`);
     expect(back).toBe('top');
   });
 

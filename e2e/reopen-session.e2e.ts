@@ -30,8 +30,7 @@ async function closeNormally(app: RunningApp): Promise<void> {
   await app.close().catch(() => undefined);
 }
 
-const parts = (title: string) =>
-  Array.from({ length: 40 }, (_, n) => `# ${title} ${n + 1}\n\n${'A line of reading text. '.repeat(30)}\n`).join('\n');
+const parts = (title: string) => Array.from({ length: 40 }, (_, n) => `# ${title} ${n + 1}\n\n${'A line of reading text. '.repeat(30)}\n`).join('\n');
 
 const tabNames = `[...document.querySelectorAll('[role=tab]')].map((tab) => tab.getAttribute('aria-label'))`;
 const section = `document.querySelector('.status .section')?.textContent`;

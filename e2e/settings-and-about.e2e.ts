@@ -26,9 +26,7 @@ describe('the settings panel', () => {
         [...document.querySelectorAll('#settings-panel [role=radio]')].find((b) => b.textContent.trim() === 'Dark').click();
       `);
       await first.session.sendKeys('#line-width', Keys.arrowRight.repeat(3));
-      const live = await first.session.run<{ theme: string; measure: string }>(
-        `return ${waitFor(`(${readerState}).measure === '78ch' && ${readerState}`)};`,
-      );
+      const live = await first.session.run<{ theme: string; measure: string }>(`return ${waitFor(`(${readerState}).measure === '78ch' && ${readerState}`)};`);
       expect(live).toEqual({ theme: 'dark', measure: '78ch' });
 
       await first.session.sendKeys('#line-width', Keys.escape);
@@ -92,7 +90,7 @@ describe('the third-party licences', () => {
 });
 
 describe('the version', () => {
-  it('is package.json\'s on the command line, in the About dialog and for the automation session', async () => {
+  it("is package.json's on the command line, in the About dialog and for the automation session", async () => {
     const { version } = JSON.parse(readFileSync(resolve(__dirname, '../package.json'), 'utf8')) as { version: string };
     expect(execFileSync(binary, ['--version'], { encoding: 'utf8' })).toBe(`nivra ${version}\n`);
     const app = await launchApp({ folders: freshFolders() });

@@ -21,7 +21,7 @@ function memoryMb(root: number): number {
     .split('\n')
     .map((row) => row.trim().split(/\s+/).map(Number));
   const tree = new Set([root]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [pid, parent] of rows) {
       if (tree.has(parent) && !tree.has(pid)) {
@@ -69,9 +69,7 @@ describe('storms of files', () => {
     const started = performance.now();
     const app = await launchApp({ files: names.map((name) => join(folder, name)) });
     try {
-      const opened = await app.session.run<string[]>(
-        `return ${waitFor(`document.querySelectorAll('[role=tab]').length >= ${names.length} && ${tabNames}`, 240000)}`,
-      );
+      const opened = await app.session.run<string[]>(`return ${waitFor(`document.querySelectorAll('[role=tab]').length >= ${names.length} && ${tabNames}`, 240000)}`);
       const openSeconds = (performance.now() - started) / 1000;
       expect(opened).toEqual(names);
       expect(await app.session.run<number>(roundTrip)).toBeGreaterThan(0);
@@ -111,9 +109,7 @@ describe('storms of files', () => {
       })();
       // Every launch names its own file and one they all share.
       const codes = await Promise.all(names.slice(0, 50).map((name) => secondLaunch([name, 'common.md'], folder, 180000)));
-      const opened = await app.session.run<string[]>(
-        `return ${waitFor(`document.querySelectorAll('[role=tab]').length >= ${names.length} && ${tabNames}`, 120000)}`,
-      );
+      const opened = await app.session.run<string[]>(`return ${waitFor(`document.querySelectorAll('[role=tab]').length >= ${names.length} && ${tabNames}`, 120000)}`);
       storming = false;
       await pinging;
       expect(codes.every((code) => code === 0)).toBe(true);
@@ -343,9 +339,7 @@ describe.skipIf(!mountable)('a drafts folder that is full or read-only', () => {
       else remount(recovery, 'ro');
       app = await launchApp({ files: [join(folder, 'notes.md')], folders });
       await typeAtEnd(app, 'First');
-      const warning = await app.session.run<string>(
-        `return ${waitFor(`${toastTexts}.find((text) => text.includes('can’t be kept for recovery'))`)}`,
-      );
+      const warning = await app.session.run<string>(`return ${waitFor(`${toastTexts}.find((text) => text.includes('can’t be kept for recovery'))`)}`);
       expect(warning).toContain(state === 'full' ? 'No space left on device' : 'Read-only file system');
       await app.session.sendKeys('.cm-content', ' second');
       const text = await app.session.run<string>(`return ${waitFor(`${editorText} === '# Notes\\nFirst second' && ${editorText}`)}`);

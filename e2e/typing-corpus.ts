@@ -29,11 +29,14 @@ export function typingCorpus(megabytes = 1): string {
 const middleParagraphPoint = `
   const scroller = document.querySelector('.editor-pane .cm-scroller');
   scroller.scrollTop = scroller.scrollHeight / 2;
-  const line = ${waitFor(`[...scroller.querySelectorAll('.cm-line')].find((element) => {
+  const line = ${waitFor(
+    `[...scroller.querySelectorAll('.cm-line')].find((element) => {
     const box = scroller.getBoundingClientRect();
     const rect = element.getBoundingClientRect();
     return rect.top > box.top + box.height / 3 && rect.bottom < box.bottom && /^[a-z]/.test(element.textContent) && element.textContent.length > 40;
-  })`, 60000)};
+  })`,
+    60000,
+  )};
   const rect = line.getBoundingClientRect();
   return { x: Math.round(rect.left + 10), y: Math.round(rect.top + Math.min(rect.height, 20) / 2) };
 `;

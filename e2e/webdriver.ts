@@ -66,11 +66,7 @@ export class WebDriverSession {
 
   /** Types the text one key at a time, `gapMs` apart. */
   type(text: string, gapMs = 0): Promise<void> {
-    const actions = [...text].flatMap((value) => [
-      { type: 'keyDown', value },
-      { type: 'keyUp', value },
-      ...(gapMs > 0 ? [{ type: 'pause', duration: gapMs }] : []),
-    ]);
+    const actions = [...text].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }, ...(gapMs > 0 ? [{ type: 'pause', duration: gapMs }] : [])]);
     return this.actions([{ type: 'key', id: 'keyboard', actions }]);
   }
 

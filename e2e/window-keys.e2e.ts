@@ -83,9 +83,7 @@ describe('keys from the keyboard', () => {
       return scroller.scrollTop;
     `);
     xdotool('key', 'Next');
-    const moved = await app.session.run<boolean>(
-      `return !!${waitFor(`document.querySelector('.reader-scroll').scrollTop > ${jumped} + 200`, PATIENCE_MS)};`,
-    );
+    const moved = await app.session.run<boolean>(`return !!${waitFor(`document.querySelector('.reader-scroll').scrollTop > ${jumped} + 200`, PATIENCE_MS)};`);
     expect(moved).toBe(true);
   }, 240000);
 
@@ -94,17 +92,21 @@ describe('keys from the keyboard', () => {
     ['Ctrl+E switches to Edit', 'ctrl+e'],
     ['Ctrl+Shift+E switches to Split', 'ctrl+shift+e'],
     ['Ctrl+N opens a new document', 'ctrl+n'],
-  ])('reach the editor as soon as %s, without a click', async (_name, keys) => {
-    app = await launchReady(folder);
-    const window = windowOf(app);
-    xdotool('windowfocus', '--sync', window);
-    await keyboardReaches(window);
-    xdotool('key', keys);
-    await app.session.run(`${waitFor(`document.querySelector('.editor-pane .cm-content')`, PATIENCE_MS)};`);
-    xdotool('type', 'ZZZ');
-    const line = await app.session.run<string>(
-      `return ${waitFor(`document.querySelector('.editor-pane .cm-line')?.textContent.startsWith('ZZZ') && document.querySelector('.editor-pane .cm-line').textContent`, PATIENCE_MS)};`,
-    );
-    expect(line).toBe(keys === 'ctrl+n' ? 'ZZZ' : 'ZZZ# Notes');
-  }, 240000);
+  ])(
+    'reach the editor as soon as %s, without a click',
+    async (_name, keys) => {
+      app = await launchReady(folder);
+      const window = windowOf(app);
+      xdotool('windowfocus', '--sync', window);
+      await keyboardReaches(window);
+      xdotool('key', keys);
+      await app.session.run(`${waitFor(`document.querySelector('.editor-pane .cm-content')`, PATIENCE_MS)};`);
+      xdotool('type', 'ZZZ');
+      const line = await app.session.run<string>(
+        `return ${waitFor(`document.querySelector('.editor-pane .cm-line')?.textContent.startsWith('ZZZ') && document.querySelector('.editor-pane .cm-line').textContent`, PATIENCE_MS)};`,
+      );
+      expect(line).toBe(keys === 'ctrl+n' ? 'ZZZ' : 'ZZZ# Notes');
+    },
+    240000,
+  );
 });

@@ -94,7 +94,9 @@ describe('thirteen tabs', () => {
     `);
     expect(strip.end).toBeGreaterThan(0);
     wheelAt(app, strip, '5');
-    const down = await app.session.run<number>(`return ${waitFor(`document.querySelector('[role=tablist]').scrollLeft > 0 && document.querySelector('[role=tablist]').scrollLeft`, PATIENCE_MS)};`);
+    const down = await app.session.run<number>(
+      `return ${waitFor(`document.querySelector('[role=tablist]').scrollLeft > 0 && document.querySelector('[role=tablist]').scrollLeft`, PATIENCE_MS)};`,
+    );
     wheelAt(app, strip, '4');
     await app.session.run(`${waitFor(`document.querySelector('[role=tablist]').scrollLeft < ${down}`, PATIENCE_MS)};`);
 

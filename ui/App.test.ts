@@ -40,11 +40,13 @@ test('launch files open into tabs, render in the reader and save back in their o
     '/docs/notes.md': new TextEncoder().encode('\ufeff# Notes\r\n\r\nSome words here\r\n'),
     '/docs/feed.xml': new Uint8Array([0xfe, 0xff, 0x00, 0x3c, 0x00, 0x61, 0x00, 0x2f, 0x00, 0x3e]),
   };
-  const bridge = new FakeBridge().on('window_close_guard', () => null).on('read_launch_file', (args) => {
-    const path = (args as { path: string }).path;
-    if (!files[path]) throw `NotAllowed|${path} wasn't opened in Nivra`;
-    return launchAnswer(path, files[path]);
-  });
+  const bridge = new FakeBridge()
+    .on('window_close_guard', () => null)
+    .on('read_launch_file', (args) => {
+      const path = (args as { path: string }).path;
+      if (!files[path]) throw `NotAllowed|${path} wasn't opened in Nivra`;
+      return launchAnswer(path, files[path]);
+    });
   let paint: () => void = () => {};
   const titles: string[] = [];
   const platform = createDesktopAdapter({

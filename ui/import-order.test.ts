@@ -110,11 +110,13 @@ function importCircles(files: readonly SourceFile[]): string[][] {
 function uiSources(): SourceFile[] {
   const root = dirname(new URL(import.meta.url).pathname);
   const base = dirname(root);
-  return (readdirSync(root, { recursive: true }) as string[])
-    // This file's example imports are data, not imports.
-    .filter((name) => /\.(ts|svelte)$/.test(name) && name !== 'import-order.test.ts')
-    .map((name) => join(root, name))
-    .map((path) => ({ path: relative(base, path).split('\\').join('/'), text: readFileSync(path, 'utf8') }));
+  return (
+    (readdirSync(root, { recursive: true }) as string[])
+      // This file's example imports are data, not imports.
+      .filter((name) => /\.(ts|svelte)$/.test(name) && name !== 'import-order.test.ts')
+      .map((name) => join(root, name))
+      .map((path) => ({ path: relative(base, path).split('\\').join('/'), text: readFileSync(path, 'utf8') }))
+  );
 }
 
 describe('the import rule', () => {
@@ -151,11 +153,29 @@ describe('the import rule', () => {
 
 describe('import circles', () => {
   test.each([
-    ['a chain', [['ui/a.ts', "import { b } from './b';"], ['ui/b.ts', '']], []],
-    ['two modules', [['ui/a.ts', "import { b } from './b';"], ['ui/b.ts', "import type { a } from './a';"]], [['ui/a', 'ui/b']]],
+    [
+      'a chain',
+      [
+        ['ui/a.ts', "import { b } from './b';"],
+        ['ui/b.ts', ''],
+      ],
+      [],
+    ],
+    [
+      'two modules',
+      [
+        ['ui/a.ts', "import { b } from './b';"],
+        ['ui/b.ts', "import type { a } from './a';"],
+      ],
+      [['ui/a', 'ui/b']],
+    ],
     [
       'through a component and a dynamic import',
-      [['ui/a.svelte', "import { b } from './b.svelte';"], ['ui/b.svelte.ts', "const c = await import('./c');"], ['ui/c.ts', "import A from './a.svelte';"]],
+      [
+        ['ui/a.svelte', "import { b } from './b.svelte';"],
+        ['ui/b.svelte.ts', "const c = await import('./c');"],
+        ['ui/c.ts', "import A from './a.svelte';"],
+      ],
       [['ui/a.svelte', 'ui/b.svelte', 'ui/c']],
     ],
   ])('%s', (_name, sources, expected) => {

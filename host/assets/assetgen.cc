@@ -124,8 +124,10 @@ int main(int argc, char** argv) {
   write_if_changed(out_dir / "ui_assets_table.cc", table.str());
   write_if_changed(out_dir / "ui_assets_blob.S",
                    "    .section .rodata\n    .global nivra_ui_assets_blob\n    .balign 16\nnivra_ui_assets_blob:\n"
-                   "    .incbin " + c_string(blob_path.string()) + "\n    .byte 0\n"
-                   "    .section .note.GNU-stack,\"\",@progbits\n");
+                   "    .incbin " +
+                       c_string(blob_path.string()) +
+                       "\n    .byte 0\n"
+                       "    .section .note.GNU-stack,\"\",@progbits\n");
   std::cout << "nivra_assetgen: " << files.size() << " files, " << offset << " bytes compressed\n";
   return 0;
 }

@@ -15,8 +15,8 @@ extern "C" const unsigned char nivra_ui_assets_blob[];
 const UiAsset* find_ui_asset(std::string_view path) {
   const UiAsset* begin = kUiAssets;
   const UiAsset* end = kUiAssets + kUiAssetCount;
-  const UiAsset* found = std::lower_bound(
-      begin, end, path, [](const UiAsset& asset, std::string_view wanted) { return asset.path < wanted; });
+  const UiAsset* found =
+      std::lower_bound(begin, end, path, [](const UiAsset& asset, std::string_view wanted) { return asset.path < wanted; });
   if (found == end || found->path != path) return nullptr;
   return found;
 }

@@ -164,7 +164,8 @@ CommandError with_failed_restore(CommandError error, int restore_error) {
 }  // namespace
 
 std::string temporary_path_for(const std::string& target) {
-  return join_path(parent_of(target), "." + file_name_of(target) + ".nivra-" + std::to_string(platform::process_id()) + ".tmp");
+  return join_path(parent_of(target),
+                   "." + file_name_of(target) + ".nivra-" + std::to_string(platform::process_id()) + ".tmp");
 }
 
 std::string_view save_stage_name(SaveStage stage) {

@@ -55,8 +55,7 @@ struct [[nodiscard]] SaveReport {
 
 // atomic_save, telling which stage failed. A failure of the fallback is reported with
 // the fallback's stage, or with the first stage's when that error is the one answered.
-SaveReport atomic_save_staged(const std::string& path, std::string_view bytes,
-                              FileAccess access = FileAccess::kShared);
+SaveReport atomic_save_staged(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::kShared);
 
 // ".{name}.nivra-{pid}.tmp" in the folder of `target`. Temporaries of the same target
 // left by processes that no longer run are removed by the next save.

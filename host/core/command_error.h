@@ -66,8 +66,6 @@ struct Done {};
 using Status = Result<Done>;
 inline Status ok_status() { return Done{}; }
 
-inline CommandError make_error(ErrorKind kind, std::string message) {
-  return CommandError{kind, std::move(message)};
-}
+inline CommandError make_error(ErrorKind kind, std::string message) { return CommandError{kind, std::move(message)}; }
 
 }  // namespace nivra

@@ -29,8 +29,7 @@ std::optional<std::vector<FileFilter>> read_filters(Arguments& args) {
 }
 
 ShellError bad_filters(const std::string& command) {
-  return ShellError{"invalid args `filters` for command `" + command +
-                    "`: expected an array of {name, extensions} objects"};
+  return ShellError{"invalid args `filters` for command `" + command + "`: expected an array of {name, extensions} objects"};
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ std::optional<std::string> Arguments::refuse_nul(std::optional<std::string> path
 
 std::optional<std::string> Arguments::path(std::string_view key) { return refuse_nul(string(key)); }
 
-std::optional<std::string> Arguments::optional_path(std::string_view key) {
-  return refuse_nul(optional_string(key));
-}
+std::optional<std::string> Arguments::optional_path(std::string_view key) { return refuse_nul(optional_string(key)); }
 
 std::optional<bool> Arguments::boolean(std::string_view key) {
   const auto* value = find(key);
@@ -72,7 +70,8 @@ std::optional<uint64_t> Arguments::count(std::string_view key) {
   }
   if (value != nullptr && value->is_number_float()) {
     const double number = value->get<double>();
-    if (number >= 0 && number <= static_cast<double>(kLargestExact) && number == static_cast<double>(static_cast<uint64_t>(number))) {
+    if (number >= 0 && number <= static_cast<double>(kLargestExact) &&
+        number == static_cast<double>(static_cast<uint64_t>(number))) {
       return static_cast<uint64_t>(number);
     }
   }

@@ -18,8 +18,7 @@ CommandError not_a_file(const std::string& path) {
 
 CommandError too_large(const std::string& path, uint64_t size, uint64_t limit) {
   return make_error(ErrorKind::kTooLarge, path_text(path) + " is " + std::to_string(size / kMegabyte) +
-                                              " MB, larger than the " + std::to_string(limit / kMegabyte) +
-                                              " MB limit");
+                                              " MB, larger than the " + std::to_string(limit / kMegabyte) + " MB limit");
 }
 
 FileStat make_stat(const std::string& path, const platform::FileFacts& facts) {
@@ -62,8 +61,8 @@ Result<uint64_t> open_for_reading(const std::string& path, uint64_t limit, platf
 
 // Reads at most `length` bytes from where `file` stands, `offset`, expecting about `size`
 // bytes in the file; one that grew since is read to its real end.
-Result<std::string> read_on(platform::File& file, const std::string& path, uint64_t limit, uint64_t size,
-                            uint64_t offset, uint64_t length) {
+Result<std::string> read_on(platform::File& file, const std::string& path, uint64_t limit, uint64_t size, uint64_t offset,
+                            uint64_t length) {
   std::string bytes;
   bytes.resize(static_cast<size_t>(std::min(size > offset ? size - offset : 0, length)));
   size_t filled = 0;

@@ -17,8 +17,8 @@ constexpr uint64_t kImageReadLimit = 52428800;      // 50 MB
 constexpr uint64_t kMegabyte = 1048576;
 
 struct FileStat {
-  std::string path;   // as the command received it
-  std::string name;   // last component, or ""
+  std::string path;                 // as the command received it
+  std::string name;                 // last component, or ""
   std::optional<int64_t> modified;  // ms since the epoch; absent before 1970
   uint64_t size = 0;
   // Which file stands at the path: device and inode, or volume serial and file index. A
@@ -42,8 +42,7 @@ bool same_file(const std::string& a, const std::string& b);
 
 // The file's bytes from `offset`, at most `length` of them (to the end by default),
 // refused as TooLarge when the whole file is larger than `limit` bytes.
-Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64_t offset = 0,
-                                 uint64_t length = UINT64_MAX);
+Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64_t offset = 0, uint64_t length = UINT64_MAX);
 
 // The bytes of a file that has grown from the content the caller holds: those after the
 // first `offset` bytes, when the CRC-32 (ISO-HDLC, as zlib computes it) of those first bytes
@@ -51,8 +50,7 @@ Result<std::string> bounded_read(const std::string& path, uint64_t limit, uint64
 // content plus more and must be read whole. Every byte before `offset` is compared, not a
 // window of them, and one open file answers both parts, so a file replaced in between
 // cannot pair its bytes with the old ones. Refused as TooLarge like `bounded_read`.
-Result<std::optional<std::string>> read_grown(const std::string& path, uint64_t limit, uint64_t offset,
-                                              uint32_t prefix_crc);
+Result<std::optional<std::string>> read_grown(const std::string& path, uint64_t limit, uint64_t offset, uint32_t prefix_crc);
 
 // Creates `folder` and its missing parents, and makes `folder` itself (which the host
 // owns) reachable by its owner only, repairing one created before with a wider mode.

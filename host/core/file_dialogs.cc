@@ -70,8 +70,7 @@ std::vector<std::string> ScriptedDialogs::pick_files(const std::string&, const s
 }
 
 std::optional<std::string> ScriptedDialogs::pick_save(const std::string&, const std::string&,
-                                                      const std::optional<std::string>&,
-                                                      const std::vector<FileFilter>&) {
+                                                      const std::optional<std::string>&, const std::vector<FileFilter>&) {
   const auto answer = next();
   if (!answer || !answer->is_string()) return std::nullopt;
   return answer->get<std::string>();

@@ -66,7 +66,7 @@ class ScriptedDialogs : public FileDialogs {
  private:
   std::optional<nlohmann::json> next();
 
-  std::mutex mutex_;  // guards answers_
+  std::mutex mutex_;                 // guards answers_
   std::deque<std::string> answers_;  // each answer as JSON text
 };
 

@@ -8,12 +8,9 @@ namespace nivra {
 
 std::string_view change_name(FileChange change) {
   switch (change) {
-    case FileChange::kChanged:
-      return "changed";
-    case FileChange::kDeleted:
-      return "deleted";
-    case FileChange::kAppeared:
-      return "appeared";
+    case FileChange::kChanged: return "changed";
+    case FileChange::kDeleted: return "deleted";
+    case FileChange::kAppeared: return "appeared";
   }
   return "changed";
 }

@@ -34,7 +34,6 @@ Result<std::string> read_linked_image(const KnownFiles& known_files, const std::
 
 // The linked document's canonical path, now remembered (resolve_linked).
 Result<std::string> resolve_linked_document(KnownFiles& known_files, const std::string& doc_path,
-                                            const std::string& relative,
-                                            const MountTable& mounts = MountTable::current());
+                                            const std::string& relative, const MountTable& mounts = MountTable::current());
 
 }  // namespace nivra

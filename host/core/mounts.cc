@@ -35,11 +35,11 @@ bool contains_path(std::string_view mount_point, std::string_view path) {
 
 bool MountInfo::is_network() const {
   constexpr std::array<std::string_view, 30> kNetwork = {
-      "nfs",         "nfs4",           "cifs",           "smb3",         "smbfs",       "ncpfs",
-      "afs",         "9p",             "ceph",           "coda",         "glusterfs",   "lustre",
-      "autofs",      "davfs",          "sshfs",          "afpfs",        "fuse.sshfs",  "fuse.glusterfs",
-      "fuse.davfs",  "fuse.rclone",    "fuse.gvfsd-fuse", "fuse.afpfs",  "fuse.afpfs-ng", "fuse.smbnetfs",
-      "fuse.s3fs",   "fuse.curlftpfs", "fuse.ceph",      "fuse.cephfs",  "fuse.gcsfuse", "fuse.goofys"};
+      "nfs",          "nfs4",          "cifs",          "smb3",           "smbfs",          "ncpfs",       "afs",
+      "9p",           "ceph",          "coda",          "glusterfs",      "lustre",         "autofs",      "davfs",
+      "sshfs",        "afpfs",         "fuse.sshfs",    "fuse.glusterfs", "fuse.davfs",     "fuse.rclone", "fuse.gvfsd-fuse",
+      "fuse.afpfs",   "fuse.afpfs-ng", "fuse.smbnetfs", "fuse.s3fs",      "fuse.curlftpfs", "fuse.ceph",   "fuse.cephfs",
+      "fuse.gcsfuse", "fuse.goofys"};
   for (std::string_view network : kNetwork) {
     if (type == network) return true;
   }

@@ -9,14 +9,14 @@ namespace nivra {
 
 namespace {
 
-constexpr std::array<std::string_view, 19> kDocuments = {
-    "md",  "markdown", "mdown", "mkd",  "mkdn",   "mdx", "txt", "json", "xml", "xsd",
-    "xsl", "xslt",     "config", "csproj", "plist", "gpx", "kml", "rss",  "atom"};
+constexpr std::array<std::string_view, 19> kDocuments = {"md",    "markdown", "mdown", "mkd", "mkdn", "mdx",    "txt",
+                                                         "json",  "xml",      "xsd",   "xsl", "xslt", "config", "csproj",
+                                                         "plist", "gpx",      "kml",   "rss", "atom"};
 constexpr std::array<std::string_view, 1> kReadOnly = {"log"};
 
 template <size_t A, size_t B>
 constexpr std::array<std::string_view, A + B> joined(const std::array<std::string_view, A>& first,
-                                                    const std::array<std::string_view, B>& second) {
+                                                     const std::array<std::string_view, B>& second) {
   std::array<std::string_view, A + B> both{};
   std::copy(first.begin(), first.end(), both.begin());
   std::copy(second.begin(), second.end(), both.begin() + A);
@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, A + B> joined(const std::array<std::strin
 constexpr auto kOpened = joined(kDocuments, kReadOnly);
 constexpr std::array<std::string_view, 7> kMarkdown = {"md", "markdown", "mdown", "mkd", "mkdn", "mdx", "txt"};
 constexpr std::array<std::string_view, 2> kExports = {"html", "htm"};
-constexpr std::array<std::string_view, 10> kImages = {"png", "jpg", "jpeg", "gif", "webp",
+constexpr std::array<std::string_view, 10> kImages = {"png", "jpg", "jpeg", "gif",  "webp",
                                                       "svg", "bmp", "ico",  "avif", "apng"};
 
 // Length of the UTF-8 sequence starting at `i`, or 0 when it is not well formed.
@@ -131,9 +131,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return out;
 }
 
-std::optional<std::string> canonical(const std::string& path, int* error) {
-  return platform::final_path(path, error);
-}
+std::optional<std::string> canonical(const std::string& path, int* error) { return platform::final_path(path, error); }
 
 std::string path_key(const std::string& path) {
   if (auto resolved = canonical(path)) return platform::key_form(path_text(*resolved));

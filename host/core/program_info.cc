@@ -23,9 +23,7 @@ constexpr char kHelp[] =
 
 std::string_view program_version() { return NIVRA_VERSION; }
 
-VersionNumbers program_version_numbers() {
-  return {NIVRA_VERSION_MAJOR, NIVRA_VERSION_MINOR, NIVRA_VERSION_PATCH};
-}
+VersionNumbers program_version_numbers() { return {NIVRA_VERSION_MAJOR, NIVRA_VERSION_MINOR, NIVRA_VERSION_PATCH}; }
 
 std::optional<std::string> information_request(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {

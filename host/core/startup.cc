@@ -11,9 +11,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-ProcessStart ProcessStart::now() {
-  return ProcessStart{std::chrono::system_clock::now(), std::chrono::steady_clock::now()};
-}
+ProcessStart ProcessStart::now() { return ProcessStart{std::chrono::system_clock::now(), std::chrono::steady_clock::now()}; }
 
 std::optional<double> ProcessStart::wall_ms() const {
   const auto since_epoch = wall.time_since_epoch();

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)files_made;
 
-  const std::vector<std::string> arguments =
-      fuzz::split(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
+  const std::vector<std::string> arguments = fuzz::split(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
   const CommandLine line = parse_command_line(arguments);
   const bool exporting = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
     return argument == "--export-html" || argument == "--print-pdf";

@@ -8,11 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using nivra::WindowGeometry;
-  const WindowGeometry geometry =
-      WindowGeometry::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  const WindowGeometry geometry = WindowGeometry::parse(std::string_view(reinterpret_cast<const char*>(data), size));
   using nivra::fuzz::expect;
-  expect(geometry.width >= WindowGeometry::kMinWidth && geometry.width <= WindowGeometry::kMaxSide,
-         "width out of range");
+  expect(geometry.width >= WindowGeometry::kMinWidth && geometry.width <= WindowGeometry::kMaxSide, "width out of range");
   expect(geometry.height >= WindowGeometry::kMinHeight && geometry.height <= WindowGeometry::kMaxSide,
          "height out of range");
   if (geometry.has_position) {

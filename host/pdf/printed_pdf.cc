@@ -203,8 +203,8 @@ void collect_fonts(QPDFPageObjectHelper content, std::map<QPDFObjGen, std::set<u
 }
 
 std::string subset_font(const std::string& font, const std::set<unsigned>& glyphs) {
-  hb_blob_t* blob = hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                                   nullptr);
+  hb_blob_t* blob =
+      hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_blob_destroy(blob);
   std::string result;
@@ -332,7 +332,8 @@ void add_outline(QPDF& pdf, const std::vector<Heading>& headings) {
 
 void add_link(QPDFPageObjectHelper page, const Box& box, QPDFObjectHandle target, bool web) {
   QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] >>");
-  link.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.left, box.bottom, box.right, box.top)));
+  link.replaceKey("/Rect",
+                  QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.left, box.bottom, box.right, box.top)));
   if (web) {
     QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /URI >>");
     action.replaceKey("/URI", target);
@@ -360,8 +361,8 @@ constexpr double kGap = 500;
 void add_page_numbers(QPDF& pdf) {
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
   if (pages.size() < 2) return;
-  QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFObjectHandle font = pdf.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
   constexpr double kSize = 9;
   constexpr double kBaseline = 26;  // points above the page's foot, well inside its 18 mm margin
   for (std::size_t index = 0; index < pages.size(); ++index) {
@@ -369,8 +370,7 @@ void add_page_numbers(QPDF& pdf) {
     const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
     const std::string page_text = std::to_string(index + 1);
     const std::string count_text = std::to_string(pages.size());
-    const double width =
-        ((page_text.size() + count_text.size()) * kDigitWidth + kSlashWidth + 2 * kGap) * kSize / 1000;
+    const double width = ((page_text.size() + count_text.size()) * kDigitWidth + kSlashWidth + 2 * kGap) * kSize / 1000;
     const double left = (media.llx + media.urx - width) / 2;
     QPDFObjectHandle resources = page.getAttribute("/Resources", true);
     if (!resources.getKey("/Font").isDictionary()) resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());

@@ -37,9 +37,7 @@ void enable_spelling(WebKitWebContext* context) {
 
 constexpr size_t kWorkerThreads = 4;
 
-void report_failure(const std::string& description) {
-  std::cerr << "error while running Nivra: " << description << "\n";
-}
+void report_failure(const std::string& description) { std::cerr << "error while running Nivra: " << description << "\n"; }
 
 class Application {
  public:
@@ -121,17 +119,17 @@ void Application::setup() {
   if (host_.data_folder) host_.known_files.load(*host_.data_folder);
 
   const std::string data = host_.data_folder.value_or(join_path(g_get_user_data_dir(), kAppId));
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", join_path(data, "webkit").c_str(), "base-cache-directory",
-      join_path(app_cache_folder(), "webkit").c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", join_path(data, "webkit").c_str(), "base-cache-directory",
+                                      join_path(app_cache_folder(), "webkit").c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   enable_spelling(context_);
-  scheme_ = std::make_unique<AppScheme>(dispatcher_, [this](WebKitWebView* view) {
-    return window_ != nullptr && view != nullptr && view == window_->view();
-  }, options_.automation);
+  scheme_ = std::make_unique<AppScheme>(
+      dispatcher_, [this](WebKitWebView* view) { return window_ != nullptr && view != nullptr && view == window_->view(); },
+      options_.automation);
   scheme_->register_with(context_);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -153,8 +151,8 @@ void Application::setup() {
 
 void Application::build_window() {
   host_.steps.record("window-requested");
-  window_ = std::make_unique<MainWindow>(app_, context_, host_.known_files,
-                                         WindowOptions{launch_script_, options_.automation});
+  window_ =
+      std::make_unique<MainWindow>(app_, context_, host_.known_files, WindowOptions{launch_script_, options_.automation});
   window_->events().set_page_gone_hook([this] { watcher_.unwatch_all(); });
   host_.steps.record("window-created");
 }
@@ -194,8 +192,7 @@ void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSessi
   webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view",
-                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                      auto* app = static_cast<Application*>(self);
                      return app->window_ ? app->window_->view() : nullptr;
                    }),
@@ -261,7 +258,8 @@ void Application::register_shell_commands() {
     if (args.failed()) return reply(args.error());
     if (!is_absolute_path(*path)) return reply(make_error(ErrorKind::kBadRequest, "path must be absolute"));
     if (!has_extension(*path, kExportExtensions)) {
-      return reply(make_error(ErrorKind::kNotAllowed, "Nivra only opens the web pages it exported, not " + path_text(*path)));
+      return reply(
+          make_error(ErrorKind::kNotAllowed, "Nivra only opens the web pages it exported, not " + path_text(*path)));
     }
     if (auto allowed = host_.known_files.check(*path); !allowed) return reply(allowed.error());
     open_file(*path, answered(reply));

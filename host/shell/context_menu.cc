@@ -31,14 +31,9 @@ Spelling take_spelling(WebKitContextMenu* menu) {
       case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
         spelling.guesses.push_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(item)));
         break;
-      case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
-        spelling.ignore = true;
-        break;
-      case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
-        spelling.learn = true;
-        break;
-      default:
-        break;
+      case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING: spelling.ignore = true; break;
+      case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING: spelling.learn = true; break;
+      default: break;
     }
   }
   return spelling;

@@ -96,12 +96,11 @@ gboolean ask_replace(gpointer data) {
   gchar* name = g_path_get_basename(question->path.c_str());
   gchar* folder_path = g_path_get_dirname(question->path.c_str());
   gchar* folder = g_path_get_basename(folder_path);
-  GtkWidget* dialog = gtk_message_dialog_new(question->parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                             "A file named “%s” already exists. Do you want to replace it?", name);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                           "The file already exists in “%s”. Replacing it will overwrite its contents.",
-                                           folder);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      question->parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "A file named “%s” already exists. Do you want to replace it?", name);
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog), "The file already exists in “%s”. Replacing it will overwrite its contents.", folder);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   g_free(name);

@@ -18,10 +18,9 @@ void EventSink::page_ready() {
 
 void EventSink::send(const std::string& event, const nlohmann::json& payload) {
   // Both values are JSON, which is valid JavaScript; nothing from them is interpreted.
-  const std::string script =
-      "window.__NIVRA_SHELL_EMIT__(" + nlohmann::json(event).dump() + ", " + payload.dump() + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const std::string script = "window.__NIVRA_SHELL_EMIT__(" + nlohmann::json(event).dump() + ", " + payload.dump() + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 }  // namespace nivra

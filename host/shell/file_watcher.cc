@@ -87,17 +87,11 @@ void FileWatcher::on_event(GFileMonitor*, GFile* file, GFile* other, GFileMonito
       break;
     }
     case G_FILE_MONITOR_EVENT_CHANGED:
-    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
-      watch.coalescer.note(RawChange::kWritten, now_ms());
-      break;
+    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT: watch.coalescer.note(RawChange::kWritten, now_ms()); break;
     case G_FILE_MONITOR_EVENT_CREATED:
-    case G_FILE_MONITOR_EVENT_MOVED_IN:
-      watch.coalescer.note(RawChange::kCreated, now_ms());
-      break;
+    case G_FILE_MONITOR_EVENT_MOVED_IN: watch.coalescer.note(RawChange::kCreated, now_ms()); break;
     case G_FILE_MONITOR_EVENT_DELETED:
-    case G_FILE_MONITOR_EVENT_MOVED_OUT:
-      watch.coalescer.note(RawChange::kDeleted, now_ms());
-      break;
+    case G_FILE_MONITOR_EVENT_MOVED_OUT: watch.coalescer.note(RawChange::kDeleted, now_ms()); break;
     default:
       // Attribute changes (a touch, a new mode) leave the text as it was.
       return;

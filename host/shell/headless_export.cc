@@ -54,8 +54,7 @@ class HeadlessExport {
     // Only the document itself may have its pictures read, and nothing is persisted.
     host_.known_files.remember({input_.path});
     register_linked_commands(dispatcher_, host_);
-    dispatcher_.add("shell_ready",
-                    [](const CommandRequest&) -> CommandAnswer { return nlohmann::ordered_json(nullptr); });
+    dispatcher_.add("shell_ready", [](const CommandRequest&) -> CommandAnswer { return nlohmann::ordered_json(nullptr); });
   }
 
   ~HeadlessExport() {
@@ -70,7 +69,8 @@ class HeadlessExport {
 
   int run() {
     context_ = webkit_web_context_new_ephemeral();
-    scheme_ = std::make_unique<AppScheme>(dispatcher_, [this](WebKitWebView* view) { return view == view_; }, false);
+    scheme_ = std::make_unique<AppScheme>(
+        dispatcher_, [this](WebKitWebView* view) { return view == view_; }, false);
     scheme_->register_with(context_);
 
     // An offscreen window lays the page out like a shown one, so diagrams can measure
@@ -156,9 +156,8 @@ class HeadlessExport {
     // The web view takes no boolean arguments.
     g_variant_builder_add(&arguments, "{sv}", "purpose",
                           g_variant_new_string(request_.format == ExportFormat::kHtml ? "html" : "print"));
-    webkit_web_view_call_async_javascript_function(view_, kBuildCall, -1,
-                                                   g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                   on_built, this);
+    webkit_web_view_call_async_javascript_function(view_, kBuildCall, -1, g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, on_built, this);
   }
 
   static void on_built(GObject* view, GAsyncResult* result, gpointer data) {

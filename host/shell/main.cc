@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     try {
       host->read_ahead = nivra::ReadAhead::start(launch_paths.front());
     } catch (const std::system_error& failure) {
-      std::cerr << "error while running Nivra: could not start reading " << launch_paths.front() << ": "
-                << failure.what() << "\n";
+      std::cerr << "error while running Nivra: could not start reading " << launch_paths.front() << ": " << failure.what()
+                << "\n";
       return 1;
     }
   }

@@ -27,11 +27,10 @@ struct RequestRef {
 };
 using OwnedRequest = std::unique_ptr<WebKitURISchemeRequest, RequestRef>;
 
-void finish(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
-            bool page = false) {
+void finish(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body, bool page = false) {
   auto* held = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, held);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
@@ -75,7 +74,8 @@ void serve_zeros(WebKitURISchemeRequest* request) {
   errno = 0;
   const unsigned long long size = query != nullptr ? std::strtoull(query + 6, &end, 10) : 0;
   if (query == nullptr || end == query + 6 || *end != '\0' || size > kDocumentReadLimit || errno == ERANGE) {
-    finish(request, 400, "text/plain; charset=utf-8", "BadRequest|size must be a number of bytes up to the document read limit");
+    finish(request, 400, "text/plain; charset=utf-8",
+           "BadRequest|size must be a number of bytes up to the document read limit");
     return;
   }
   finish(request, 200, "application/octet-stream", std::string(size, '\0'));

@@ -38,8 +38,7 @@ void add_scripts(WebKitUserContentManager* content, const std::string& launch_sc
 
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFiles& known_files,
-                       const WindowOptions& options)
+MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFiles& known_files, const WindowOptions& options)
     : state_(join_path(app_config_folder(), "window-state.json")) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, "Nivra");
@@ -68,8 +67,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, KnownFile
   for (std::size_t i = 0; i < menu_actions_.size(); ++i) {
     menu_actions_[i] = g_simple_action_new(menu_actions[i], nullptr);
     g_signal_connect(menu_actions_[i], "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
-                       static_cast<MainWindow*>(data)->events_.emit(
-                           "nivra://menu-action", {{"action", g_action_get_name(G_ACTION(action))}});
+                       static_cast<MainWindow*>(data)->events_.emit("nivra://menu-action",
+                                                                    {{"action", g_action_get_name(G_ACTION(action))}});
                      }),
                      this);
   }
@@ -109,7 +108,7 @@ struct PendingPdf {
 };
 
 bool written_since(const std::string& path, time_t started) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && info.st_mtime >= started;
 }
 
@@ -150,10 +149,9 @@ gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, g
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
-  g_signal_connect_data(operation, "finished", G_CALLBACK(finish_printed_file),
-                        new PendingPdf{self->print_marks_, ::time(nullptr)},
-                        [](gpointer pending, GClosure*) { delete static_cast<PendingPdf*>(pending); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      operation, "finished", G_CALLBACK(finish_printed_file), new PendingPdf{self->print_marks_, ::time(nullptr)},
+      [](gpointer pending, GClosure*) { delete static_cast<PendingPdf*>(pending); }, G_CONNECT_DEFAULT);
   // The view's own handler shows the print dialog, which starts from these settings.
   return FALSE;
 }
@@ -179,9 +177,8 @@ namespace {
 
 void add_scripts(WebKitUserContentManager* content, const std::string& launch_script) {
   for (const char* source : {kBridgeScript, launch_script.c_str()}) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                               nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
@@ -261,8 +258,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   return TRUE;
 }
 
-void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                           gpointer data) {
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   self->events_.page_gone();
   self->close_guard_ = false;
@@ -289,8 +285,8 @@ gboolean MainWindow::on_pointer_button(GtkWidget*, GdkEventButton* event, gpoint
   constexpr guint kForwardButton = 9;
   if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
   if (event->type == GDK_BUTTON_PRESS) {
-    static_cast<MainWindow*>(data)->events_.emit(
-        "nivra://back-forward", {{"direction", event->button == kBackButton ? "back" : "forward"}});
+    static_cast<MainWindow*>(data)->events_.emit("nivra://back-forward",
+                                                 {{"direction", event->button == kBackButton ? "back" : "forward"}});
   }
   return TRUE;
 }

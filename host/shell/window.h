@@ -55,24 +55,23 @@ class MainWindow {
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
   void forget_widgets();
   // Loads the start page, the one page the view may be taken to.
   void load_start_page();
   // The next loads get an empty launch list, and the notice says why.
   void start_without_launch_files();
-  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
-                                  WebKitHitTestResult* hit, gpointer self);
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
+                                  gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   // The pointer's back and forward buttons, which never reach the page themselves.
   static gboolean on_pointer_button(GtkWidget* view, GdkEventButton* event, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                        gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
-  GtkWindow* window_ = nullptr;     // owned by the application while open
-  WebKitWebView* view_ = nullptr;   // owned by the window
+  GtkWindow* window_ = nullptr;       // owned by the application while open
+  WebKitWebView* view_ = nullptr;     // owned by the window
   GtkWidget* notice_ = nullptr;       // owned by the window
   GtkWidget* notice_text_ = nullptr;  // owned by the notice
   PageCrashes crashes_;

@@ -207,9 +207,10 @@ TEST(AtomicSave, AFailedRestoreIsReportedWithTheWriteError) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const SaveReport saved = atomic_save_staged(target, std::string(1 << 20, 'n'));
         const bool both = !saved.ok() && saved.failure->stage == SaveStage::kWriteInPlace &&
-                          saved.failure->error.message.find("File too large (os error 27); the old content "
-                                                                      "could not be put back either: File too large "
-                                                                      "(os error 27)") != std::string::npos;
+                          saved.failure->error.message.find(
+                              "File too large (os error 27); the old content "
+                              "could not be put back either: File too large "
+                              "(os error 27)") != std::string::npos;
         ::_exit(both ? 0 : 1);
       },
       path);

@@ -21,8 +21,7 @@ using testing::TempDir;
 class Commands : public ::testing::Test {
  protected:
   Commands()
-      : host_(ProcessStart::now(), {}),
-        dispatcher_(std::make_shared<WorkerPool>(2), std::make_shared<WorkerPool>(1)) {
+      : host_(ProcessStart::now(), {}), dispatcher_(std::make_shared<WorkerPool>(2), std::make_shared<WorkerPool>(1)) {
     register_file_commands(dispatcher_, host_);
     register_process_commands(dispatcher_, host_);
   }
@@ -168,7 +167,8 @@ TEST_F(Commands, ASlowSaveHoldsUpOnlyTheRequestsForItsFile) {
   std::promise<CommandAnswer> saved, stated, read;
   // From a thread of its own, so that a save run on the receiving thread cannot stall the test.
   std::thread page([&] {
-    dispatcher_.dispatch(write_request(notes, "new text"), [&](CommandAnswer answer) { saved.set_value(std::move(answer)); });
+    dispatcher_.dispatch(write_request(notes, "new text"),
+                         [&](CommandAnswer answer) { saved.set_value(std::move(answer)); });
   });
   while (slow_disk->waiting() == 0) std::this_thread::yield();
   dispatcher_.dispatch(CommandRequest{"stat_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
@@ -235,8 +235,9 @@ TEST_F(Commands, ReadLaunchFileFramesTheStatBeforeTheBytes) {
   const std::string other = dir_.write("other.md", "other bytes");
   host_.known_files.remember({other});
 
-  for (const auto& [path, body] : {std::pair{notes, std::string("launch bytes")}, std::pair{other, std::string("other bytes")},
-                                   std::pair{notes, std::string("launch bytes")}}) {
+  for (const auto& [path, body] :
+       {std::pair{notes, std::string("launch bytes")}, std::pair{other, std::string("other bytes")},
+        std::pair{notes, std::string("launch bytes")}}) {
     auto answer = call_json("read_launch_file", {{"path", path}});
     ASSERT_TRUE(std::holds_alternative<RawBytes>(answer)) << error_of(answer);
     const std::string& raw = std::get<RawBytes>(answer).bytes;
@@ -323,8 +324,11 @@ class DialogCommands : public Commands {
   ~DialogCommands() override { dialogs_.open_dialogs_close.set_value(); }
 
   CommandAnswer save_as(const std::string& suggested) {
-    return call_json("pick_save", {{"title", "Save"}, {"suggested", suggested}, {"near", dir_.file("doc.md")},
-                                   {"filters", nlohmann::json::array()}, {"purpose", "save"}});
+    return call_json("pick_save", {{"title", "Save"},
+                                   {"suggested", suggested},
+                                   {"near", dir_.file("doc.md")},
+                                   {"filters", nlohmann::json::array()},
+                                   {"purpose", "save"}});
   }
 
   RecordingDialogs dialogs_;
@@ -365,8 +369,12 @@ TEST_F(DialogCommands, AnExportIsNeverAnOpenDocument) {
   ASSERT_EQ(::link(other.c_str(), dir_.file("hard.html").c_str()), 0);
   const auto pick_export = [&](const std::string& chosen, nlohmann::json keep) {
     dialogs_.saves = {chosen};
-    return call_json("pick_save", {{"title", "Export"}, {"suggested", "notes.html"}, {"near", nullptr},
-                                   {"filters", nlohmann::json::array()}, {"purpose", "export"}, {"keep", keep}});
+    return call_json("pick_save", {{"title", "Export"},
+                                   {"suggested", "notes.html"},
+                                   {"near", nullptr},
+                                   {"filters", nlohmann::json::array()},
+                                   {"purpose", "export"},
+                                   {"keep", keep}});
   };
   const nlohmann::json open = {notes, other};
   struct Case {
@@ -405,8 +413,11 @@ TEST_F(DialogCommands, DialogsStartInTheDocumentsFolderThenTheLastOneUsed) {
   };
   const auto save = [&](const nlohmann::json& near, const std::string& chosen) {
     dialogs_.saves = {chosen};
-    return call_json("pick_save", {{"title", "Save as"}, {"suggested", "Untitled.md"}, {"near", near},
-                                   {"filters", nlohmann::json::array()}, {"purpose", "save"}});
+    return call_json("pick_save", {{"title", "Save as"},
+                                   {"suggested", "Untitled.md"},
+                                   {"near", near},
+                                   {"filters", nlohmann::json::array()},
+                                   {"purpose", "save"}});
   };
 
   // Nothing chosen yet and no document: the dialog's own default.
@@ -425,8 +436,8 @@ TEST_F(DialogCommands, DialogsStartInTheDocumentsFolderThenTheLastOneUsed) {
   std::filesystem::remove(dir_.file("out"));
   // The last folder used has gone too.
   open(nullptr, {});
-  EXPECT_EQ(dialogs_.open_folders, (std::vector<std::string>{"", dir_.file("docs"), dir_.file("logs"),
-                                                             dir_.file("out"), dir_.file("out"), dir_.file("out"), ""}));
+  EXPECT_EQ(dialogs_.open_folders, (std::vector<std::string>{"", dir_.file("docs"), dir_.file("logs"), dir_.file("out"),
+                                                             dir_.file("out"), dir_.file("out"), ""}));
   EXPECT_EQ(dialogs_.shown_folders, (std::vector<std::string>{dir_.file("logs")}));
 }
 
@@ -434,9 +445,10 @@ TEST_F(DialogCommands, OpenDialogsNeverHoldTheWorkersOfFileCommands) {
   const std::string notes = dir_.write("notes.md", "still served");
   host_.known_files.remember({notes});
   for (int i = 0; i < 6; ++i) {
-    dispatcher_.dispatch(CommandRequest{"pick_files", nlohmann::json{{"title", "Open"}, {"filters", nlohmann::json::array()}},
-                                        std::nullopt, {}},
-                         [](CommandAnswer) {});
+    dispatcher_.dispatch(
+        CommandRequest{
+            "pick_files", nlohmann::json{{"title", "Open"}, {"filters", nlohmann::json::array()}}, std::nullopt, {}},
+        [](CommandAnswer) {});
   }
   std::promise<CommandAnswer> answered;
   dispatcher_.dispatch(CommandRequest{"read_launch_file", nlohmann::json{{"path", notes}}, std::nullopt, {}},
@@ -476,12 +488,22 @@ TEST_F(Commands, WatchingAndReadingFromAnOffsetNeedAKnownFile) {
   } cases[] = {
       {"watch_file", {{"path", dir_.file("never.md")}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
       {"watch_file", {{"path", dir_.file("folder.md")}}, "NotAFile|" + dir_.file("folder.md") + " is not a file"},
-      {"watch_file", {{"path", dir_.file("gone.md")}}, "NotFound|" + dir_.file("gone.md") + ": No such file or directory (os error 2)"},
+      {"watch_file",
+       {{"path", dir_.file("gone.md")}},
+       "NotFound|" + dir_.file("gone.md") + ": No such file or directory (os error 2)"},
       {"unwatch_file", {{"path", dir_.file("never.md")}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
-      {"read_file_from", {{"path", dir_.file("never.md")}, {"offset", 0}, {"crc", 0}}, "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
-      {"read_file_from", {{"path", notes}, {"offset", -1}, {"crc", 0}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
-      {"read_file_from", {{"path", notes}, {"offset", 1.5}, {"crc", 0}}, "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
-      {"read_file_from", {{"path", notes}, {"offset", 6}}, "shell: invalid args `crc` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from",
+       {{"path", dir_.file("never.md")}, {"offset", 0}, {"crc", 0}},
+       "NotAllowed|" + dir_.file("never.md") + " wasn't opened in Nivra"},
+      {"read_file_from",
+       {{"path", notes}, {"offset", -1}, {"crc", 0}},
+       "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from",
+       {{"path", notes}, {"offset", 1.5}, {"crc", 0}},
+       "shell: invalid args `offset` for command `read_file_from`: expected a whole number from 0"},
+      {"read_file_from",
+       {{"path", notes}, {"offset", 6}},
+       "shell: invalid args `crc` for command `read_file_from`: expected a whole number from 0"},
       {"read_file_from", {{"path", notes}, {"offset", 6}, {"crc", 4294967296}}, "BadRequest|crc must be a 32-bit number"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(call_json(c.command, c.arguments)), c.error) << c.arguments.dump();

@@ -18,10 +18,10 @@ struct Offered {
 WebKitContextMenu* menu_of(const std::vector<Offered>& offered) {
   WebKitContextMenu* menu = webkit_context_menu_new();
   for (const auto& item : offered) {
-    webkit_context_menu_append(
-        menu, item.action == kSeparator ? webkit_context_menu_item_new_separator()
-              : item.label != nullptr   ? webkit_context_menu_item_new_from_stock_action_with_label(item.action, item.label)
-                                        : webkit_context_menu_item_new_from_stock_action(item.action));
+    webkit_context_menu_append(menu, item.action == kSeparator ? webkit_context_menu_item_new_separator()
+                                     : item.label != nullptr
+                                         ? webkit_context_menu_item_new_from_stock_action_with_label(item.action, item.label)
+                                         : webkit_context_menu_item_new_from_stock_action(item.action));
   }
   return menu;
 }
@@ -57,10 +57,14 @@ TEST(ContextMenu, IsBuiltForWhatItWasOpenedOn) {
                                      {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW},
                                      {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK},
                                      {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}};
-  const std::vector<Offered> field = {{WEBKIT_CONTEXT_MENU_ACTION_CUT},          {WEBKIT_CONTEXT_MENU_ACTION_COPY},
-                                      {WEBKIT_CONTEXT_MENU_ACTION_PASTE},        {WEBKIT_CONTEXT_MENU_ACTION_DELETE},
-                                      {kSeparator},                              {WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL},
-                                      {kSeparator},                              {WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS},
+  const std::vector<Offered> field = {{WEBKIT_CONTEXT_MENU_ACTION_CUT},
+                                      {WEBKIT_CONTEXT_MENU_ACTION_COPY},
+                                      {WEBKIT_CONTEXT_MENU_ACTION_PASTE},
+                                      {WEBKIT_CONTEXT_MENU_ACTION_DELETE},
+                                      {kSeparator},
+                                      {WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL},
+                                      {kSeparator},
+                                      {WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS},
                                       {WEBKIT_CONTEXT_MENU_ACTION_UNICODE}};
   std::vector<Offered> misspelt = {{WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, "tested"},
                                    {WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, "rested"},
@@ -80,10 +84,7 @@ TEST(ContextMenu, IsBuiltForWhatItWasOpenedOn) {
   } cases[] = {
       {"the page", page, {}, {"Select _all"}},
       {"selected text", {{WEBKIT_CONTEXT_MENU_ACTION_COPY}}, {.selection = true}, {"_Copy", "-", "Select _all"}},
-      {"a link",
-       link,
-       {.link = true},
-       {"_Open link@open-link", "Copy link _address@copy-link-address", "-", "Select _all"}},
+      {"a link", link, {.link = true}, {"_Open link@open-link", "Copy link _address@copy-link-address", "-", "Select _all"}},
       {"a selected link",
        selected_link,
        {.link = true, .selection = true},

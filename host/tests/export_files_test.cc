@@ -70,8 +70,8 @@ TEST(ExportFiles, RefusesAnOutputThatIsTheDocumentItself) {
     std::string argument;
     bool refused;
   } cases[] = {
-      {"notes.md", true},      {"./notes.md", true},   {"sub/../notes.md", true}, {"link.html", true},
-      {"hard.html", true},     {"other.html", false},  {"new.html", false},       {"sub/notes.md", false},
+      {"notes.md", true},  {"./notes.md", true},  {"sub/../notes.md", true}, {"link.html", true},
+      {"hard.html", true}, {"other.html", false}, {"new.html", false},       {"sub/notes.md", false},
   };
   for (const auto& c : cases) {
     const Status allowed = check_export_output(export_output_path(c.argument, dir.path()), input.value());

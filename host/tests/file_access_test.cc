@@ -43,8 +43,7 @@ TEST(Stat, AnotherFileOrAnOlderTimeIsAnotherVersion) {
   ASSERT_TRUE(first.ok());
   struct stat facts {};
   ASSERT_EQ(::stat(path.c_str(), &facts), 0);
-  EXPECT_EQ(file_stat_object(first.value())["identity"],
-            std::to_string(facts.st_dev) + ":" + std::to_string(facts.st_ino));
+  EXPECT_EQ(file_stat_object(first.value())["identity"], std::to_string(facts.st_dev) + ":" + std::to_string(facts.st_ino));
   EXPECT_TRUE(first.value().same_version(stat_file(path).value()));
 
   // A backup of the same size and time renamed over it.

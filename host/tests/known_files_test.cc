@@ -62,8 +62,8 @@ TEST(KnownFiles, LoadPutsTheFileFirstThenEarlierPathsAndRewritesIt) {
 TEST(KnownFiles, IgnoresADamagedOrOversizedFile) {
   const std::string big = "[\"" + std::string(2097152 - 3, 'x') + "\"]";  // 2097153 bytes
   ASSERT_EQ(big.size(), 2097153u);
-  for (const std::string& content : {std::string(R"({"a": 1})"), std::string(R"(["/a.md", 3])"),
-                                     std::string("[\"/a.md\""), big, std::string("")}) {
+  for (const std::string& content :
+       {std::string(R"({"a": 1})"), std::string(R"(["/a.md", 3])"), std::string("[\"/a.md\""), big, std::string("")}) {
     TempDir dir;
     dir.write("known-files.json", content);
     KnownFiles known;

@@ -56,7 +56,8 @@ TEST_F(Linked, ImagesResolveBesideTheDocument) {
       {"./images/../images/logo.png", logo},
       {"   ", "NotFound|empty image path"},
       {"notes.md", "Unsupported|" + dir_.file("docs/notes.md") + " is not an image"},
-      {"images/missing.png", "NotFound|" + dir_.file("docs/images/missing.png") + ": No such file or directory (os error 2)"},
+      {"images/missing.png",
+       "NotFound|" + dir_.file("docs/images/missing.png") + ": No such file or directory (os error 2)"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of_image(c.relative), c.expected) << c.relative;
 }
@@ -125,9 +126,13 @@ TEST_F(Linked, NetworkPlacesAreJudgedByTheirTextBeforeAnythingIsTouched) {
   known_.remember({inside});
   fs::create_symlink(dir_.file("net/server/secret.png"), dir_.file("docs/via-link.png"));
   fs::create_symlink(dir_.file("docs/share"), dir_.file("docs/shortcut"));
-  const MountTable mounts("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                          "2 1 0:50 / " + dir_.file("docs/share") + " rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-                          "3 1 0:51 / " + dir_.file("net") + " rw - autofs auto.net rw\n");
+  const MountTable mounts(
+      "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "2 1 0:50 / " +
+      dir_.file("docs/share") +
+      " rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+      "3 1 0:51 / " +
+      dir_.file("net") + " rw - autofs auto.net rw\n");
   const auto image = [&](const std::string& doc, const std::string& relative) {
     auto result = read_linked_image(known_, doc, relative, mounts);
     return result.ok() ? "read " + result.value() : result.error().text();

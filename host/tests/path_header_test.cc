@@ -7,7 +7,7 @@ namespace {
 
 TEST(PathHeader, DecodesOrNamesTheFault) {
   struct Case {
-    const char* header;  // null: absent
+    const char* header;   // null: absent
     const char* decoded;  // null: failure
     const char* error;
   } cases[] = {

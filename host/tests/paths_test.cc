@@ -18,15 +18,9 @@ TEST(Extensions, FollowTheLastComponent) {
     const char* path;
     std::optional<std::string> extension;
   } cases[] = {
-      {"/a/notes.md", "md"},
-      {"/a/archive.tar.GZ", "GZ"},
-      {"/a/.md", std::nullopt},
-      {"/a/..", std::nullopt},
-      {"/a/folder/", std::nullopt},
-      {"/a/v1.2/readme", std::nullopt},
-      {"/a/trailing.", ""},
-      {"/a/bad.\xff", std::nullopt},
-      {"", std::nullopt},
+      {"/a/notes.md", "md"},   {"/a/archive.tar.GZ", "GZ"},   {"/a/.md", std::nullopt},
+      {"/a/..", std::nullopt}, {"/a/folder/", std::nullopt},  {"/a/v1.2/readme", std::nullopt},
+      {"/a/trailing.", ""},    {"/a/bad.\xff", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(extension_of(c.path), c.extension) << c.path;
 }
@@ -46,8 +40,8 @@ TEST(Extensions, LogsAreOpenedButNeverSaved) {
     const char* path;
     bool opened, saved;
   } cases[] = {
-      {"/x/app.log", true, false},  {"/x/APP.LOG", true, false},   {"/x/notes.md", true, true},
-      {"/x/data.json", true, true}, {"/x/page.html", false, false}, {"/x/.log", false, false},
+      {"/x/app.log", true, false},    {"/x/APP.LOG", true, false},    {"/x/notes.md", true, true},
+      {"/x/data.json", true, true},   {"/x/page.html", false, false}, {"/x/.log", false, false},
       {"/x/app.log.1", false, false},
   };
   for (const auto& c : cases) {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <sstream>
 
-
 namespace nivra {
 namespace {
 
@@ -135,9 +134,8 @@ TEST(PrintedPdf, LinksInternalPlacesByNameAndWebLinksByAddress) {
   QPDFNameTreeObjectHelper names(pdf->getRoot().getKey("/Names").getKey("/Dests"), *pdf);
   std::map<std::string, int> pages_of_names;
   for (auto [name, dest] : names) pages_of_names[name] = page_number_of(*pdf, dest.getArrayItem(0));
-  const std::map<std::string, int> expected_names = {{"fn1", 3},     {"fnref1", 1},     {"h-field-guide", 1},
-                                                     {"h-marsh", 3}, {"h-owls", 2},     {"h-shore", 1},
-                                                     {"h-woodland", 2}};
+  const std::map<std::string, int> expected_names = {{"fn1", 3},    {"fnref1", 1},  {"h-field-guide", 1}, {"h-marsh", 3},
+                                                     {"h-owls", 2}, {"h-shore", 1}, {"h-woodland", 2}};
   EXPECT_EQ(pages_of_names, expected_names);
 
   std::vector<std::tuple<int, std::string>> links;
@@ -167,9 +165,7 @@ TEST(PrintedPdf, NumbersThePagesOfALongerDocumentOnly) {
   EXPECT_EQ(page_text(one.bytes, 0).find('/'), std::string::npos);
 }
 
-TEST(PrintedPdf, ReportsWhatIsNoPdf) {
-  EXPECT_NE(finish_printed_pdf("not a PDF at all", {}).error, "");
-}
+TEST(PrintedPdf, ReportsWhatIsNoPdf) { EXPECT_NE(finish_printed_pdf("not a PDF at all", {}).error, ""); }
 
 std::string read_font() {
   std::ifstream in(kFontFile, std::ios::binary);
@@ -206,8 +202,9 @@ std::string whole_font_pdf(const std::string& font) {
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
   resources.replaceKey("/Font", fonts);
   page.replaceKey("/Resources", resources);
-  page.replaceKey("/Contents", QPDFObjectHandle::newStream(
-                                   &pdf, "BT /F1 12 Tf 72 700 Td <00240025> Tj ET BT /F2 12 Tf 72 680 Td [<0026> 20 <0027>] TJ ET"));
+  page.replaceKey("/Contents",
+                  QPDFObjectHandle::newStream(
+                      &pdf, "BT /F1 12 Tf 72 700 Td <00240025> Tj ET BT /F2 12 Tf 72 680 Td [<0026> 20 <0027>] TJ ET"));
   QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
@@ -227,8 +224,8 @@ TEST(PrintedPdf, EmbedsEachFontOnceWithOnlyTheGlyphsItsPagesDraw) {
   const FinishedPdf finished = finish_printed_pdf(whole_font_pdf(font), {});
   ASSERT_EQ(finished.error, "");
   auto pdf = opened(finished.bytes);
-  QPDFObjectHandle fonts = QPDFPageDocumentHelper(*pdf).getAllPages().front().getObjectHandle()
-                               .getKey("/Resources").getKey("/Font");
+  QPDFObjectHandle fonts =
+      QPDFPageDocumentHelper(*pdf).getAllPages().front().getObjectHandle().getKey("/Resources").getKey("/Font");
   auto program_of = [&](const char* name) {
     return fonts.getKey(name).getKey("/DescendantFonts").getArrayItem(0).getKey("/FontDescriptor").getKey("/FontFile2");
   };
@@ -236,8 +233,8 @@ TEST(PrintedPdf, EmbedsEachFontOnceWithOnlyTheGlyphsItsPagesDraw) {
   auto data = program_of("/F1").getStreamData(qpdf_dl_generalized);
   EXPECT_LT(data->getSize(), font.size() / 10);
 
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data->getBuffer()),
-                                   static_cast<unsigned>(data->getSize()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data->getBuffer()), static_cast<unsigned>(data->getSize()),
+                                   HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* subset = hb_font_create(face);
   for (unsigned glyph : {0x24u, 0x25u, 0x26u, 0x27u}) EXPECT_TRUE(has_outline(subset, glyph)) << glyph;

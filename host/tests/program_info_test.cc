@@ -32,8 +32,7 @@ TEST(InformationRequest, AnswersTheFirstSwitchThatAsks) {
       {{"--versions", "-help", "--help=all"}, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(first_line(information_request(c.arguments)), c.first_line)
-        << testing::PrintToString(c.arguments);
+    EXPECT_EQ(first_line(information_request(c.arguments)), c.first_line) << testing::PrintToString(c.arguments);
   }
 }
 
@@ -53,7 +52,8 @@ TEST(ProgramVersion, TheNumbersAreTheTextsOwn) {
 
 TEST(InformationRequest, HelpListsEverySwitchItAnswers) {
   const std::string help = *information_request({"--help"});
-  for (const char* shown : {"-h, --help", "--version", "--export-html OUT IN", "--print-pdf OUT IN"}) EXPECT_NE(help.find(shown), std::string::npos) << shown;
+  for (const char* shown : {"-h, --help", "--version", "--export-html OUT IN", "--print-pdf OUT IN"})
+    EXPECT_NE(help.find(shown), std::string::npos) << shown;
   EXPECT_EQ(help.back(), '\n');
 }
 

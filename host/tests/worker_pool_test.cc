@@ -56,7 +56,8 @@ TEST(WorkerPool, LinesOfOtherKeysAndPlainTasksGoOnMeanwhile) {
   auto plain = plain_ran.get_future().share();
   // The first task holds its line until a task of another line and a plain one have run.
   ASSERT_TRUE(pool.post_in_line("a", [&, line, plain] {
-    waited.set_value(line.wait_for(kHung) == std::future_status::ready && plain.wait_for(kHung) == std::future_status::ready);
+    waited.set_value(line.wait_for(kHung) == std::future_status::ready &&
+                     plain.wait_for(kHung) == std::future_status::ready);
   }));
   ASSERT_TRUE(pool.post_in_line("b", [&] { line_ran.set_value(); }));
   ASSERT_TRUE(pool.post([&] { plain_ran.set_value(); }));

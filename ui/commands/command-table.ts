@@ -189,14 +189,12 @@ export function commandTable(context: CommandContext): readonly Command[] {
     { id: 'view.settings', label: 'Reading settings', icon: 'sliders', group: 'View', run: started(context.openSettings) },
     { id: 'read.bigger', label: 'Increase text size', shortcut: 'Ctrl+Alt+=', group: 'Reading', run: started(() => context.changeTextSize(1)) },
     { id: 'read.smaller', label: 'Decrease text size', shortcut: 'Ctrl+Alt+-', group: 'Reading', run: started(() => context.changeTextSize(-1)) },
-    ...THEMES.map(
-      ([theme, name]): Command => ({
-        id: `theme.${theme}`,
-        label: `Theme: ${name}`,
-        group: 'Reading',
-        run: started(() => settings.update({ theme })),
-      }),
-    ),
+    ...THEMES.map(([theme, name]): Command => ({
+      id: `theme.${theme}`,
+      label: `Theme: ${name}`,
+      group: 'Reading',
+      run: started(() => settings.update({ theme })),
+    })),
     {
       id: 'read.font',
       label: 'Switch between sans-serif and serif text',

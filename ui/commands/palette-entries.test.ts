@@ -2,16 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { Document } from '../model/document.svelte';
 import { Commands } from './command-table';
 import { fakeCommandContext } from './fake-context';
-import {
-  filterEntries,
-  headingsOf,
-  MATCH_LIMIT,
-  movedSelection,
-  paletteEntries,
-  UNFILTERED_LIMIT,
-  type PaletteEntry,
-  type PaletteSection,
-} from './palette-entries';
+import { filterEntries, headingsOf, MATCH_LIMIT, movedSelection, paletteEntries, UNFILTERED_LIMIT, type PaletteEntry, type PaletteSection } from './palette-entries';
 
 const SECTIONS: PaletteSection[] = [
   { id: 'intro', text: 'Introduction', level: 2, line: 0 },

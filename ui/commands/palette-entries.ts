@@ -51,39 +51,33 @@ export function paletteEntries<S extends PaletteSection>(sources: PaletteSources
   // A loop, not a spread: a document can have more headings than a call takes arguments.
   let top = Infinity;
   for (const section of sources.sections) top = Math.min(top, section.level);
-  const sections = sources.sections.map(
-    (section, index): PaletteEntry => ({
-      key: `section:${index}:${section.id}`,
-      group: 'Sections',
-      label: section.text,
-      icon: 'list',
-      depth: section.level - top,
-      run: () => sources.jump(section),
-    }),
-  );
-  const commands = sources.commands.map(
-    (command): PaletteEntry => ({
-      key: `command:${command.id}`,
-      group: 'Commands',
-      label: command.label,
-      icon: command.icon ?? 'command',
-      shortcut: command.shortcut,
-      depth: 0,
-      run: () => sources.runCommand(command.id),
-    }),
-  );
+  const sections = sources.sections.map((section, index): PaletteEntry => ({
+    key: `section:${index}:${section.id}`,
+    group: 'Sections',
+    label: section.text,
+    icon: 'list',
+    depth: section.level - top,
+    run: () => sources.jump(section),
+  }));
+  const commands = sources.commands.map((command): PaletteEntry => ({
+    key: `command:${command.id}`,
+    group: 'Commands',
+    label: command.label,
+    icon: command.icon ?? 'command',
+    shortcut: command.shortcut,
+    depth: 0,
+    run: () => sources.runCommand(command.id),
+  }));
   const recent = sources.recent
     .filter((file) => file.id !== sources.activeFileId)
-    .map(
-      (file): PaletteEntry => ({
-        key: `recent:${file.id}`,
-        group: 'Recent files',
-        label: file.name,
-        icon: 'file',
-        depth: 0,
-        run: () => sources.openRecent(file.id),
-      }),
-    );
+    .map((file): PaletteEntry => ({
+      key: `recent:${file.id}`,
+      group: 'Recent files',
+      label: file.name,
+      icon: 'file',
+      depth: 0,
+      run: () => sources.openRecent(file.id),
+    }));
   return [...sections, ...commands, ...recent];
 }
 

@@ -21,11 +21,7 @@ test('a pair of commands shares a row, the second dropping the modifiers the two
   const commands = new Commands(fakeCommandContext().context);
   const rows = shortcutSheet((id) => commands.get(id)).flatMap((section) => section.rows);
   const keysOf = (description: string) => rows.find((row) => row.description === description)?.keys;
-  expect([keysOf('Next or previous tab'), keysOf('Larger or smaller text'), keysOf('Find in page')]).toEqual([
-    'Ctrl+Tab / Ctrl+Shift+Tab',
-    'Ctrl+Alt+= / -',
-    'Ctrl+F',
-  ]);
+  expect([keysOf('Next or previous tab'), keysOf('Larger or smaller text'), keysOf('Find in page')]).toEqual(['Ctrl+Tab / Ctrl+Shift+Tab', 'Ctrl+Alt+= / -', 'Ctrl+F']);
   const renamed = shortcutSheet((id) => ({ shortcut: `Ctrl+Alt+${id}` })).flatMap((section) => section.rows);
   expect(renamed.find((row) => row.description === 'Larger or smaller text')?.keys).toBe('Ctrl+Alt+read.bigger / read.smaller');
 });

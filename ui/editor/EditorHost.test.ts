@@ -122,9 +122,7 @@ describe('loading', () => {
     open('a.md', 'text');
     start();
     await vi.waitFor(() => expect(document.querySelector('[role=alert]')).not.toBeNull(), LOAD_WAIT);
-    expect(document.querySelector('[role=alert]')?.textContent).toBe(
-      'The editor could not be loaded. Restart Nivra to try again.',
-    );
+    expect(document.querySelector('[role=alert]')?.textContent).toBe('The editor could not be loaded. Restart Nivra to try again.');
     expect(error).toHaveBeenCalled();
     expect(ui.editor!.topLine()).toBe(0);
     ui.editor!.replaceAll('x');

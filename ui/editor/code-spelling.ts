@@ -26,7 +26,10 @@ export function uncheckedSpelling(state: EditorState, ranges: readonly { from: n
       },
     });
   }
-  return Decoration.set(marks.filter((mark) => mark.from < mark.to), true);
+  return Decoration.set(
+    marks.filter((mark) => mark.from < mark.to),
+    true,
+  );
 }
 
 /**

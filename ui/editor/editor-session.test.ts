@@ -222,16 +222,8 @@ describe('changes from outside', () => {
 
   test.each([
     ['a reload replaces the text and the history', (a: Document) => a.replaceText('reloaded'), 'reloaded'],
-    [
-      'a patch past the end of the editor’s text resets',
-      (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 40, to: 41, insert: 'x' }] }),
-      'abc',
-    ],
-    [
-      'a patch that does not produce the document’s text resets',
-      (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 0, to: 1, insert: 'z' }] }),
-      'abc',
-    ],
+    ['a patch past the end of the editor’s text resets', (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 40, to: 41, insert: 'x' }] }), 'abc'],
+    ['a patch that does not produce the document’s text resets', (a: Document) => a.bump({ kind: 'patch', edits: [{ from: 0, to: 1, insert: 'z' }] }), 'abc'],
   ])('%s', (_name, change, expected) => {
     const a = doc('a.md', 'abc');
     const session = start(a);

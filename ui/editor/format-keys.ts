@@ -11,10 +11,7 @@ export function wrapSelection(marker: string): StateCommand {
     if (state.readOnly) return false;
     const size = marker.length;
     const changes = state.changeByRange((range) => {
-      const wrapped =
-        range.from >= size &&
-        state.sliceDoc(range.from - size, range.from) === marker &&
-        state.sliceDoc(range.to, range.to + size) === marker;
+      const wrapped = range.from >= size && state.sliceDoc(range.from - size, range.from) === marker && state.sliceDoc(range.to, range.to + size) === marker;
       if (wrapped) {
         return {
           changes: [

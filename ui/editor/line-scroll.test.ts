@@ -5,8 +5,7 @@ import { scrollToLine, topLine } from './line-scroll';
 const LINE = 20;
 let view: EditorView;
 
-const blockInfo = (from: number, length: number, top: number, height: number) =>
-  ({ from, length, to: from + length, top, height, bottom: top + height }) as BlockInfo;
+const blockInfo = (from: number, length: number, top: number, height: number) => ({ from, length, to: from + length, top, height, bottom: top + height }) as BlockInfo;
 
 // jsdom lays nothing out, so the geometry is given: ten lines of 20 px, the document
 // starting `padding` px below the scroller's top edge when not scrolled.

@@ -18,7 +18,18 @@ describe('live text', () => {
   test.each<[string, string, TransactionSpec[]]>([
     ['a key typed mid-line', 'one\ntwo\nthree', [{ changes: { from: 5, insert: 'X' } }]],
     ['keys typed and deleted', 'one\ntwo\nthree', [{ changes: { from: 3, insert: 'abc' } }, { changes: { from: 4, to: 6 } }, { changes: { from: 0, insert: '\n' } }]],
-    ['changes in several places at once', 'a\nb\nc\nd', [{ changes: [{ from: 0, to: 1, insert: 'A' }, { from: 6, insert: 'DD' }] }]],
+    [
+      'changes in several places at once',
+      'a\nb\nc\nd',
+      [
+        {
+          changes: [
+            { from: 0, to: 1, insert: 'A' },
+            { from: 6, insert: 'DD' },
+          ],
+        },
+      ],
+    ],
     ['a line break inserted and the end removed', 'first line\nsecond', [{ changes: { from: 5, insert: '\n' } }, { changes: { from: 12, to: 18 } }]],
     ['everything replaced', 'old text', [{ changes: { from: 0, to: 8, insert: 'new\ntext' } }]],
   ])('%s: the string is the editor text, without joining its lines again', (_name, start, edits) => {

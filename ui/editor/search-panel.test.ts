@@ -19,8 +19,7 @@ function panelOf(run: (editor: SourceEditor) => void, readOnly = false): HTMLEle
 
 const search = (editor: SourceEditor) => openSearchPanel(editor.view);
 const texts = (panel: HTMLElement, selector: string) => [...panel.querySelectorAll(selector)].map((element) => element.textContent);
-const attributes = (panel: HTMLElement, selector: string, name: string) =>
-  [...panel.querySelectorAll(selector)].map((element) => element.getAttribute(name));
+const attributes = (panel: HTMLElement, selector: string, name: string) => [...panel.querySelectorAll(selector)].map((element) => element.getAttribute(name));
 
 test('the search panel speaks the application’s words', () => {
   const panel = panelOf(search);

@@ -209,9 +209,18 @@ describe('whole-text operations', () => {
 
   test.each([
     [[5], [5, 5]],
-    [[2, 4], [2, 4]],
-    [[4, 2], [4, 2]],
-    [[-3, 99], [0, 9]],
+    [
+      [2, 4],
+      [2, 4],
+    ],
+    [
+      [4, 2],
+      [4, 2],
+    ],
+    [
+      [-3, 99],
+      [0, 9],
+    ],
   ])('select(%j) selects anchor and head %j, clamped to the text, and takes focus', (args, expected) => {
     const editor = create({ text: 'some text' });
     const focus = vi.spyOn(editor.view, 'focus');
@@ -224,14 +233,20 @@ describe('whole-text operations', () => {
 describe('the text as a string', () => {
   test.each([
     ['after typing', (editor: SourceEditor) => editor.view.dispatch({ changes: { from: 5, insert: 'typed ' } })],
-    ['after a reset and typing', (editor: SourceEditor) => {
-      editor.reset('another\ntext');
-      editor.view.dispatch({ changes: { from: 0, to: 7, insert: 'the' } });
-    }],
-    ['after an undone change', (editor: SourceEditor) => {
-      editor.view.dispatch({ changes: { from: 0, insert: 'x' } });
-      undo(editor.view);
-    }],
+    [
+      'after a reset and typing',
+      (editor: SourceEditor) => {
+        editor.reset('another\ntext');
+        editor.view.dispatch({ changes: { from: 0, to: 7, insert: 'the' } });
+      },
+    ],
+    [
+      'after an undone change',
+      (editor: SourceEditor) => {
+        editor.view.dispatch({ changes: { from: 0, insert: 'x' } });
+        undo(editor.view);
+      },
+    ],
     ['after a patch', (editor: SourceEditor) => editor.patch([{ from: 0, to: 4, insert: 'LINE' }])],
   ])('%s follows the changes without joining the lines again', (_name, act) => {
     const editor = create({ text: 'line one\nline two\nline three' });
@@ -243,7 +258,7 @@ describe('the text as a string', () => {
     expect(joins).not.toHaveBeenCalled();
   });
 
-  test('a text with carriage returns reads with the editor\'s line breaks', () => {
+  test("a text with carriage returns reads with the editor's line breaks", () => {
     const editor = create({ text: 'a\r\nb' });
     editor.view.dispatch({ changes: { from: 0, insert: '>' } });
     expect(editor.getText()).toBe('>a\nb');

@@ -17,7 +17,13 @@ describe('write-back', () => {
     const doc = Document.fromText('a.md', 'Hello world');
     const version = doc.textVersion;
     const back = writeBack();
-    const first = ChangeSet.of([{ from: 5, insert: ',' }, { from: 11, insert: '!' }], 11);
+    const first = ChangeSet.of(
+      [
+        { from: 5, insert: ',' },
+        { from: 11, insert: '!' },
+      ],
+      11,
+    );
     const second = ChangeSet.of([{ from: 0, to: 5, insert: 'Goodbye' }], first.newLength);
     editorText = second.apply(first.apply(Text.of(['Hello world']))).toString();
     back.changed(doc, first);

@@ -87,7 +87,10 @@ export async function closeTab(flow: FlowContext, target?: Document | null): Pro
 }
 
 export function closeOtherTabs(flow: FlowContext, keep: Document): Promise<boolean> {
-  return closeTabs(flow, flow.tabs.documents.filter((doc) => doc !== keep));
+  return closeTabs(
+    flow,
+    flow.tabs.documents.filter((doc) => doc !== keep),
+  );
 }
 
 export function closeTabsToTheRight(flow: FlowContext, from: Document): Promise<boolean> {
@@ -98,7 +101,10 @@ export function closeTabsToTheRight(flow: FlowContext, from: Document): Promise<
 
 /** Closes what can go without a question: documents neither dirty nor changed on disk. */
 export function closeSavedTabs(flow: FlowContext): Promise<boolean> {
-  return closeTabs(flow, flow.tabs.documents.filter((doc) => !doc.dirty && !doc.externalChangePending));
+  return closeTabs(
+    flow,
+    flow.tabs.documents.filter((doc) => !doc.dirty && !doc.externalChangePending),
+  );
 }
 
 /** Asked before the window closes; runs `closing` (the session kept, the drafts cleared) when it may. */

@@ -11,7 +11,13 @@ const encoder = new TextEncoder();
 function setup() {
   const tabs = new TabStore();
   const { ui } = fakeUi([]);
-  const platform = { platform: 'desktop', canSaveInPlace: true, sameFile: async () => false, addRecent: async () => undefined, releaseAssets: () => undefined } as unknown as PlatformAdapter;
+  const platform = {
+    platform: 'desktop',
+    canSaveInPlace: true,
+    sameFile: async () => false,
+    addRecent: async () => undefined,
+    releaseAssets: () => undefined,
+  } as unknown as PlatformAdapter;
   const lifecycle = createLifecycle({ ui, platform, tabs, settings: { value: { fontSize: 17 }, update: vi.fn() } as never });
   return { tabs, lifecycle };
 }
@@ -39,7 +45,11 @@ describe('what a closed tab leaves behind', () => {
     const tail = ' is the closed text';
     // The text comes only from the file's bytes, so the test holds no string with the whole of it.
     const bytes = new Uint8Array([...encoder.encode(word), ...encoder.encode(tail)]);
-    await lifecycle.openDocument({ ref: { id: 'path:/d/closed.md', name: 'closed.md', native: '/d/closed.md', writable: true }, bytes, version: { modified: 1000, size: 0, identity: null } });
+    await lifecycle.openDocument({
+      ref: { id: 'path:/d/closed.md', name: 'closed.md', native: '/d/closed.md', writable: true },
+      bytes,
+      version: { modified: 1000, size: 0, identity: null },
+    });
     const holding = view(tabs);
     expect(await heapHolds(word, tail)).toBe(true);
     await lifecycle.closeTab();
@@ -51,7 +61,11 @@ describe('what a closed tab leaves behind', () => {
 
   it('the closed document itself can be collected', async () => {
     const { tabs, lifecycle } = setup();
-    const opened = { ref: { id: 'path:/d/closed.md', name: 'closed.md', native: '/d/closed.md', writable: true }, bytes: encoder.encode('text'), version: { modified: 1000, size: 0, identity: null } };
+    const opened = {
+      ref: { id: 'path:/d/closed.md', name: 'closed.md', native: '/d/closed.md', writable: true },
+      bytes: encoder.encode('text'),
+      version: { modified: 1000, size: 0, identity: null },
+    };
     const closed = new WeakRef(await lifecycle.openDocument(opened));
     await lifecycle.closeTab();
     expect(tabs.active).toBe(null);

@@ -28,5 +28,10 @@ const FILE_NAME_LIMIT = 120;
 /** A title made fit to stand as a file name, without extension; "" when nothing fit remains. */
 export function fileNameOfTitle(title: string): string {
   const characters = [...title.replace(unsafeInFileName, ' ').replace(/\s+/g, ' ').trim()];
-  return characters.slice(0, FILE_NAME_LIMIT).join('').trim().replace(/^\.+|\.+$/g, '').trim();
+  return characters
+    .slice(0, FILE_NAME_LIMIT)
+    .join('')
+    .trim()
+    .replace(/^\.+|\.+$/g, '')
+    .trim();
 }

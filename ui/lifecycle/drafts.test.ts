@@ -17,12 +17,7 @@ function draft(name: string, text: string, extra: Partial<DraftRecord> = {}): Dr
   return { name, text, eol: 'lf', bom: false, baseModified: null, savedAt: 1, ...extra };
 }
 
-function setup(
-  stored: DraftRecord[] = [],
-  answer?: string,
-  files: Record<string, OpenedFile> = {},
-  storeFails: () => Error | null = () => null,
-) {
+function setup(stored: DraftRecord[] = [], answer?: string, files: Record<string, OpenedFile> = {}, storeFails: () => Error | null = () => null) {
   const tabs = new TabStore();
   const saved: DraftRecord[][] = [];
   const platform = {
@@ -179,11 +174,7 @@ describe('recovery', () => {
 
   it('reuses the tab of a file already open, and flags a file changed since the draft', async () => {
     const file = opened('/d/notes.md', 'on disk now', 5000);
-    const { lifecycle, tabs } = setup(
-      [draft('notes.md', 'my draft', { file: '/d/notes.md', baseModified: 1000 })],
-      'recover',
-      { '/d/notes.md': file },
-    );
+    const { lifecycle, tabs } = setup([draft('notes.md', 'my draft', { file: '/d/notes.md', baseModified: 1000 })], 'recover', { '/d/notes.md': file });
     const launched = await lifecycle.openDocument(file);
     await lifecycle.offerRecovery();
     expect(tabs.documents).toEqual([launched]);

@@ -14,8 +14,7 @@ export async function takeAppended(flow: FlowContext, doc: Document): Promise<bo
   const ref = doc.ref;
   const held = doc.fileBytes;
   const crc = doc.fileCrc;
-  const usable = () =>
-    doc.ref === ref && doc.fileBytes === held && isOpen(flow, doc) && !doc.dirty && !doc.externalChangePending && !flow.saving.has(doc.id);
+  const usable = () => doc.ref === ref && doc.fileBytes === held && isOpen(flow, doc) && !doc.dirty && !doc.externalChangePending && !flow.saving.has(doc.id);
   // Nothing held, nothing to add to: a whole read costs the same and settles the encoding.
   if (!ref || !held || !usable()) return false;
   // Looked at before the read: a write after it leaves the file unlike the text, and it is read again.

@@ -155,8 +155,7 @@ describe('a reported change', () => {
 
 describe('a file that only grew', () => {
   const euro = encoder.encode('€');
-  const bytes = (...parts: (string | number[])[]) =>
-    new Uint8Array(parts.flatMap((part) => (typeof part === 'string' ? [...encoder.encode(part)] : part)));
+  const bytes = (...parts: (string | number[])[]) => new Uint8Array(parts.flatMap((part) => (typeof part === 'string' ? [...encoder.encode(part)] : part)));
 
   it.each([
     {
@@ -258,9 +257,7 @@ describe('a file that only grew', () => {
   it('taken piece by piece gives what reading the whole file gives', async () => {
     // Pieces that cut characters of two, three and four bytes and CR LF pairs at random places.
     const piece = fc.constantFrom('a', 'Zz ', 'é', '€', '😀', '\r', '\n', '\r\n', '\r\n\r\n', '\u00a0');
-    const file = fc
-      .tuple(fc.boolean(), fc.array(piece, { minLength: 1, maxLength: 40 }))
-      .map(([bom, pieces]) => bytes(bom ? [0xef, 0xbb, 0xbf] : [], pieces.join('')));
+    const file = fc.tuple(fc.boolean(), fc.array(piece, { minLength: 1, maxLength: 40 })).map(([bom, pieces]) => bytes(bom ? [0xef, 0xbb, 0xbf] : [], pieces.join('')));
     const cuts = fc.array(fc.double({ min: 0, max: 1, noNaN: true }), { minLength: 1, maxLength: 6 });
     await checkAsyncProperty(
       fc.asyncProperty(file, cuts, async (all, fractions) => {

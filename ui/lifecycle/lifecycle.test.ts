@@ -81,10 +81,7 @@ describe('opening', () => {
       },
     });
     await lifecycle.openDocument(opened('/d/other.md', 'o'));
-    const [one, two] = await Promise.all([
-      lifecycle.openDocument(opened('/d/a.md', 'a')),
-      lifecycle.openDocument(opened(second, 'a')),
-    ]);
+    const [one, two] = await Promise.all([lifecycle.openDocument(opened('/d/a.md', 'a')), lifecycle.openDocument(opened(second, 'a'))]);
     expect(one).toBe(two);
     expect(tabs.documents.map((doc) => doc.name)).toEqual(['other.md', 'a.md']);
   });
@@ -160,16 +157,13 @@ describe('saving', () => {
     const doc = await lifecycle.openDocument(opened('/d/a.md', 'a\r\nb\r\nc\n'));
     doc.setTextFromEditor('changed\n');
     await lifecycle.saveDocument(null, true);
-    expect(toasts).toEqual([
-      { message: 'Saved “a.md”. Line endings were unified to CRLF.', tone: 'success', duration: 2200 },
-    ]);
+    expect(toasts).toEqual([{ message: 'Saved “a.md”. Line endings were unified to CRLF.', tone: 'success', duration: 2200 }]);
   });
 
   it('typing during a save leaves the document dirty', async () => {
     let finish!: () => void;
     const { lifecycle } = setup({
-      save: (fileRef) =>
-        new Promise((resolve) => (finish = () => resolve({ ref: fileRef, version: at(2000), downloaded: false }))),
+      save: (fileRef) => new Promise((resolve) => (finish = () => resolve({ ref: fileRef, version: at(2000), downloaded: false }))),
     });
     const doc = await lifecycle.openDocument(opened('/d/a.md', 'one'));
     doc.setTextFromEditor('two');
@@ -299,27 +293,24 @@ describe('another version of a file, older or newer', () => {
 });
 
 describe('typing while the external check waits on the host', () => {
-  it.each(['stat', 'read'] as const)(
-    'keys that reach the editor during the %s are kept, and the banner offers their version',
-    async (step) => {
-      let pending: string | null = null;
-      const typeDuring = (which: typeof step) => {
-        if (which === step) pending = 'old and typed';
-      };
-      const { lifecycle, ui } = setup({
-        fileVersion: async () => (typeDuring('stat'), at(3000)),
-        read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), version: at(3000) }),
-      });
-      const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
-      ui.flushEditor = () => {
-        if (pending !== null) doc.setTextFromEditor(pending);
-        pending = null;
-      };
-      await lifecycle.checkExternalChanges();
-      expect(doc.text).toBe('old and typed');
-      expect(doc.externalChangePending).toBe(true);
-    },
-  );
+  it.each(['stat', 'read'] as const)('keys that reach the editor during the %s are kept, and the banner offers their version', async (step) => {
+    let pending: string | null = null;
+    const typeDuring = (which: typeof step) => {
+      if (which === step) pending = 'old and typed';
+    };
+    const { lifecycle, ui } = setup({
+      fileVersion: async () => (typeDuring('stat'), at(3000)),
+      read: async (fileRef: FileRef) => (typeDuring('read'), { ref: fileRef, bytes: encoder.encode('theirs'), version: at(3000) }),
+    });
+    const doc = await lifecycle.openDocument(opened('/d/a.md', 'old'));
+    ui.flushEditor = () => {
+      if (pending !== null) doc.setTextFromEditor(pending);
+      pending = null;
+    };
+    await lifecycle.checkExternalChanges();
+    expect(doc.text).toBe('old and typed');
+    expect(doc.externalChangePending).toBe(true);
+  });
 });
 
 describe('closing', () => {
@@ -387,9 +378,7 @@ describe('recent list', () => {
     ui.refreshRecent = refreshed;
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await lifecycle.removeRecentFile('x');
-    expect(toasts).toEqual([
-      { message: 'Couldn’t remove the file from the recent list. storage full', tone: 'error', duration: undefined },
-    ]);
+    expect(toasts).toEqual([{ message: 'Couldn’t remove the file from the recent list. storage full', tone: 'error', duration: undefined }]);
     expect(refreshed).toHaveBeenCalledTimes(1);
   });
 });
@@ -445,9 +434,7 @@ describe('mode', () => {
     tabs.add(Document.fromText('huge.md', 'x'.repeat(MARKDOWN_RENDER_LIMIT + 1)));
     await lifecycle.setMode('split');
     expect(ui.mode).toBe('read');
-    expect(toasts).toEqual([
-      { message: '“huge.md” is too large to edit here. It is shown as plain text, read-only.', tone: 'info', duration: undefined },
-    ]);
+    expect(toasts).toEqual([{ message: '“huge.md” is too large to edit here. It is shown as plain text, read-only.', tone: 'info', duration: undefined }]);
   });
 });
 

@@ -1,15 +1,6 @@
 import type { Document, ViewMode } from '../model/document.svelte';
 import type { OpenBatch, OpenedFile } from '../platform/types';
-import {
-  closeOtherTabs,
-  closeSavedTabs,
-  closeTab,
-  closeTabs,
-  closeTabsToTheRight,
-  confirmClose,
-  confirmDiscardMany,
-  confirmWindowClose,
-} from './close-flows';
+import { closeOtherTabs, closeSavedTabs, closeTab, closeTabs, closeTabsToTheRight, confirmClose, confirmDiscardMany, confirmWindowClose } from './close-flows';
 import { checkExternalChanges, keepMine, reloadDocument } from './external-changes';
 import { createDrafts } from './drafts';
 import { exportDocument } from './export-flow';
@@ -41,8 +32,7 @@ export function createLifecycle(context: LifecycleContext) {
     scheduleSession: session.scheduleSession,
     writeSession: session.writeSession,
     reopenSession: session.reopenSession,
-    openDocument: (opened: OpenedFile, activate?: boolean, after?: Document | null) =>
-      open.openDocument(flow, opened, activate, after),
+    openDocument: (opened: OpenedFile, activate?: boolean, after?: Document | null) => open.openDocument(flow, opened, activate, after),
     openBatch: (batch: OpenBatch) => open.openBatch(flow, batch),
     openFromDialog: () => open.openFromDialog(flow),
     openPending: (pending: Promise<OpenBatch>) => open.openPending(flow, pending),

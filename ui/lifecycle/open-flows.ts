@@ -33,13 +33,7 @@ export interface ShownAt {
  * Opens a file as a tab, or finds the tab already showing it (keeping its edits). A clean
  * tab takes `shownAt` in the same step, before the panes first show it.
  */
-export function openDocument(
-  flow: FlowContext,
-  opened: OpenedFile,
-  activate = true,
-  after: Document | null = null,
-  shownAt: ShownAt | null = null,
-): Promise<Document> {
+export function openDocument(flow: FlowContext, opened: OpenedFile, activate = true, after: Document | null = null, shownAt: ShownAt | null = null): Promise<Document> {
   // Looking for the file waits on the host: a second open of it in the meantime must wait
   // its turn, or both would miss the other and add the file twice.
   const open = () => openOne(flow, opened, activate, after, shownAt);
@@ -58,13 +52,7 @@ function applyShownAt(doc: Document, shownAt: ShownAt | null): void {
   doc.topLine = shownAt.topLine;
 }
 
-async function openOne(
-  flow: FlowContext,
-  opened: OpenedFile,
-  activate: boolean,
-  after: Document | null,
-  shownAt: ShownAt | null,
-): Promise<Document> {
+async function openOne(flow: FlowContext, opened: OpenedFile, activate: boolean, after: Document | null, shownAt: ShownAt | null): Promise<Document> {
   const existing = await findOpen(flow, opened);
   if (existing) {
     applyShownAt(existing, shownAt);
@@ -81,7 +69,10 @@ async function openOne(
   applyShownAt(doc, shownAt);
   flow.ui.updateWindowTitle();
   launchTiming.mark('tab-opened');
-  void flow.platform.addRecent(opened.ref).then(() => flow.ui.refreshRecent(), () => flow.ui.refreshRecent());
+  void flow.platform.addRecent(opened.ref).then(
+    () => flow.ui.refreshRecent(),
+    () => flow.ui.refreshRecent(),
+  );
   return doc;
 }
 

@@ -120,7 +120,10 @@ export async function saveDocumentAs(flow: FlowContext, target?: Document | null
     if (oldRef && oldRef.id !== saved.ref.id && !stillUsed) flow.platform.releaseAssets(oldRef);
     flow.ui.updateWindowTitle();
     if (!quiet) flow.ui.toast(`Saved “${doc.name}”.`, 'success', 2200);
-    void flow.platform.addRecent(saved.ref).then(() => flow.ui.refreshRecent(), () => flow.ui.refreshRecent());
+    void flow.platform.addRecent(saved.ref).then(
+      () => flow.ui.refreshRecent(),
+      () => flow.ui.refreshRecent(),
+    );
     return true;
   } catch (error) {
     reportError(flow.ui, error, 'Couldn’t save the file.');
@@ -148,11 +151,7 @@ export async function saveAll(flow: FlowContext, documents?: readonly Document[]
   flow.ui.updateWindowTitle();
   if (failed.length > 0) {
     const savedCount = targets.length - failed.length;
-    flow.ui.toast(
-      `Saved ${savedCount} of ${targets.length}. Not saved: ${quotedNames(failed.map((doc) => doc.name))}.`,
-      'error',
-      7000,
-    );
+    flow.ui.toast(`Saved ${savedCount} of ${targets.length}. Not saved: ${quotedNames(failed.map((doc) => doc.name))}.`, 'error', 7000);
     return false;
   }
   flow.ui.toast(targets.length === 1 ? `Saved “${targets[0].name}”.` : `Saved ${targets.length} documents.`, 'success', 2500);

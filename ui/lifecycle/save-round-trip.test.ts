@@ -11,9 +11,7 @@ const ascii = (text: string) => Uint8Array.from(text, (char) => char.charCodeAt(
 const hex = (bytes: Uint8Array) => [...bytes].map((byte) => byte.toString(16).padStart(2, '0')).join(' ');
 
 /** A line of any characters, ASCII ones most often, with no line break in it. */
-const textLine = fc
-  .oneof(fc.string({ maxLength: 12 }), fc.string({ unit: 'binary', maxLength: 12 }), fc.constant('\ufeff'))
-  .map((line) => line.replace(/[\r\n]/g, ''));
+const textLine = fc.oneof(fc.string({ maxLength: 12 }), fc.string({ unit: 'binary', maxLength: 12 }), fc.constant('\ufeff')).map((line) => line.replace(/[\r\n]/g, ''));
 const textLines = fc.array(textLine, { maxLength: 8 });
 
 /** The five bytes Windows-1252 leaves unassigned: a file holding one asks before it is saved. */

@@ -29,11 +29,7 @@ const MODES: readonly unknown[] = ['read', 'edit', 'split'] satisfies ViewMode[]
  * The tabs worth bringing back: only documents with a file path, since untitled and
  * dropped documents have nothing to reopen (their unsaved text is the draft store's).
  */
-export function sessionOf(
-  documents: readonly Document[],
-  active: Document | null,
-  pathOf: (doc: Document) => string | null,
-): SessionRecord {
+export function sessionOf(documents: readonly Document[], active: Document | null, pathOf: (doc: Document) => string | null): SessionRecord {
   const tabs: SessionTab[] = [];
   let activeAt: number | null = null;
   for (const doc of documents) {

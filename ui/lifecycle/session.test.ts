@@ -56,8 +56,7 @@ function setup(options: { stored?: SessionRecord | string; files?: string[]; reo
   const { ui, toasts, questions } = fakeUi();
   const settings = { value: { reopenDocuments: options.reopenDocuments ?? true }, update: () => undefined };
   const lifecycle = createLifecycle({ ui, platform, tabs, settings: settings as never, sessionStorage: storage });
-  const shown = () =>
-    tabs.documents.map((doc) => ({ name: doc.name, mode: doc.mode, topLine: doc.topLine, active: doc === tabs.active }));
+  const shown = () => tabs.documents.map((doc) => ({ name: doc.name, mode: doc.mode, topLine: doc.topLine, active: doc === tabs.active }));
   return { lifecycle, tabs, storage, toasts, questions, reads, settings, shown };
 }
 
@@ -177,9 +176,7 @@ describe('reopening the last session', () => {
   });
 
   it('a draft of a reopened file goes into its tab, not into a second one', async () => {
-    const drafts: DraftRecord[] = [
-      { name: 'b.md', text: 'unsaved', eol: 'lf', bom: false, file: '/docs/b.md', baseModified: 1000, savedAt: 1 },
-    ];
+    const drafts: DraftRecord[] = [{ name: 'b.md', text: 'unsaved', eol: 'lf', bom: false, file: '/docs/b.md', baseModified: 1000, savedAt: 1 }];
     const { lifecycle, tabs } = setup({ stored: threeTabs, files: ['/docs/a.md', '/docs/b.md', '/docs/c.json'], drafts });
     await lifecycle.reopenSession(Promise.resolve(0));
     await lifecycle.offerRecovery();

@@ -19,7 +19,14 @@ export function pageSessionStorage(): SessionStorage {
 /** The reopened tab to show: the one that was active, else the next one after it, else the last before it. */
 function shownOf(reopened: readonly (Document | null)[], active: number | null): Document | null {
   const at = active ?? 0;
-  return reopened.slice(at).find((doc) => doc !== null) ?? reopened.slice(0, at).reverse().find((doc) => doc !== null) ?? null;
+  return (
+    reopened.slice(at).find((doc) => doc !== null) ??
+    reopened
+      .slice(0, at)
+      .reverse()
+      .find((doc) => doc !== null) ??
+    null
+  );
 }
 
 function skippedNotice(names: readonly string[]): string {

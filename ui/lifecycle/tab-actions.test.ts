@@ -74,9 +74,7 @@ describe('closing in groups', () => {
     a.setTextFromEditor('edited');
     untitled.setTextFromEditor('new text');
     expect(await lifecycle.closeTabs([a, untitled, c])).toBe(false);
-    expect(questions.map((question) => [question.title, question.items])).toEqual([
-      ['Save changes to 2 documents?', ['a.md', 'Untitled.md']],
-    ]);
+    expect(questions.map((question) => [question.title, question.items])).toEqual([['Save changes to 2 documents?', ['a.md', 'Untitled.md']]]);
     expect(names(tabs)).toEqual(['a.md', 'Untitled.md', 'c.md']);
   });
 });

@@ -223,9 +223,7 @@ export class Document {
   #take(opened: OpenedFile, decoded: DecodedText, options: { preserveScroll?: boolean }): void {
     // A reload in place is told to the views as the ranges that changed, so the editor keeps
     // its cursor and scroll wherever the text around them stayed the same.
-    const change: TextChange = options.preserveScroll
-      ? { kind: 'patch', edits: textEdits(this.text, decoded.text) }
-      : { kind: 'reset', preserveScroll: false };
+    const change: TextChange = options.preserveScroll ? { kind: 'patch', edits: textEdits(this.text, decoded.text) } : { kind: 'reset', preserveScroll: false };
     this.#ref = opened.ref;
     this.#name = opened.ref.name;
     this.#pieces = null;

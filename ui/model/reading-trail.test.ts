@@ -22,26 +22,108 @@ function play(moves: readonly Move[], start: Trail = EMPTY_TRAIL): { trail: Trai
 
 describe('the reading trail', () => {
   test.each<[string, Move[], (number | null)[], Trail]>([
-    ['nothing to go back or forward to at first', [['back', 4], ['forward', 4]], [null, null], EMPTY_TRAIL],
-    ['back returns to the place jumped from', [['jump', 12.25], ['back', 80]], [12.25], { back: [], forward: [80] }],
-    ['forward returns to where back left', [['jump', 12.25], ['back', 80], ['forward', 12.25]], [12.25, 80], { back: [12.25], forward: [] }],
+    [
+      'nothing to go back or forward to at first',
+      [
+        ['back', 4],
+        ['forward', 4],
+      ],
+      [null, null],
+      EMPTY_TRAIL,
+    ],
+    [
+      'back returns to the place jumped from',
+      [
+        ['jump', 12.25],
+        ['back', 80],
+      ],
+      [12.25],
+      { back: [], forward: [80] },
+    ],
+    [
+      'forward returns to where back left',
+      [
+        ['jump', 12.25],
+        ['back', 80],
+        ['forward', 12.25],
+      ],
+      [12.25, 80],
+      { back: [12.25], forward: [] },
+    ],
     [
       'back and forward walk several jumps in order',
-      [['jump', 3], ['jump', 40], ['back', 90], ['back', 40], ['forward', 3], ['forward', 40]],
+      [
+        ['jump', 3],
+        ['jump', 40],
+        ['back', 90],
+        ['back', 40],
+        ['forward', 3],
+        ['forward', 40],
+      ],
       [40, 3, 40, 90],
       { back: [3, 40], forward: [] },
     ],
     [
       'a jump after going back drops the way forward',
-      [['jump', 3], ['jump', 40], ['back', 90], ['back', 40], ['jump', 3], ['forward', 60]],
+      [
+        ['jump', 3],
+        ['jump', 40],
+        ['back', 90],
+        ['back', 40],
+        ['jump', 3],
+        ['forward', 60],
+      ],
       [40, 3, null],
       { back: [3], forward: [] },
     ],
-    ['scrolling after a jump leaves where back goes', [['jump', 5], ['back', 140.5]], [5], { back: [], forward: [140.5] }],
-    ['two jumps from one place keep it once', [['jump', 7], ['jump', 7.2], ['back', 30]], [7.2], { back: [], forward: [30] }],
-    ['a place where the reader already is is passed over', [['jump', 7], ['jump', 20], ['back', 20.3]], [7], { back: [], forward: [20.3] }],
-    ['no step when every place is where the reader is', [['jump', 7], ['back', 7.1]], [null], { back: [7], forward: [] }],
-    ['forward passes over where the reader is too', [['jump', 7], ['back', 50], ['forward', 50.2]], [7, null], { back: [], forward: [50] }],
+    [
+      'scrolling after a jump leaves where back goes',
+      [
+        ['jump', 5],
+        ['back', 140.5],
+      ],
+      [5],
+      { back: [], forward: [140.5] },
+    ],
+    [
+      'two jumps from one place keep it once',
+      [
+        ['jump', 7],
+        ['jump', 7.2],
+        ['back', 30],
+      ],
+      [7.2],
+      { back: [], forward: [30] },
+    ],
+    [
+      'a place where the reader already is is passed over',
+      [
+        ['jump', 7],
+        ['jump', 20],
+        ['back', 20.3],
+      ],
+      [7],
+      { back: [], forward: [20.3] },
+    ],
+    [
+      'no step when every place is where the reader is',
+      [
+        ['jump', 7],
+        ['back', 7.1],
+      ],
+      [null],
+      { back: [7], forward: [] },
+    ],
+    [
+      'forward passes over where the reader is too',
+      [
+        ['jump', 7],
+        ['back', 50],
+        ['forward', 50.2],
+      ],
+      [7, null],
+      { back: [], forward: [50] },
+    ],
   ])('%s', (_name, moves, went, trail) => {
     const played = play(moves);
     expect(played.went).toEqual(went);

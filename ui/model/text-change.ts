@@ -128,7 +128,7 @@ export function textEdits(before: string, after: string): TextEdit[] {
   const inBefore = offsets(removed);
   const inAfter = offsets(added);
   const edits: TextEdit[] = [];
-  for (let i = 0; i < steps.length; ) {
+  for (let i = 0; i < steps.length;) {
     const first = steps[i];
     let a = first.a;
     let b = first.b;

@@ -62,7 +62,5 @@ test.each<[string, Answer]>([
 });
 
 test('a body that fails midway rejects as a command error', async () => {
-  await expect(bridgeAnswering({ chunks: three, length: 70_008, breaks: true }).invoke('read_file', { path: '/a.json' })).rejects.toBe(
-    'Other|connection lost',
-  );
+  await expect(bridgeAnswering({ chunks: three, length: 70_008, breaks: true }).invoke('read_file', { path: '/a.json' })).rejects.toBe('Other|connection lost');
 });

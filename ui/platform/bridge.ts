@@ -16,11 +16,7 @@
 export interface ShellBridge {
   /** Calls a host command. Resolves to the JSON answer, or an ArrayBuffer for raw answers;
    *  rejects with the command error string ("Kind|message") as the host wrote it. */
-  invoke(
-    command: string,
-    args?: Record<string, unknown> | ArrayBuffer | Uint8Array,
-    options?: { headers?: Record<string, string> },
-  ): Promise<unknown>;
+  invoke(command: string, args?: Record<string, unknown> | ArrayBuffer | Uint8Array, options?: { headers?: Record<string, string> }): Promise<unknown>;
   /** Subscribes to a host event; returns the function that unsubscribes. */
   listen(event: string, handler: (payload: unknown) => void): () => void;
 }

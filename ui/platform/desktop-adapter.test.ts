@@ -124,7 +124,9 @@ describe('opening a path', () => {
   });
 
   test('a file that was not opened in Nivra answers the NotAllowed message', async () => {
-    const error = await adapterFor(fakeHost({})).read(pathRef('/etc/passwd.md')).catch((e) => e);
+    const error = await adapterFor(fakeHost({}))
+      .read(pathRef('/etc/passwd.md'))
+      .catch((e) => e);
     expect(isUserFacing(error)).toBe(true);
     expect(error.message).toBe('Nivra can only open files you chose. Use Open (Ctrl+O) to open “passwd.md”.');
   });
@@ -295,7 +297,28 @@ describe('the Open dialog', () => {
       filters: [
         {
           name: 'All supported files',
-          extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt', 'json', 'xml', 'xsd', 'xsl', 'xslt', 'config', 'csproj', 'plist', 'gpx', 'kml', 'rss', 'atom', 'log'],
+          extensions: [
+            'md',
+            'markdown',
+            'mdown',
+            'mkd',
+            'mkdn',
+            'mdx',
+            'txt',
+            'json',
+            'xml',
+            'xsd',
+            'xsl',
+            'xslt',
+            'config',
+            'csproj',
+            'plist',
+            'gpx',
+            'kml',
+            'rss',
+            'atom',
+            'log',
+          ],
         },
         { name: 'Markdown files', extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn', 'mdx', 'txt'] },
         { name: 'JSON files', extensions: ['json'] },
@@ -339,9 +362,18 @@ describe('page drops', () => {
     const batch = await adapterFor(fakeHost({})).openFromDrop(files);
     expect(batch.skipped).toEqual(['y.png']);
     expect(batch.files.map((file) => [file.ref, file.version])).toEqual([
-      [{ id: 'drop:1700000000000:1', name: 'x.md', native: null, writable: false }, { modified: 5, size: 3, identity: null }],
-      [{ id: 'drop:1700000000000:2', name: 'z.json', native: null, writable: false }, { modified: 6, size: 2, identity: null }],
-      [{ id: 'drop:1700000000000:3', name: 'app.log', native: null, writable: false }, { modified: 7, size: 2, identity: null }],
+      [
+        { id: 'drop:1700000000000:1', name: 'x.md', native: null, writable: false },
+        { modified: 5, size: 3, identity: null },
+      ],
+      [
+        { id: 'drop:1700000000000:2', name: 'z.json', native: null, writable: false },
+        { modified: 6, size: 2, identity: null },
+      ],
+      [
+        { id: 'drop:1700000000000:3', name: 'app.log', native: null, writable: false },
+        { modified: 7, size: 2, identity: null },
+      ],
     ]);
     expect(new TextDecoder().decode(batch.files[0].bytes)).toBe('# x');
   });
@@ -370,7 +402,9 @@ describe('saving', () => {
     const bridge = fakeHost({}).on('write_file', () => {
       throw 'AlreadyExists|/r.md: File exists (os error 17)';
     });
-    const error = await adapterFor(bridge).save(pathRef('/r.md'), utf8('')).catch((e) => e);
+    const error = await adapterFor(bridge)
+      .save(pathRef('/r.md'), utf8(''))
+      .catch((e) => e);
     expect(isUserFacing(error)).toBe(false);
     expect(error.message).toBe('/r.md: File exists (os error 17)');
   });
@@ -421,9 +455,7 @@ describe('saving', () => {
     const failure = await adapterFor(bridge)
       .exportFile('a.html', utf8('<p>'), 'text/html', [pathRef('/docs/a.md')])
       .catch((error: unknown) => error);
-    expect(isUserFacing(failure) && failure.message).toBe(
-      'That file is a document open in Nivra, and the export would replace it. Export again under another name.',
-    );
+    expect(isUserFacing(failure) && failure.message).toBe('That file is a document open in Nivra, and the export would replace it. Export again under another name.');
     expect(bridge.commands()).toEqual(['pick_save']);
   });
 
@@ -573,7 +605,10 @@ describe('shell services', () => {
       .on('startup_steps', () => [['main', 0.5], ['window', null], 'junk', [3, 4]]);
     const adapter = adapterFor(bridge);
     expect(await adapter.processStartMs()).toBe(1234.5);
-    expect(await adapter.startupSteps()).toEqual([['main', 0.5], ['window', null]]);
+    expect(await adapter.startupSteps()).toEqual([
+      ['main', 0.5],
+      ['window', null],
+    ]);
     const failing = adapterFor(fakeHost({}));
     expect(await failing.processStartMs()).toBeNull();
     expect(await failing.startupSteps()).toEqual([]);
@@ -605,10 +640,7 @@ describe('the close guard', () => {
     stopA();
     expect(bridge.calls.filter((call) => call.command === 'window_close_guard').map((call) => call.args)).toEqual([{ active: true }]);
     stopB();
-    expect(bridge.calls.filter((call) => call.command === 'window_close_guard').map((call) => call.args)).toEqual([
-      { active: true },
-      { active: false },
-    ]);
+    expect(bridge.calls.filter((call) => call.command === 'window_close_guard').map((call) => call.args)).toEqual([{ active: true }, { active: false }]);
     expect(bridge.listenerCount('nivra://close-requested')).toBe(0);
   });
 
@@ -649,7 +681,9 @@ describe('drafts', () => {
   const draft: DraftRecord = { name: 'a.md', text: 'x', eol: 'crlf', bom: true, file: '/a.md', baseModified: 5, savedAt: 6 };
 
   test('an empty set clears the store; any other set is written as UTF-8 JSON', async () => {
-    const bridge = fakeHost({}).on('drafts_clear', () => null).on('drafts_write', () => null);
+    const bridge = fakeHost({})
+      .on('drafts_clear', () => null)
+      .on('drafts_write', () => null);
     const adapter = adapterFor(bridge);
     await adapter.saveDrafts([]);
     await adapter.saveDrafts([draft, { ...draft, name: 'ü.md', file: undefined }]);

@@ -59,7 +59,7 @@ export async function draftsPayload(drafts: readonly DraftRecord[], pause: () =>
     // Names are escaped, so the text's empty value is the first place these characters meet.
     const at = json.indexOf('"text":""') + '"text":"'.length;
     parts.push(encoder.encode(`${index > 0 ? ',' : ''}${json.slice(0, at)}`));
-    for (let start = 0; start < text.length; ) {
+    for (let start = 0; start < text.length;) {
       let end = Math.min(text.length, start + SLICE_CHARS);
       const last = text.charCodeAt(end - 1);
       if (end < text.length && last >= HIGH_SURROGATE_FIRST && last <= HIGH_SURROGATE_LAST) end++;

@@ -3,11 +3,7 @@ import { convertHostError, errorText, HostError, hostError, hostErrorKind, isUse
 
 const userFacing: [string, string, string][] = [
   ['NotFound', 'The folder for “a.md” no longer exists. Use Save as to choose a new place.', '“a.md” was moved or deleted.'],
-  [
-    'PermissionDenied',
-    '“a.md” can’t be saved: it is read-only or you don’t have permission to change it.',
-    'You don’t have permission to open “a.md”.',
-  ],
+  ['PermissionDenied', '“a.md” can’t be saved: it is read-only or you don’t have permission to change it.', 'You don’t have permission to open “a.md”.'],
   ['Locked', '“a.md” is in use by another program. Close it there and try again.', null!],
   ['TooLarge', '“a.md” is too large to open (the limit is 100 MB).', null!],
   ['NotAFile', '“a.md” is a folder, not a file.', null!],
@@ -49,9 +45,7 @@ describe('convertHostError', () => {
   });
 
   test('reads error objects and other values', () => {
-    expect(convertHostError(new Error('Locked|x'), 'b.md', 'open').message).toBe(
-      '“b.md” is in use by another program. Close it there and try again.',
-    );
+    expect(convertHostError(new Error('Locked|x'), 'b.md', 'open').message).toBe('“b.md” is in use by another program. Close it there and try again.');
     expect(convertHostError(42, 'b.md', 'open').message).toBe('42');
   });
 

@@ -72,8 +72,7 @@ const MESSAGES: Record<ErrorPurpose, Messages> = {
   save: {
     ...SHARED,
     NotFound: (name) => `The folder for “${name}” no longer exists. Use Save as to choose a new place.`,
-    PermissionDenied: (name) =>
-      `“${name}” can’t be saved: it is read-only or you don’t have permission to change it.`,
+    PermissionDenied: (name) => `“${name}” can’t be saved: it is read-only or you don’t have permission to change it.`,
   },
 };
 

@@ -14,11 +14,7 @@ export class FakeBridge implements ShellBridge {
     return this;
   }
 
-  async invoke(
-    command: string,
-    args?: Record<string, unknown> | ArrayBuffer | Uint8Array,
-    options?: { headers?: Record<string, string> },
-  ): Promise<unknown> {
+  async invoke(command: string, args?: Record<string, unknown> | ArrayBuffer | Uint8Array, options?: { headers?: Record<string, string> }): Promise<unknown> {
     this.calls.push({ command, args, headers: options?.headers });
     const answer = this.answers.get(command);
     if (!answer) throw `Other|unknown command ${command}`;

@@ -1,15 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import {
-  extensionOf,
-  FILE_TYPES,
-  fileTypeOf,
-  imageMediaType,
-  isSupported,
-  kindOf,
-  nameWithExtension,
-  READ_ONLY_EXTENSIONS,
-  SUPPORTED_EXTENSIONS,
-} from './file-types';
+import { extensionOf, FILE_TYPES, fileTypeOf, imageMediaType, isSupported, kindOf, nameWithExtension, READ_ONLY_EXTENSIONS, SUPPORTED_EXTENSIONS } from './file-types';
 
 test('the registry rows come in order: Markdown, JSON, XML, then logs, which alone are read-only', () => {
   expect(FILE_TYPES.map((type) => [type.kind, type.label, type.mime, type.readOnly === true])).toEqual([

@@ -28,7 +28,15 @@ describe('answers are checked', () => {
     ['drafts_read', '', ''],
     ['process_start_ms', 12.5, 12.5],
     ['process_start_ms', null, null],
-    ['startup_steps', [['main', 0.5], ['window', null], ['odd', 'x'], 'junk', [3, 4]], [['main', 0.5], ['window', null], ['odd', null]]],
+    [
+      'startup_steps',
+      [['main', 0.5], ['window', null], ['odd', 'x'], 'junk', [3, 4]],
+      [
+        ['main', 0.5],
+        ['window', null],
+        ['odd', null],
+      ],
+    ],
     ['window_close', null, null],
   ])('%s answering %j gives %j', async (command, answer, expected) => {
     expect(await call(command, answer)).toEqual(expected);

@@ -94,8 +94,7 @@ const text: Check<string> = (answer) => (typeof answer === 'string' ? answer : u
 
 const textOrNull: Check<string | null> = (answer) => (answer === null ? null : text(answer));
 
-const numberOrNull: Check<number | null> = (answer) =>
-  answer === null || typeof answer === 'number' ? answer : unexpected('a number');
+const numberOrNull: Check<number | null> = (answer) => (answer === null || typeof answer === 'number' ? answer : unexpected('a number'));
 
 const yesNo: Check<boolean> = (answer) => (typeof answer === 'boolean' ? answer : unexpected('yes or no'));
 
@@ -117,8 +116,7 @@ function listOf<T>(keep: (item: unknown) => T | null, expected: string): Check<T
 const paths = listOf((item) => (typeof item === 'string' ? item : null), 'a list of paths');
 
 const steps = listOf(
-  (item): [string, number | null] | null =>
-    Array.isArray(item) && typeof item[0] === 'string' ? [item[0], typeof item[1] === 'number' ? item[1] : null] : null,
+  (item): [string, number | null] | null => (Array.isArray(item) && typeof item[0] === 'string' ? [item[0], typeof item[1] === 'number' ? item[1] : null] : null),
   'a list of start-up steps',
 );
 

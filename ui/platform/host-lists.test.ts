@@ -27,11 +27,7 @@ function errorKindNames(source: string): string[] {
 // The host decides what it reads and writes; the UI filters and labels by the same lists.
 test.each([
   // The host opens what the UI shows and saves all but the read-only kinds.
-  [
-    'opened extensions',
-    () => [...arrayLiterals(hostSource('paths.cc'), 'kDocuments'), ...arrayLiterals(hostSource('paths.cc'), 'kReadOnly')],
-    SUPPORTED_EXTENSIONS,
-  ],
+  ['opened extensions', () => [...arrayLiterals(hostSource('paths.cc'), 'kDocuments'), ...arrayLiterals(hostSource('paths.cc'), 'kReadOnly')], SUPPORTED_EXTENSIONS],
   ['read-only extensions', () => arrayLiterals(hostSource('paths.cc'), 'kReadOnly'), READ_ONLY_EXTENSIONS],
   ['image extensions', () => arrayLiterals(hostSource('paths.cc'), 'kImages'), IMAGE_EXTENSIONS],
   ['error kinds', () => errorKindNames(hostSource('command_error.cc')), HOST_ERROR_KINDS],

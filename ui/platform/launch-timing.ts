@@ -30,8 +30,7 @@ function pageEnvironment(): TimingEnvironment {
     now: () => performance.now(),
     timeOrigin: performance.timeOrigin,
     mark: (name) => performance.mark(name),
-    nextFrame: (callback) =>
-      typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => callback()) : setTimeout(callback, 16),
+    nextFrame: (callback) => (typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => callback()) : setTimeout(callback, 16)),
     setTimeout: (callback, ms) => void setTimeout(callback, ms),
   };
 }

@@ -48,67 +48,70 @@ function apply(before: string, after: string) {
 }
 
 describe('a new render replaces only the blocks that changed', () => {
-  test.each(
-    [
-      { name: 'the same text again', before: lines(intro, '', outro), after: lines(intro, '', outro), placed: 0 },
-      { name: 'a paragraph inserted', before: lines(intro, '', outro), after: lines(intro, '', 'New one.', '', outro), placed: 1 },
-      { name: 'a paragraph deleted', before: lines(intro, '', 'Gone soon.', '', outro), after: lines(intro, '', outro), placed: 0 },
-      { name: 'a word typed into a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First', 'The first'), '', outro), placed: 1 },
-      { name: 'a line added inside a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First paragraph.', 'First\nparagraph.'), '', outro), placed: 1 },
-      { name: 'text typed at the very end', before: lines(intro, '', outro), after: lines(intro, '', outro, '', 'More.'), placed: 1 },
-      { name: 'text typed at the very start', before: lines(intro, '', outro), after: lines('Preface.', '', intro, '', outro), placed: 1 },
-      {
-        name: 'an opened fence swallowing what follows',
-        before: lines(intro, '', outro),
-        after: lines(intro.replace('Second paragraph.', '```\nSecond paragraph.'), '', outro),
-        placed: 1,
-      },
-      {
-        name: 'a blank line making a list loose',
-        before: lines(intro, '', '- a', '- b', '', 'After.'),
-        after: lines(intro, '', '- a', '', '- b', '', 'After.'),
-        placed: 1,
-      },
-      {
-        name: 'a line that joins two lists',
-        before: lines(intro, '', '- a', '', 'Between.', '', '- b'),
-        after: lines(intro, '', '- a', '', '- between', '', '- b'),
-        placed: 1,
-      },
-      {
-        name: 'a setext underline turning a paragraph into a heading',
-        before: lines(intro, '', outro),
-        after: lines(intro.replace('Second paragraph.', 'Second paragraph.\n---'), '', outro),
-        placed: 1,
-      },
-      {
-        // Everything from the first change to the last is placed again, the blocks between included.
-        name: 'a footnote reference added earlier renumbers a later one and the notes',
-        before: lines('Alpha.', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
-        after: lines('Alpha[^a].', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
-        placed: 8,
-      },
-      {
-        name: 'a footnote definition edited far from its reference',
-        before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
-        after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
-        // The notes are one block: their rule and their section.
-        placed: 2,
-      },
-      {
-        name: 'a reference link definition edited elsewhere',
-        before: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/a'),
-        after: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/b'),
-        placed: 1,
-      },
-      {
-        name: 'a heading repeated earlier renames the later one',
-        before: lines('Intro.', '', outro),
-        after: lines('## Later', '', 'Intro.', '', outro),
-        placed: 3,
-      },
-    ],
-  )('$name', ({ before, after, placed }) => {
+  test.each([
+    { name: 'the same text again', before: lines(intro, '', outro), after: lines(intro, '', outro), placed: 0 },
+    { name: 'a paragraph inserted', before: lines(intro, '', outro), after: lines(intro, '', 'New one.', '', outro), placed: 1 },
+    { name: 'a paragraph deleted', before: lines(intro, '', 'Gone soon.', '', outro), after: lines(intro, '', outro), placed: 0 },
+    { name: 'a word typed into a paragraph', before: lines(intro, '', outro), after: lines(intro.replace('First', 'The first'), '', outro), placed: 1 },
+    {
+      name: 'a line added inside a paragraph',
+      before: lines(intro, '', outro),
+      after: lines(intro.replace('First paragraph.', 'First\nparagraph.'), '', outro),
+      placed: 1,
+    },
+    { name: 'text typed at the very end', before: lines(intro, '', outro), after: lines(intro, '', outro, '', 'More.'), placed: 1 },
+    { name: 'text typed at the very start', before: lines(intro, '', outro), after: lines('Preface.', '', intro, '', outro), placed: 1 },
+    {
+      name: 'an opened fence swallowing what follows',
+      before: lines(intro, '', outro),
+      after: lines(intro.replace('Second paragraph.', '```\nSecond paragraph.'), '', outro),
+      placed: 1,
+    },
+    {
+      name: 'a blank line making a list loose',
+      before: lines(intro, '', '- a', '- b', '', 'After.'),
+      after: lines(intro, '', '- a', '', '- b', '', 'After.'),
+      placed: 1,
+    },
+    {
+      name: 'a line that joins two lists',
+      before: lines(intro, '', '- a', '', 'Between.', '', '- b'),
+      after: lines(intro, '', '- a', '', '- between', '', '- b'),
+      placed: 1,
+    },
+    {
+      name: 'a setext underline turning a paragraph into a heading',
+      before: lines(intro, '', outro),
+      after: lines(intro.replace('Second paragraph.', 'Second paragraph.\n---'), '', outro),
+      placed: 1,
+    },
+    {
+      // Everything from the first change to the last is placed again, the blocks between included.
+      name: 'a footnote reference added earlier renumbers a later one and the notes',
+      before: lines('Alpha.', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+      after: lines('Alpha[^a].', '', 'Beta[^b].', '', outro, '', '[^a]: Note a.', '', '[^b]: Note b.'),
+      placed: 8,
+    },
+    {
+      name: 'a footnote definition edited far from its reference',
+      before: lines('Alpha[^a].', '', outro, '', '[^a]: Note a.'),
+      after: lines('Alpha[^a].', '', outro, '', '[^a]: Note changed.'),
+      // The notes are one block: their rule and their section.
+      placed: 2,
+    },
+    {
+      name: 'a reference link definition edited elsewhere',
+      before: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/a'),
+      after: lines('See [the site][s].', '', outro, '', '[s]: https://example.org/b'),
+      placed: 1,
+    },
+    {
+      name: 'a heading repeated earlier renames the later one',
+      before: lines('Intro.', '', outro),
+      after: lines('## Later', '', 'Intro.', '', outro),
+      placed: 3,
+    },
+  ])('$name', ({ before, after, placed }) => {
     const result = apply(before, after);
     expect(result.root.innerHTML).toBe(fullRender(after));
     expect(result.placed).toHaveLength(placed);
@@ -244,8 +247,7 @@ describe('more one-line paragraphs than a call takes arguments, placed in one st
 describe('the virtual article', () => {
   // Each paragraph is `words` words long; a thousand of them are well over the size placed whole.
   const paragraph = (line: number, words = 40) => `<p data-line="${line}" id="p${line}">${'word '.repeat(words).trim()}</p>`;
-  const longHtml = (count = 1_000, words = (line: number) => 40 + (line % 7) * 10) =>
-    Array.from({ length: count }, (_, line) => paragraph(line, words(line))).join('');
+  const longHtml = (count = 1_000, words = (line: number) => 40 + (line % 7) * 10) => Array.from({ length: count }, (_, line) => paragraph(line, words(line))).join('');
   const columns = { width: 640, fontSize: 16, lineHeight: 27 };
 
   /**
@@ -328,7 +330,13 @@ describe('the virtual article', () => {
   });
 
   test('the converter’s cut gives each block its line and ids', () => {
-    const text = lines(...Array.from({ length: 3_000 }, (_, i) => `Paragraph ${i} ${'word '.repeat(20)}`).join('\n\n').split('\n'), '', '## End');
+    const text = lines(
+      ...Array.from({ length: 3_000 }, (_, i) => `Paragraph ${i} ${'word '.repeat(20)}`)
+        .join('\n\n')
+        .split('\n'),
+      '',
+      '## End',
+    );
     const { blocks } = virtualArticle();
     blocks.replace(...rendered(text)).step();
     expect(blocks.count).toBe(3_001);
@@ -422,7 +430,9 @@ describe('the virtual article', () => {
   test('the elements of blocks not placed are found in their HTML, those placed are not, before and after scrolling', () => {
     const { blocks, state } = virtualArticle();
     const pictured = (line: number) => `<p data-line="${line}"><img data-rel-src="${line}.png"></p>`;
-    const html = longHtml().replace(paragraph(2, 40 + 2 * 10), pictured(2)).replace(paragraph(900, 40 + (900 % 7) * 10), pictured(900));
+    const html = longHtml()
+      .replace(paragraph(2, 40 + 2 * 10), pictured(2))
+      .replace(paragraph(900, 40 + (900 % 7) * 10), pictured(900));
     blocks.replace(html, tableOf(html)).step();
     const sources = () => blocks.unplacedElements('img', 'data-rel-src').map((image) => image.getAttribute('data-rel-src'));
     expect(sources()).toEqual(['900.png']);
@@ -544,7 +554,13 @@ describe('a render patched from the one shown', () => {
     const { replaced, shifts } = render.apply([{ from: at, to: before.length - tail, insert: after.slice(at, after.length - tail) }]);
     const runs = replaced.map((run, index) => ({ ...run, shift: shifts[index] }));
     const next = patchedBlocks(last, runs);
-    placeAtOnce(blocks.patch(next.html, next.blocks, runs.map(({ from, removed, blocks: added, shift }) => ({ from, removed, added: added.starts.length, shift }))));
+    placeAtOnce(
+      blocks.patch(
+        next.html,
+        next.blocks,
+        runs.map(({ from, removed, blocks: added, shift }) => ({ from, removed, added: added.starts.length, shift })),
+      ),
+    );
     expect(root.innerHTML).toBe(fullRender(after));
     expect(task !== null && root.contains(task)).toBe(kept);
   });
@@ -560,7 +576,11 @@ describe('heights kept across patched renders', () => {
       { length: 1_200 },
       (_, n) => `## Part ${n}\n\n${'word '.repeat(10 + (n % 30))}end.\n\n- one\n- two ${n}\n\n\`\`\`ts\nlet a = ${n};\n\`\`\`\n\n| A | B |\n|---|---|\n| ${n} | x |\n`,
     ).join('\n');
-    const edit = fc.record({ at: fc.double({ min: 0, max: 1, noNaN: true }), removed: fc.nat({ max: 300 }), insert: fc.constantFrom('a', 'word ', '\n', '\n\n', '\n## New\n\n', '') });
+    const edit = fc.record({
+      at: fc.double({ min: 0, max: 1, noNaN: true }),
+      removed: fc.nat({ max: 300 }),
+      insert: fc.constantFrom('a', 'word ', '\n', '\n\n', '\n## New\n\n', ''),
+    });
     fc.assert(
       fc.property(fc.array(edit, { minLength: 1, maxLength: 6 }), fc.double({ min: 0, max: 1, noNaN: true }), (edits, scroll) => {
         const render = new IncrementalRender({ boldAsHeadings: false, math: false });
@@ -597,7 +617,13 @@ describe('heights kept across patched renders', () => {
           const next = patchedBlocks(last, runs);
           last = { ...last, ...next };
           table = next.blocks;
-          blocks.patch(next.html, table, runs.map(({ from: start, removed: gone, blocks: added, shift }) => ({ from: start, removed: gone, added: added.starts.length, shift }))).step();
+          blocks
+            .patch(
+              next.html,
+              table,
+              runs.map(({ from: start, removed: gone, blocks: added, shift }) => ({ from: start, removed: gone, added: added.starts.length, shift })),
+            )
+            .step();
           let offset = 0;
           for (let index = 0; index < table.starts.length; index++) {
             expect(blocks.offsetOf(index)).toBeCloseTo(offset, 6);

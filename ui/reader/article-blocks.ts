@@ -449,7 +449,10 @@ export class ArticleBlocks {
 
   /** The block holding a source line: the last one starting at or before it. */
   blockOfLine(line: number): number {
-    return Math.max(0, lastPassing(this.#blocks.length, (index) => this.#firstLine(index) <= line, 0));
+    return Math.max(
+      0,
+      lastPassing(this.#blocks.length, (index) => this.#firstLine(index) <= line, 0),
+    );
   }
 
   /** The block holding the element with that id, or -1. */
@@ -530,7 +533,11 @@ export class ArticleBlocks {
       this.#chars += block.html.length;
       if (block.continues) this.#continuing++;
     }
-    this.#heights?.splice(head, shown.length - head - tail, added.map((block) => this.#heightOf(block, this.#metrics)));
+    this.#heights?.splice(
+      head,
+      shown.length - head - tail,
+      added.map((block) => this.#heightOf(block, this.#metrics)),
+    );
     this.#blocks = blocks;
     this.#table = table;
     this.#columnChecked = false;
@@ -640,7 +647,7 @@ export class ArticleBlocks {
       while (index < to && blocks[index].nodes) index++;
       const template = this.#root.ownerDocument.createElement('template');
       // Away from the top only a few screens are wanted: they go in at once, so no gap is left between placed blocks.
-      for (let budget = virtual ? Infinity : chars; index < to && budget > 0; ) {
+      for (let budget = virtual ? Infinity : chars; index < to && budget > 0;) {
         let end = index + 1;
         let length = blocks[index].html.length;
         for (; end < to && !blocks[end].nodes && length + blocks[end].html.length <= budget; end++) length += blocks[end].html.length;

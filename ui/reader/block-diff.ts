@@ -8,15 +8,7 @@ export function samePiece(piece: string, html: string, from: number, to: number)
  * (from `from`), is `piece` with its marks (at `pieceMarks`) moved by `shift` lines. Both
  * mark lists come from the converter's cut; the text between marks must be the same.
  */
-export function movedBy(
-  piece: string,
-  pieceMarks: readonly number[],
-  html: string,
-  from: number,
-  to: number,
-  marks: readonly number[],
-  shift: number,
-): boolean {
+export function movedBy(piece: string, pieceMarks: readonly number[], html: string, from: number, to: number, marks: readonly number[], shift: number): boolean {
   if (pieceMarks.length === 0 || pieceMarks.length !== marks.length) return false;
   let before = 0;
   let after = from;

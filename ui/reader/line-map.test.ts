@@ -4,12 +4,71 @@ import { buildLineMap, lineAtOffset, LineMapReader, offsetOfLine, type LinePoint
 
 describe('buildLineMap', () => {
   test.each([
-    ['keeps increasing marks', [[0, 0], [3, 40], [9, 120]], [[0, 0], [3, 40], [9, 120]]],
-    ['drops unreadable lines', [[NaN, 0], [2, 10]], [[2, 10]]],
-    ['drops elements without layout', [[1, null], [2, 10]], [[2, 10]]],
-    ['drops an offset above the last kept one', [[1, 50], [2, 40], [3, 60]], [[1, 50], [3, 60]]],
-    ['drops a line not beyond the last kept one', [[4, 10], [4, 20], [2, 30], [5, 40]], [[4, 10], [5, 40]]],
-    ['keeps equal offsets on later lines', [[1, 10], [2, 10]], [[1, 10], [2, 10]]],
+    [
+      'keeps increasing marks',
+      [
+        [0, 0],
+        [3, 40],
+        [9, 120],
+      ],
+      [
+        [0, 0],
+        [3, 40],
+        [9, 120],
+      ],
+    ],
+    [
+      'drops unreadable lines',
+      [
+        [NaN, 0],
+        [2, 10],
+      ],
+      [[2, 10]],
+    ],
+    [
+      'drops elements without layout',
+      [
+        [1, null],
+        [2, 10],
+      ],
+      [[2, 10]],
+    ],
+    [
+      'drops an offset above the last kept one',
+      [
+        [1, 50],
+        [2, 40],
+        [3, 60],
+      ],
+      [
+        [1, 50],
+        [3, 60],
+      ],
+    ],
+    [
+      'drops a line not beyond the last kept one',
+      [
+        [4, 10],
+        [4, 20],
+        [2, 30],
+        [5, 40],
+      ],
+      [
+        [4, 10],
+        [5, 40],
+      ],
+    ],
+    [
+      'keeps equal offsets on later lines',
+      [
+        [1, 10],
+        [2, 10],
+      ],
+      [
+        [1, 10],
+        [2, 10],
+      ],
+    ],
   ] as [string, [number, number | null][], [number, number][]][])('%s', (_name, marks, expected) => {
     const map = buildLineMap(marks.map(([line, offset]) => ({ line, offset })));
     expect(map.map(({ line, offset }) => [line, offset])).toEqual(expected);
@@ -42,7 +101,16 @@ describe('lineAtOffset', () => {
   });
 
   test('two marks at one offset give the later line', () => {
-    expect(lineAtOffset([{ line: 1, offset: 10 }, { line: 2, offset: 10 }, { line: 3, offset: 20 }], 10)).toBe(2);
+    expect(
+      lineAtOffset(
+        [
+          { line: 1, offset: 10 },
+          { line: 2, offset: 10 },
+          { line: 3, offset: 20 },
+        ],
+        10,
+      ),
+    ).toBe(2);
   });
 });
 
@@ -131,10 +199,7 @@ const articles: [string, string][] = [
      <hr data-top="180">
      <section class="footnotes" data-top="200"><ol data-top="200"><li data-line="4" data-top="200"><p data-line="4" data-top="200">note</p></li></ol></section>`,
   ],
-  [
-    'one block only',
-    `<table data-line="3" data-top="48"><tr data-line="3" data-top="48"><td>a</td></tr><tr data-line="5" data-top="80"><td>b</td></tr></table>`,
-  ],
+  ['one block only', `<table data-line="3" data-top="48"><tr data-line="3" data-top="48"><td>a</td></tr><tr data-line="5" data-top="80"><td>b</td></tr></table>`],
   ['no marks at all', `<div data-top="0">x</div><div data-top="20">y</div>`],
   ['nothing', ``],
 ];
@@ -173,7 +238,10 @@ describe('LineMapReader', () => {
   test.each([
     ['the block marked itself', (line: number, top: number) => `<p data-line="${line}" data-top="${top}" data-height="20">p</p>`],
     ['a list marked inside', (line: number, top: number) => `<ul data-top="${top}" data-height="20"><li data-line="${line}" data-top="${top}">i</li></ul>`],
-    ['code marked inside', (line: number, top: number) => `<div class="code-block" data-top="${top}" data-height="20"><pre data-line="${line}" data-top="${top}">x</pre></div>`],
+    [
+      'code marked inside',
+      (line: number, top: number) => `<div class="code-block" data-top="${top}" data-height="20"><pre data-line="${line}" data-top="${top}">x</pre></div>`,
+    ],
   ])('blocks whose line marks moved in place, boxes unchanged, answer by their new lines: %s', (_name, block) => {
     // Twenty blocks two lines apart, 30 px apart; a reload then puts 40 lines before the last ten.
     const { scroller, article } = layOut(Array.from({ length: 20 }, (_, i) => block(i * 2, 48 + i * 30)).join(''));

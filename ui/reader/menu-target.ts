@@ -10,9 +10,7 @@ const withScheme = /^[a-z][a-z0-9+.-]*:/i;
 export function menuTarget(element: Element | null): MenuTarget {
   const link = element?.closest('a[href]')?.getAttribute('href') ?? null;
   const image = element?.closest('img');
-  const source = image
-    ? (image.getAttribute('data-rel-src') ?? image.getAttribute('data-remote-src') ?? image.getAttribute('src'))
-    : null;
+  const source = image ? (image.getAttribute('data-rel-src') ?? image.getAttribute('data-remote-src') ?? image.getAttribute('src')) : null;
   return { link, image: source };
 }
 

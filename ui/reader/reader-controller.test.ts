@@ -199,17 +199,14 @@ describe('in-document links', () => {
 });
 
 describe('other links', () => {
-  test.each([
-    ['https://example.com/x'],
-    ['HTTP://example.com'],
-    ['mailto:me@example.com'],
-    ['tel:+123'],
-    ['//example.com/x'],
-  ])('%s opens outside the application', (href) => {
-    show(`<a href="${href}">link</a>`);
-    expect(click('a').defaultPrevented).toBe(true);
-    expect(external).toEqual([href]);
-  });
+  test.each([['https://example.com/x'], ['HTTP://example.com'], ['mailto:me@example.com'], ['tel:+123'], ['//example.com/x']])(
+    '%s opens outside the application',
+    (href) => {
+      show(`<a href="${href}">link</a>`);
+      expect(click('a').defaultPrevented).toBe(true);
+      expect(external).toEqual([href]);
+    },
+  );
 
   test.each([
     ['a sibling document', 'next.md', {}, [['next.md', false]]],
@@ -304,8 +301,7 @@ describe('content left from another document while the active one renders', () =
 });
 
 describe('copy buttons', () => {
-  const block =
-    '<div class="code-block"><div class="code-toolbar"><button class="code-copy">Copy</button></div><pre><code>let x = 1;\n</code></pre></div>';
+  const block = '<div class="code-block"><div class="code-toolbar"><button class="code-copy">Copy</button></div><pre><code>let x = 1;\n</code></pre></div>';
 
   test('copy the block’s code and read "Copied" for 1500 ms', async () => {
     vi.useFakeTimers();
@@ -643,7 +639,10 @@ describe('a long render', () => {
 
 describe('a document longer than the screens placed around the view', () => {
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-  const filler = Array.from({ length: 3000 }, (_, line) => `<p data-line="${line}">Words of line ${line}, enough of them to make the document longer than one placement.</p>\n`).join('');
+  const filler = Array.from(
+    { length: 3000 },
+    (_, line) => `<p data-line="${line}">Words of line ${line}, enough of them to make the document longer than one placement.</p>\n`,
+  ).join('');
   const media =
     '<p data-line="3000"><img alt="Chart" data-remote-src="https://cdn.example.com/c.png"><img alt="Logo" data-rel-src="missing.png"><img alt="ok" data-rel-src="ok.png"><img alt="Logo again" data-rel-src="missing.png"></p>\n';
 
@@ -693,7 +692,9 @@ describe('blocks another program changed', () => {
 describe('find over the blocks, placed or not', () => {
   const markdown = (text: string) => renderMarkdown(text, { boldAsHeadings: false, math: false });
   // Enough paragraphs that the last block stays unplaced until find asks for it.
-  const filler = Array.from({ length: 400 }, (_, line) => `Words of line ${line}, ${'enough of them to make the document longer than one placement. '.repeat(10)}`).join('\n\n');
+  const filler = Array.from({ length: 400 }, (_, line) => `Words of line ${line}, ${'enough of them to make the document longer than one placement. '.repeat(10)}`).join(
+    '\n\n',
+  );
   // What drawing adds to the page: a style sheet and labels.
   const drawnSvg = (label: string) => `<svg><style>.${label} { fill: red; }</style><g><text>${label}</text></g></svg>`;
 
@@ -725,7 +726,13 @@ describe('find over the blocks, placed or not', () => {
 
   function showRendered(html: string, diagrams: ReaderContent['diagrams']) {
     const doc = Document.fromText('a.md', '');
-    present({ doc, source: doc.text, result: { ...markdown(''), html, blocks: writtenBlocks(html), hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') }, remoteImages: false, diagrams });
+    present({
+      doc,
+      source: doc.text,
+      result: { ...markdown(''), html, blocks: writtenBlocks(html), hasCode: html.includes('code-block'), hasMermaid: html.includes('mermaid-block') },
+      remoteImages: false,
+      diagrams,
+    });
   }
 
   beforeAll(() => loadSanitizer());

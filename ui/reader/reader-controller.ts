@@ -219,11 +219,12 @@ export class ReaderController implements ReaderPane {
     if (this.#placing) this.#unfinished = [...(this.#unfinished ?? []), ...this.#placing.placement.placed];
     const table = result.blocks ?? null;
     const patched = !fromScratch && table && result.patchOf && result.patchOf.previous === this.#placed?.blocks ? result.patchOf.runs : null;
-    const placement = patched && table
-      ? this.#blocks.patch(result.html, table, patched)
-      : this.#placed && !fromScratch
-        ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount, table)
-        : this.#blocks.replace(result.html, table);
+    const placement =
+      patched && table
+        ? this.#blocks.patch(result.html, table, patched)
+        : this.#placed && !fromScratch
+          ? this.#blocks.update(result.html, result.lineCount - this.#placed.lineCount, table)
+          : this.#blocks.replace(result.html, table);
     if (fromScratch) this.#unfinished = null;
     this.#placed = result;
     this.#shownDoc = doc;
@@ -546,9 +547,7 @@ export class ReaderController implements ReaderPane {
     }
     const written = action === 'copy-link-address' ? target.link : target.image;
     if (written === null) return;
-    this.#env.writeClipboard(documentAddress(written, path)).catch(() =>
-      this.#env.screen.toast('Couldn’t copy to the clipboard.', 'error'),
-    );
+    this.#env.writeClipboard(documentAddress(written, path)).catch(() => this.#env.screen.toast('Couldn’t copy to the clipboard.', 'error'));
   }
 
   #copyCode(button: HTMLElement): void {
@@ -581,8 +580,7 @@ export class ReaderController implements ReaderPane {
     const { screen, links } = this.#env;
     if (href.startsWith('#')) {
       const fragment = decodeFragment(href.slice(1));
-      const target =
-        this.#findById(`h-${fragment}`) ?? this.#findById(fragment) ?? this.#findById(`h-${slugify(fragment)}`);
+      const target = this.#findById(`h-${fragment}`) ?? this.#findById(fragment) ?? this.#findById(`h-${slugify(fragment)}`);
       if (!target) {
         screen.toast('That section doesn’t exist in this document.', 'info');
         return;

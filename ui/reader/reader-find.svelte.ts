@@ -194,7 +194,7 @@ export class ReaderFind {
     const all: Range[] = [];
     let currentRange: Range | null = null;
     const currentMatch = matches[this.current];
-    for (let i = 0; i < matches.length && source; ) {
+    for (let i = 0; i < matches.length && source;) {
       const block = matches[i].block;
       let end = i;
       while (end < matches.length && matches[end].block === block) end++;

@@ -23,7 +23,10 @@ class RecordingPainter implements MatchPainter {
 class PartlyPlaced implements FindSource {
   placedNow = new Set<number>();
   elements: HTMLElement[];
-  constructor(private readonly html: string[], placed: number) {
+  constructor(
+    private readonly html: string[],
+    placed: number,
+  ) {
     this.elements = html.map((markup) => {
       const element = document.createElement('div');
       element.innerHTML = markup;
@@ -87,7 +90,13 @@ function article(html: string): HTMLElement {
 describe('find in the reader', () => {
   test.each([
     { name: 'ignores case', html: '<p>Alpha ALPHA alpha</p>', query: 'alpha', counter: '1 of 3', painted: ['Alpha', 'ALPHA', 'alpha'] },
-    { name: 'matches across inline elements', html: '<p>a <strong>bo</strong><em>ld</em> word</p><p>bold</p>', query: 'BOLD', counter: '1 of 2', painted: ['bold', 'bold'] },
+    {
+      name: 'matches across inline elements',
+      html: '<p>a <strong>bo</strong><em>ld</em> word</p><p>bold</p>',
+      query: 'BOLD',
+      counter: '1 of 2',
+      painted: ['bold', 'bold'],
+    },
     { name: 'reads the rendered text, not the source', html: '<p><a href="x">link</a> **', query: 'x', counter: 'No matches', painted: [] },
     { name: 'keeps offsets past characters whose lower case is longer', html: '<p>İstanbul is far</p>', query: 'far', counter: '1 of 1', painted: ['far'] },
   ])('$name', async ({ html, query, counter, painted }) => {

@@ -10,7 +10,6 @@ import type { Conversion } from './render-result';
 
 const plain = { boldAsHeadings: false, math: false };
 
-
 /** A worker double: requests wait until the test answers them; answers travel as messages do. */
 class FakeWorker implements RenderWorkerPort {
   onmessage: ((event: MessageEvent<RenderWorkerAnswer>) => void) | null = null;

@@ -81,12 +81,7 @@ export class BackgroundRenderer {
    * is under way. Resolves to the whole, or to null once a later request has superseded it;
    * rejects when the converter fails on the text.
    */
-  convert(
-    text: string,
-    options: RenderOptions,
-    onFirstPart?: (conversion: Conversion) => void,
-    source?: RenderSource,
-  ): Promise<Conversion | null> {
+  convert(text: string, options: RenderOptions, onFirstPart?: (conversion: Conversion) => void, source?: RenderSource): Promise<Conversion | null> {
     return new Promise((resolve, reject) => {
       const job: Job = { id: ++this.#lastId, text, options, source: source ?? null, onFirstPart: onFirstPart ?? null, resolve, reject };
       this.#waiting?.resolve(null);

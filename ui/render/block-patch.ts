@@ -47,7 +47,9 @@ class BlockBuilder {
     // Unmoved marks leave every offset where it was but for the run's new start: no search per block.
     const grown = growth[growth.length - 1];
     const offsetOf =
-      shift === 0 ? (offset: number): number => base + offset - start : (offset: number): number => base + offset - start + (growth[firstAtOrAfter(marks, offset)] ?? grown);
+      shift === 0
+        ? (offset: number): number => base + offset - start
+        : (offset: number): number => base + offset - start + (growth[firstAtOrAfter(marks, offset)] ?? grown);
     const line = (at: number) => (at < 0 ? at : at + shift);
     const built = this.table;
     const starts = table.starts.slice(from, to);

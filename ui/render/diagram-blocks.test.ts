@@ -178,7 +178,7 @@ describe('drawing', () => {
   });
 
   it.each([
-    ['the first line of the library’s message', 'fail at once', 'This diagram couldn\'t be drawn: Parse error on line 2:'],
+    ['the first line of the library’s message', 'fail at once', "This diagram couldn't be drawn: Parse error on line 2:"],
     ['"syntax error" when the failure has no message', 'fail quietly', "This diagram couldn't be drawn: syntax error"],
   ])('a diagram that cannot be drawn shows %s above its source', async (_name, source, message) => {
     const root = article(source, 'graph TD; fine');
@@ -252,10 +252,7 @@ describe('drawing', () => {
     release();
     await Promise.all([light, dark]);
     expect(states(root)).toEqual(['1', '1']);
-    expect([...root.querySelectorAll('text')].map((text) => text.textContent)).toEqual([
-      'dark:graph TD; A',
-      'dark:graph TD; B',
-    ]);
+    expect([...root.querySelectorAll('text')].map((text) => text.textContent)).toEqual(['dark:graph TD; A', 'dark:graph TD; B']);
     expect(library.drawn).toEqual(['graph TD; A', 'graph TD; A', 'graph TD; B']);
   });
 
@@ -278,10 +275,26 @@ describe('diagrams that would hold the page', () => {
     ['a mind map of 1,000 children', mindmap(1000), "This diagram couldn't be drawn: it has 1001 items; at most 40 are drawn for this kind of diagram."],
     ['a flowchart of 100 links', chain(100), null],
     ['a flowchart of 101 links', chain(101), "This diagram couldn't be drawn: it has 101 items; at most 100 are drawn for this kind of diagram."],
-    ['a flowchart of chains on one line', `graph TD; ${Array.from({ length: 120 }, (_, i) => `N${i}`).join(' --> ')}`, "This diagram couldn't be drawn: it has 119 items; at most 100 are drawn for this kind of diagram."],
-    ['a flowchart fanning out with &', `graph TD\n  A --> ${Array.from({ length: 120 }, (_, i) => `B${i}`).join(' & ')}`, "This diagram couldn't be drawn: it has 120 items; at most 100 are drawn for this kind of diagram."],
-    ['a chart of many values on one line', `xychart-beta\n  bar [${Array.from({ length: 700 }, (_, i) => i).join(',')}]`, "This diagram couldn't be drawn: it has 700 items; at most 600 are drawn for this kind of diagram."],
-    ['a kind not measured', ['doodle', ...Array.from({ length: 61 }, (_, i) => `  x${i}`)].join('\n'), "This diagram couldn't be drawn: it has 61 items; at most 60 are drawn for this kind of diagram."],
+    [
+      'a flowchart of chains on one line',
+      `graph TD; ${Array.from({ length: 120 }, (_, i) => `N${i}`).join(' --> ')}`,
+      "This diagram couldn't be drawn: it has 119 items; at most 100 are drawn for this kind of diagram.",
+    ],
+    [
+      'a flowchart fanning out with &',
+      `graph TD\n  A --> ${Array.from({ length: 120 }, (_, i) => `B${i}`).join(' & ')}`,
+      "This diagram couldn't be drawn: it has 120 items; at most 100 are drawn for this kind of diagram.",
+    ],
+    [
+      'a chart of many values on one line',
+      `xychart-beta\n  bar [${Array.from({ length: 700 }, (_, i) => i).join(',')}]`,
+      "This diagram couldn't be drawn: it has 700 items; at most 600 are drawn for this kind of diagram.",
+    ],
+    [
+      'a kind not measured',
+      ['doodle', ...Array.from({ length: 61 }, (_, i) => `  x${i}`)].join('\n'),
+      "This diagram couldn't be drawn: it has 61 items; at most 60 are drawn for this kind of diagram.",
+    ],
     ['comments and directives, which are no items', ['%%{init: {}}%%', 'mindmap', ...Array.from({ length: 100 }, () => '  %% note'), '  root'].join('\n'), null],
   ])('%s: drawn, or shown as source with a note', async (_name, source, note) => {
     const root = article(source);
@@ -365,12 +378,21 @@ describe('hostile diagram output', () => {
     ['a label as foreign HTML with an image error handler', '<svg><foreignObject><div><img src="x" onerror="alert(1)"></div></foreignObject></svg>'],
     ['event attributes', '<svg onload="alert(1)"><g onclick="alert(2)"><rect onmouseover="alert(3)"/></g></svg>'],
     ['a javascript: link from a click directive', '<svg><a href="javascript:alert(1)"><text>go</text></a><a xlink:href="javascript:alert(2)"><text>go</text></a></svg>'],
-    ['links to the web in sequence and class diagrams', '<svg><a href="https://evil.example/"><text>x</text></a><image href="https://evil.example/p.png"/><use href="https://evil.example/s.svg#a"/></svg>'],
+    [
+      'links to the web in sequence and class diagrams',
+      '<svg><a href="https://evil.example/"><text>x</text></a><image href="https://evil.example/p.png"/><use href="https://evil.example/s.svg#a"/></svg>',
+    ],
     ['theme CSS importing a style sheet', '<svg><style>@import url(https://evil.example/x.css); .node{fill:red}</style><rect/></svg>'],
-    ['classDef and style statements with url(', '<svg><style>.evil{fill:url( "https://evil.example/x.png" )}</style><rect style="fill:url(https://evil.example/y.png)"/><rect fill="url(https://evil.example/z)"/></svg>'],
+    [
+      'classDef and style statements with url(',
+      '<svg><style>.evil{fill:url( "https://evil.example/x.png" )}</style><rect style="fill:url(https://evil.example/y.png)"/><rect fill="url(https://evil.example/z)"/></svg>',
+    ],
     ['image sets in styles', '<svg><style>.a{background:image-set("https://evil.example/a.png" 1x)}</style><rect/></svg>'],
     ['an iframe and an embed', '<svg><iframe src="https://evil.example"></iframe><embed src="https://evil.example/x.swf"/></svg>'],
-    ['animation that sets a link', '<svg><a><animate attributeName="href" to="javascript:alert(1)"/><set attributeName="href" to="javascript:alert(2)"/><text>x</text></a></svg>'],
+    [
+      'animation that sets a link',
+      '<svg><a><animate attributeName="href" to="javascript:alert(1)"/><set attributeName="href" to="javascript:alert(2)"/><text>x</text></a></svg>',
+    ],
   ];
 
   it.each(hostile)('drawn SVG carrying %s keeps nothing dangerous', async (_name, svg) => {

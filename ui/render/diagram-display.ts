@@ -67,4 +67,3 @@ export function showDiagramError(block: HTMLElement, message: string): void {
   replaceShown(block, error);
   block.dataset.rendered = 'error';
 }
-

@@ -67,12 +67,18 @@ function loadLibrary(): Promise<DiagramLibrary> {
 }
 
 function firstLine(error: unknown): string {
-  const message =
-    typeof error === 'string' ? error : String((error as { message?: unknown } | null)?.message ?? '');
+  const message = typeof error === 'string' ? error : String((error as { message?: unknown } | null)?.message ?? '');
   return message.split('\n', 1)[0].trim() || 'syntax error';
 }
 
-async function drawBlock(drawer: DiagramLibrary, root: Element, block: HTMLElement, theme: DiagramTheme, isCurrent: () => boolean, owner: string | undefined): Promise<void> {
+async function drawBlock(
+  drawer: DiagramLibrary,
+  root: Element,
+  block: HTMLElement,
+  theme: DiagramTheme,
+  isCurrent: () => boolean,
+  owner: string | undefined,
+): Promise<void> {
   const source = diagramSource(block);
   const shown = () => isCurrent() && root.contains(block);
   // What the library could not draw, or drew too slowly, it would not draw better next time.

@@ -21,8 +21,7 @@ const FRAME_PAGE = '/diagram-frame.html';
 // Laid out, so the library can measure text, but out of sight, out of reach of the pointer
 // and of assistive technology. Its width is fixed so diagrams that fill their container
 // come out the same size in the reader and in every export.
-const frameStyle =
-  'position: fixed; left: -10000px; top: 0; width: 900px; height: 600px; border: 0; pointer-events: none;';
+const frameStyle = 'position: fixed; left: -10000px; top: 0; width: 900px; height: 600px; border: 0; pointer-events: none;';
 
 let pending: Promise<DiagramFrame> | null = null;
 
@@ -36,19 +35,27 @@ function openFrame(): Promise<DiagramFrame> {
     element.setAttribute('title', 'Diagram drawing');
     // Same origin, so the page can call into it; never able to navigate the window.
     element.setAttribute('sandbox', 'allow-scripts allow-same-origin');
-    element.addEventListener('load', () => {
-      const frame = element.contentWindow?.nivraDiagramFrame;
-      if (frame) {
-        resolve(frame);
-      } else {
+    element.addEventListener(
+      'load',
+      () => {
+        const frame = element.contentWindow?.nivraDiagramFrame;
+        if (frame) {
+          resolve(frame);
+        } else {
+          element.remove();
+          reject(new Error('The diagram frame did not start.'));
+        }
+      },
+      { once: true },
+    );
+    element.addEventListener(
+      'error',
+      () => {
         element.remove();
-        reject(new Error('The diagram frame did not start.'));
-      }
-    }, { once: true });
-    element.addEventListener('error', () => {
-      element.remove();
-      reject(new Error('The diagram frame could not be loaded.'));
-    }, { once: true });
+        reject(new Error('The diagram frame could not be loaded.'));
+      },
+      { once: true },
+    );
     element.src = FRAME_PAGE;
     document.body.append(element);
   });

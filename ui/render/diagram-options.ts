@@ -8,8 +8,19 @@ export type DiagramTheme = 'light' | 'dark';
  * loosen the security level, bring its own CSS or fonts, or turn HTML labels back on.
  */
 export const SECURED_KEYS = [
-  'secure', 'securityLevel', 'startOnLoad', 'maxTextSize', 'suppressErrorRendering', 'maxEdges',
-  'theme', 'themeCSS', 'themeVariables', 'fontFamily', 'altFontFamily', 'darkMode', 'htmlLabels',
+  'secure',
+  'securityLevel',
+  'startOnLoad',
+  'maxTextSize',
+  'suppressErrorRendering',
+  'maxEdges',
+  'theme',
+  'themeCSS',
+  'themeVariables',
+  'fontFamily',
+  'altFontFamily',
+  'darkMode',
+  'htmlLabels',
 ];
 
 /**

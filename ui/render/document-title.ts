@@ -26,7 +26,10 @@ export function frontMatterTitle(frontMatter: string): string | null {
 export function titleOfRender(result: Pick<RenderResult, 'frontMatter' | 'outline'>, name: string): string {
   const fromFrontMatter = result.frontMatter === null ? null : frontMatterTitle(result.frontMatter);
   if (fromFrontMatter) return fromFrontMatter;
-  const heading = result.outline.find((entry) => !entry.pseudo)?.text.replace(/\s+/g, ' ').trim();
+  const heading = result.outline
+    .find((entry) => !entry.pseudo)
+    ?.text.replace(/\s+/g, ' ')
+    .trim();
   return heading || exportTitle(name);
 }
 

@@ -48,9 +48,7 @@ describe('showing short codes', () => {
   const onlySun = (emoji: string) => emoji === '☀️';
 
   it('puts the short code in place of an emoji that cannot be drawn and keeps the others', () => {
-    const root = block(
-      '<p>Emoji: <span class="emoji" data-short-code=":tada:">🎉</span> and <span class="emoji" data-short-code=":sunny:">☀️</span></p>',
-    );
+    const root = block('<p>Emoji: <span class="emoji" data-short-code=":tada:">🎉</span> and <span class="emoji" data-short-code=":sunny:">☀️</span></p>');
     showUndrawableEmoji(root, onlySun);
     expect(root.textContent).toBe('Emoji: :tada: and ☀️');
   });

@@ -202,10 +202,7 @@ describe('fenced and indented code', () => {
   });
 
   it.each([
-    [
-      '```Mermaid\na<b\n```',
-      '<div class="mermaid-block" data-line="0"><pre class="mermaid-source"><code>a&lt;b\n</code></pre></div>\n',
-    ],
+    ['```Mermaid\na<b\n```', '<div class="mermaid-block" data-line="0"><pre class="mermaid-source"><code>a&lt;b\n</code></pre></div>\n'],
     [
       '```TypeScript title="x"\nlet a = "<b>";\n```',
       '<div class="code-block" data-line="0"><div class="code-toolbar"><span class="code-lang">TypeScript</span>' +

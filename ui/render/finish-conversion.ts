@@ -22,10 +22,7 @@ function sanitizedBlocks(html: string, table: BlockTable, sanitize: (html: strin
  * document that holds raw HTML. Before the sanitizer is loaded such a document gets no HTML
  * at all and `needsSanitizer`.
  */
-export function finishConversion(
-  { hasRawHtml, ...conversion }: Conversion,
-  sanitize: (html: string) => string = sanitizeHtml,
-): RenderResult {
+export function finishConversion({ hasRawHtml, ...conversion }: Conversion, sanitize: (html: string) => string = sanitizeHtml): RenderResult {
   if (!hasRawHtml) return { ...conversion, needsSanitizer: false };
   if (!isSanitizerLoaded()) return { ...conversion, html: '', blocks: undefined, needsSanitizer: true };
   if (!conversion.blocks) return { ...conversion, html: sanitize(conversion.html), needsSanitizer: false };

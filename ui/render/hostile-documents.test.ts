@@ -14,8 +14,21 @@ const dangerousElements =
   'script, iframe, frame, frameset, object, embed, applet, portal, base, link, meta, style, form, ' +
   'template, noscript, foreignObject, animate, set, animateMotion, animateTransform';
 const urlAttributes = new Set([
-  'href', 'xlink:href', 'src', 'action', 'formaction', 'poster', 'data', 'cite', 'longdesc', 'to', 'from', 'values',
-  'data-remote-src', 'data-remote-poster', 'data-rel-src',
+  'href',
+  'xlink:href',
+  'src',
+  'action',
+  'formaction',
+  'poster',
+  'data',
+  'cite',
+  'longdesc',
+  'to',
+  'from',
+  'values',
+  'data-remote-src',
+  'data-remote-poster',
+  'data-rel-src',
 ]);
 const scriptUrl = /^(javascript|vbscript|livescript):|^data:(?!image\/)/i;
 const fetchingAttributes = ['srcset', 'background', 'lowsrc', 'dynsrc', 'ping', 'srcdoc'];

@@ -21,12 +21,7 @@ export interface RenderEngine {
    * the whole is under way. Resolves to null when a later render has superseded this one;
    * rejects when the converter fails.
    */
-  renderMarkdown(
-    text: string,
-    options: RenderOptions,
-    onFirstPart?: (result: RenderResult) => void,
-    source?: RenderSource,
-  ): Promise<RenderResult | null>;
+  renderMarkdown(text: string, options: RenderOptions, onFirstPart?: (result: RenderResult) => void, source?: RenderSource): Promise<RenderResult | null>;
   loadSanitizer(): Promise<void>;
   looksLikeMath(text: string): boolean;
   isMathLoaded(): boolean;

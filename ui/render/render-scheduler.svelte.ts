@@ -59,11 +59,7 @@ function sameOutline(a: readonly OutlineEntry[], b: readonly OutlineEntry[]): bo
     a.length === b.length &&
     a.every(
       (entry, index) =>
-        entry.id === b[index].id &&
-        entry.text === b[index].text &&
-        entry.level === b[index].level &&
-        entry.line === b[index].line &&
-        entry.pseudo === b[index].pseudo,
+        entry.id === b[index].id && entry.text === b[index].text && entry.level === b[index].level && entry.line === b[index].line && entry.pseudo === b[index].pseudo,
     )
   );
 }
@@ -142,7 +138,10 @@ export class RenderScheduler {
     if (!sent || sent.doc !== request.doc || version === null) return whole;
     const edits = sent.doc.editsBetween(sent.version, version);
     if (!edits) return whole;
-    return Math.max(whole / PAGE_SHARE, edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0));
+    return Math.max(
+      whole / PAGE_SHARE,
+      edits.reduce((sum, { from, to, insert }) => sum + (to - from) + insert.length, 0),
+    );
   }
 
   schedule(request: RenderRequest): void {
@@ -154,10 +153,13 @@ export class RenderScheduler {
       this.run();
       return;
     }
-    this.#timer = setTimeout(() => {
-      this.#timer = null;
-      this.run();
-    }, renderDelay(this.#changedLength(request)));
+    this.#timer = setTimeout(
+      () => {
+        this.#timer = null;
+        this.run();
+      },
+      renderDelay(this.#changedLength(request)),
+    );
   }
 
   /**
@@ -255,11 +257,7 @@ export class RenderScheduler {
     if (result.needsSanitizer) {
       engine.loadSanitizer().then(again, () => {
         if (this.#latest !== request) return;
-        this.#env.toast(
-          'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
-          'error',
-          9000,
-        );
+        this.#env.toast('This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.', 'error', 9000);
         this.#publish(request, result);
       });
       return;

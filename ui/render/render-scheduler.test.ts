@@ -36,11 +36,7 @@ class FakeEngine implements RenderEngine {
   superseded: string | null = null;
   outline: OutlineEntry[] = [{ id: 'h-whole', text: 'whole', level: 1, line: 0, pseudo: false }];
 
-  async renderMarkdown(
-    text: string,
-    options: { math: boolean },
-    onFirstPart?: (result: RenderResult) => void,
-  ): Promise<RenderResult | null> {
+  async renderMarkdown(text: string, options: { math: boolean }, onFirstPart?: (result: RenderResult) => void): Promise<RenderResult | null> {
     this.renders.push(text);
     if (text.startsWith('long')) {
       const first = text.split('\n')[0];
@@ -241,9 +237,7 @@ test('an engine that fails to load is reported and tried again on the next run',
   const doc = Document.fromText('a.md', 'text');
   scheduler.schedule(request(doc));
   await settle();
-  expect(toasts).toEqual([
-    ['The document viewer could not be loaded. Restart Nivra to try again.', 'error', undefined],
-  ]);
+  expect(toasts).toEqual([['The document viewer could not be loaded. Restart Nivra to try again.', 'error', undefined]]);
   failEngineLoad = false;
   scheduler.schedule(request(doc));
   await settle();
@@ -293,13 +287,7 @@ describe('sanitizer', () => {
     await settle();
     expect(scheduler.result.html).toBe('');
     expect(scheduler.resultDoc).toBe(doc);
-    expect(toasts).toEqual([
-      [
-        'This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.',
-        'error',
-        9000,
-      ],
-    ]);
+    expect(toasts).toEqual([['This document contains HTML and the safety filter could not be loaded, so it is not shown. Restart Nivra to try again.', 'error', 9000]]);
   });
 });
 

@@ -48,9 +48,17 @@ describe('document profile', () => {
     ['<input type="text" value="v">', 'input', { type: 'text', value: 'v', disabled: '' }],
     ['<input type="image" src="https://t.example/i.png">', 'input', { type: 'image', 'data-remote-src': 'https://t.example/i.png', disabled: '' }],
     ['<input type="image" src="i.png">', 'input', { type: 'image', disabled: '' }],
-    ['<input type="checkbox" class="task-checkbox" data-task-line="3" checked aria-label="A">', 'input', { type: 'checkbox', class: 'task-checkbox', 'data-task-line': '3', checked: '', 'aria-label': 'A' }],
+    [
+      '<input type="checkbox" class="task-checkbox" data-task-line="3" checked aria-label="A">',
+      'input',
+      { type: 'checkbox', class: 'task-checkbox', 'data-task-line': '3', checked: '', 'aria-label': 'A' },
+    ],
     ['<input type="checkbox" class="other">', 'input', { type: 'checkbox', class: 'other', disabled: '' }],
-    ['<video src="https://t.example/v.mp4" poster="https://t.example/p.jpg"></video>', 'video', { 'data-remote-src': 'https://t.example/v.mp4', 'data-remote-poster': 'https://t.example/p.jpg' }],
+    [
+      '<video src="https://t.example/v.mp4" poster="https://t.example/p.jpg"></video>',
+      'video',
+      { 'data-remote-src': 'https://t.example/v.mp4', 'data-remote-poster': 'https://t.example/p.jpg' },
+    ],
     ['<video src="movie.mp4"></video>', 'video', {}],
     ['<audio><source src="file:///a.mp3"></audio>', 'source', {}],
     ['<table background="https://t.example/bg.png"><tr><td>x</td></tr></table>', 'table', {}],
@@ -90,12 +98,9 @@ describe('document profile', () => {
     expect(attributesOf(sanitizeHtml(html), selector)).toEqual(attributes);
   });
 
-  it.each(['style', 'form', 'textarea', 'select', 'iframe', 'object', 'embed', 'base', 'link', 'meta', 'template', 'noscript', 'map'])(
-    'removes <%s>',
-    (tag) => {
-      expect(sanitizeHtml(`<p>x</p><${tag}></${tag}>`)).toBe('<p>x</p>');
-    },
-  );
+  it.each(['style', 'form', 'textarea', 'select', 'iframe', 'object', 'embed', 'base', 'link', 'meta', 'template', 'noscript', 'map'])('removes <%s>', (tag) => {
+    expect(sanitizeHtml(`<p>x</p><${tag}></${tag}>`)).toBe('<p>x</p>');
+  });
 
   it('sends a document with raw HTML through the profile', () => {
     const result = renderMarkdown('# T\n\n<img src="https://t.example/a.png" onerror="x()"> [w](https://e.example)<br>', {

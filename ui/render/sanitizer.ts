@@ -11,10 +11,7 @@ const allowedUri = /^(?:(?:(?:f|ht)tps?|mailto|tel|callto|sms|cid|xmpp|matrix|bl
 const documentProfile: Config = {
   ALLOWED_URI_REGEXP: allowedUri,
   ADD_ATTR: ['target', 'loading', 'decoding'],
-  FORBID_TAGS: [
-    'style', 'form', 'textarea', 'select', 'option', 'iframe', 'frame', 'object', 'embed',
-    'base', 'link', 'meta', 'template', 'noscript', 'map', 'area',
-  ],
+  FORBID_TAGS: ['style', 'form', 'textarea', 'select', 'option', 'iframe', 'frame', 'object', 'embed', 'base', 'link', 'meta', 'template', 'noscript', 'map', 'area'],
   FORBID_ATTR: forbiddenAttributes,
   SANITIZE_DOM: true,
 };
@@ -22,10 +19,7 @@ const documentProfile: Config = {
 const svgProfile: Config = {
   USE_PROFILES: { svg: true, svgFilters: true },
   ADD_TAGS: ['style'],
-  FORBID_TAGS: [
-    'script', 'foreignObject', 'foreignobject', 'iframe', 'object', 'embed', 'base', 'link',
-    'meta', 'form', 'map', 'area',
-  ],
+  FORBID_TAGS: ['script', 'foreignObject', 'foreignobject', 'iframe', 'object', 'embed', 'base', 'link', 'meta', 'form', 'map', 'area'],
   FORBID_ATTR: forbiddenAttributes,
 };
 

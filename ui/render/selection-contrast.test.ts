@@ -10,8 +10,7 @@ import { describe, expect, it } from 'vitest';
 interface AxeColour {
   parseString(text: string): AxeColour;
 }
-const { Color, getContrast } = (axe.commons as unknown as { color: { Color: new () => AxeColour; getContrast(a: AxeColour, b: AxeColour): number } })
-  .color;
+const { Color, getContrast } = (axe.commons as unknown as { color: { Color: new () => AxeColour; getContrast(a: AxeColour, b: AxeColour): number } }).color;
 
 const read = (path: string) => readFileSync(join(__dirname, '..', path), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
 

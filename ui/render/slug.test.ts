@@ -14,10 +14,22 @@ it.each([
 ])('slugify(%j) = %j', (text, expected) => expect(slugify(text)).toBe(expected));
 
 it.each([
-  [['Intro', 'Intro', 'Intro'], ['intro', 'intro-1', 'intro-2']],
-  [['Intro', 'Intro', 'Intro 1'], ['intro', 'intro-1', 'intro-1-1']],
-  [['Intro 1', 'Intro', 'Intro'], ['intro-1', 'intro', 'intro-2']],
-  [['', '!!!', 'Section'], ['section', 'section-1', 'section-2']],
+  [
+    ['Intro', 'Intro', 'Intro'],
+    ['intro', 'intro-1', 'intro-2'],
+  ],
+  [
+    ['Intro', 'Intro', 'Intro 1'],
+    ['intro', 'intro-1', 'intro-1-1'],
+  ],
+  [
+    ['Intro 1', 'Intro', 'Intro'],
+    ['intro-1', 'intro', 'intro-2'],
+  ],
+  [
+    ['', '!!!', 'Section'],
+    ['section', 'section-1', 'section-2'],
+  ],
 ])('unique over %j gives %j', (texts, expected) => {
   const slugger = new HeadingSlugger();
   expect(texts.map((text) => slugger.unique(text))).toEqual(expected);

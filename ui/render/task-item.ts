@@ -25,9 +25,7 @@ export function convertTaskItem(state: StateCore, index: number): boolean | null
   const line = tokens[index].map?.[0] ?? 0;
   const checkbox = new state.Token('html_inline', '', 0);
   checkbox.meta = { nivraTask: true };
-  checkbox.content =
-    `<input type="checkbox" class="task-checkbox" data-task-line="${line}"` +
-    `${ticked ? ' checked' : ''} aria-label="${label}"> `;
+  checkbox.content = `<input type="checkbox" class="task-checkbox" data-task-line="${line}"` + `${ticked ? ' checked' : ''} aria-label="${label}"> `;
   inline.children.unshift(checkbox);
   return ticked;
 }

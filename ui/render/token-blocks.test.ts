@@ -11,9 +11,26 @@ const plain = { boldAsHeadings: false, math: false };
 const stock = markdownIt({ html: true, linkify: true }).use(footnote);
 
 const pieces = fc.constantFrom(
-  '# Heading', 'Para *em* and `code`', '- a\n- b\n\n  loose', '1. one\n2. two', '> quote\n> more', '```js\nx\n```',
-  '    indented', '<div align="center">', '</div>', '<!-- note -->', '| a | b |\n|---|---|\n| 1 | 2 |', '---', 'Text[^1]', '[^1]: A note.',
-  '[ref]: https://example.org', 'See [ref].', '- [ ] task', 'Setext\n===', '', 'lazy\ncontinuation',
+  '# Heading',
+  'Para *em* and `code`',
+  '- a\n- b\n\n  loose',
+  '1. one\n2. two',
+  '> quote\n> more',
+  '```js\nx\n```',
+  '    indented',
+  '<div align="center">',
+  '</div>',
+  '<!-- note -->',
+  '| a | b |\n|---|---|\n| 1 | 2 |',
+  '---',
+  'Text[^1]',
+  '[^1]: A note.',
+  '[ref]: https://example.org',
+  'See [ref].',
+  '- [ ] task',
+  'Setext\n===',
+  '',
+  'lazy\ncontinuation',
 );
 const documents = fc.array(pieces, { maxLength: 12 }).chain((parts) => fc.constantFrom('\n', '\n\n').map((join) => parts.join(join)));
 
@@ -75,8 +92,16 @@ describe('the render cut at its top-level tokens', () => {
   });
 
   test.each([
-    ['an ordered list starting at 3', Array.from({ length: 2_000 }, (_, i) => `${i + 3}. item ${i}: ${'word '.repeat(10)}`).join('\n'), /^<ol start="\d+" data-list-part="(middle|last)">\n$/],
-    ['the footnotes', `${Array.from({ length: 800 }, (_, i) => `Note[^${i}].`).join('\n\n')}\n\n${Array.from({ length: 800 }, (_, i) => `[^${i}]: ${'word '.repeat(10)}`).join('\n')}`, /^<section class="footnotes" data-list-part="(middle|last)">\n<ol class="footnotes-list" start="\d+" data-list-part="\1">\n$/],
+    [
+      'an ordered list starting at 3',
+      Array.from({ length: 2_000 }, (_, i) => `${i + 3}. item ${i}: ${'word '.repeat(10)}`).join('\n'),
+      /^<ol start="\d+" data-list-part="(middle|last)">\n$/,
+    ],
+    [
+      'the footnotes',
+      `${Array.from({ length: 800 }, (_, i) => `Note[^${i}].`).join('\n\n')}\n\n${Array.from({ length: 800 }, (_, i) => `[^${i}]: ${'word '.repeat(10)}`).join('\n')}`,
+      /^<section class="footnotes" data-list-part="(middle|last)">\n<ol class="footnotes-list" start="\d+" data-list-part="\1">\n$/,
+    ],
   ])('a long list is cut between its items: %s', (_name, text, later) => {
     const { html, blocks } = convertMarkdown(text, plain);
     const [cut] = blocks?.lists ?? [];

@@ -7,9 +7,7 @@ const lineMark = /<[^<>]*?\sdata-(?:task-)?line="(?=\d)/g;
 const idPattern = /\sid="([^"]*)"/g;
 // A tag or a comment in raw HTML; quoted attribute values may hold ">".
 const markup = /<!--[\s\S]*?-->|<(\/?)([A-Za-z][^\s/>]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
-const voidElements = new Set([
-  'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr',
-]);
+const voidElements = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr']);
 
 /** How many elements a raw HTML block leaves open (negative when it closes ones opened before). */
 function openedElements(html: string): number {

@@ -29,8 +29,7 @@ class FakeDarkQuery {
   }
 }
 
-const store = (storage: MemoryStorage | null, dark: FakeDarkQuery | null = null) =>
-  new SettingsStore(storage, dark as unknown as DarkQuery);
+const store = (storage: MemoryStorage | null, dark: FakeDarkQuery | null = null) => new SettingsStore(storage, dark as unknown as DarkQuery);
 
 describe('loading', () => {
   test.each([

@@ -34,9 +34,7 @@ export class SettingsStore {
   constructor(storage: SettingsStorage, darkQuery: DarkQuery) {
     this.#storage = storage;
     this.#value = $state(loadSettings(storage));
-    this.effectiveTheme = $derived(
-      this.#value.theme === 'system' ? (this.#systemDark ? 'dark' : 'light') : this.#value.theme,
-    );
+    this.effectiveTheme = $derived(this.#value.theme === 'system' ? (this.#systemDark ? 'dark' : 'light') : this.#value.theme);
     this.isDark = $derived(this.effectiveTheme === 'dark');
     if (darkQuery) {
       this.#systemDark = darkQuery.matches;

@@ -5,10 +5,7 @@ import script from '../public/theme-init.js?raw';
 function runWith(stored: string | null, systemDark: boolean | null): string | null {
   if (stored === null) localStorage.removeItem('nivra.settings.v1');
   else localStorage.setItem('nivra.settings.v1', stored);
-  vi.stubGlobal(
-    'matchMedia',
-    systemDark === null ? undefined : (query: string) => ({ matches: systemDark && query === '(prefers-color-scheme: dark)' }),
-  );
+  vi.stubGlobal('matchMedia', systemDark === null ? undefined : (query: string) => ({ matches: systemDark && query === '(prefers-color-scheme: dark)' }));
   new Function(script)();
   return document.documentElement.getAttribute('data-theme');
 }

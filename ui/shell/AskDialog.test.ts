@@ -28,11 +28,7 @@ async function show(request: Parameters<UiState['questions']['ask']>[0]) {
 test('shows the question, puts the plain button at the left and focuses the primary one', async () => {
   const { view } = await show({ title: 'Save changes?', body: 'Lost otherwise.', items: ['a.md', 'b.md'], buttons, cancelValue: 'cancel' });
   expect(view.getByRole('alertdialog').getAttribute('aria-modal')).toBe('true');
-  expect([...document.querySelectorAll('.buttons button')].map((button) => button.textContent)).toEqual([
-    'Cancel',
-    'Save',
-    'Don’t save',
-  ]);
+  expect([...document.querySelectorAll('.buttons button')].map((button) => button.textContent)).toEqual(['Cancel', 'Save', 'Don’t save']);
   expect(document.activeElement?.textContent).toBe('Save');
   expect([...document.querySelectorAll('.items li')].map((item) => item.textContent)).toEqual(['a.md', 'b.md']);
 });

@@ -36,9 +36,7 @@ test('the remote-content banner hides in edit mode and returns while content is 
   const { doc, ui, texts } = setup();
   ui.media.remoteBlocked(2, doc);
   flushSync();
-  expect(texts()).toEqual([
-    '2 images from the internet are hidden. Loading them lets those websites know you opened this document.',
-  ]);
+  expect(texts()).toEqual(['2 images from the internet are hidden. Loading them lets those websites know you opened this document.']);
   ui.mode = 'edit';
   flushSync();
   expect(texts()).toEqual([]);

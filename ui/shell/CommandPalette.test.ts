@@ -40,10 +40,7 @@ test('focuses its input, shows group headings and selects the first entry', asyn
 
 test('arrows walk the list, wrapping, and Enter closes before running the entry', async () => {
   const order: string[] = [];
-  const { input, onClose, selected } = await mount([
-    entry('Commands', 'Save', () => void order.push('run')),
-    entry('Commands', 'Open file…'),
-  ]);
+  const { input, onClose, selected } = await mount([entry('Commands', 'Save', () => void order.push('run')), entry('Commands', 'Open file…')]);
   onClose.mockImplementation(() => order.push('close'));
   await fireEvent.keyDown(input, { key: 'ArrowUp' });
   expect(selected()).toBe('Open file…');

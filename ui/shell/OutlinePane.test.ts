@@ -192,11 +192,7 @@ describe('element chips', () => {
   test('list chips count, name and jump; the task chip counts what is done', async () => {
     const stats = { ...emptyStats(), codeBlocks: [4, 40], images: [12], tasks: { done: 1, total: 3 } };
     const { view, calls } = setup({ stats });
-    const chips = [...document.querySelectorAll('.chips .chip')].map((chip) => [
-      chip.getAttribute('aria-label'),
-      chip.getAttribute('title'),
-      chip.textContent!.trim(),
-    ]);
+    const chips = [...document.querySelectorAll('.chips .chip')].map((chip) => [chip.getAttribute('aria-label'), chip.getAttribute('title'), chip.textContent!.trim()]);
     expect(chips).toEqual([
       ['2 code blocks, jump to next', 'Jump to the next code block', '2'],
       ['1 image, jump to next', 'Jump to the next image', '1'],

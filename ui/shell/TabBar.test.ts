@@ -106,11 +106,7 @@ test('the open-documents list filters as typed, says when nothing matches, and a
   const button = view.getByRole('button', { name: 'All open documents' });
   await fireEvent.click(button);
   const field = await drawn(() => view.getByRole('combobox'));
-  expect([document.activeElement, field.getAttribute('placeholder'), button.getAttribute('aria-expanded')]).toEqual([
-    field,
-    'Find an open document',
-    'true',
-  ]);
+  expect([document.activeElement, field.getAttribute('placeholder'), button.getAttribute('aria-expanded')]).toEqual([field, 'Find an open document', 'true']);
   const options = () => view.queryAllByRole('option').map((option) => option.textContent?.trim());
   expect(options()).toEqual(['notes.md', 'plan.md', 'report.md']);
 

@@ -6,12 +6,7 @@ import type { RecentFiles } from './recent-files.svelte';
 import type { UiState } from './ui-state.svelte';
 
 /** The shell as the document flows see it: notifications, questions, panes and the mode. */
-export function shellLifecycleUi(
-  ui: UiState,
-  recent: RecentFiles,
-  updateWindowTitle: () => void,
-  scheduler: Pick<RenderScheduler, 'renderNow'>,
-): LifecycleUi {
+export function shellLifecycleUi(ui: UiState, recent: RecentFiles, updateWindowTitle: () => void, scheduler: Pick<RenderScheduler, 'renderNow'>): LifecycleUi {
   return {
     toast: (message, tone, durationMs, actions) => ui.notices.toast(message, tone, durationMs, actions),
     ask: (request) => ui.questions.ask(request),

@@ -46,9 +46,7 @@ export function buildOutlineRows(entries: readonly OutlineEntry[]): OutlineRow[]
 export function visibleOutlineRows(rows: readonly OutlineRow[], collapsed: ReadonlySet<string>, filter: string): VisibleRow[] {
   const query = filter.trim();
   if (query === '') {
-    return rows
-      .filter((row) => row.ancestors.every((ancestor) => !collapsed.has(rows[ancestor].entry.id)))
-      .map((row) => ({ row, context: false }));
+    return rows.filter((row) => row.ancestors.every((ancestor) => !collapsed.has(rows[ancestor].entry.id))).map((row) => ({ row, context: false }));
   }
   const hits = new Set<number>();
   const context = new Set<number>();
@@ -57,29 +55,17 @@ export function visibleOutlineRows(rows: readonly OutlineRow[], collapsed: Reado
     hits.add(row.index);
     for (const ancestor of row.ancestors) context.add(ancestor);
   }
-  return rows
-    .filter((row) => hits.has(row.index) || context.has(row.index))
-    .map((row) => ({ row, context: !hits.has(row.index) }));
+  return rows.filter((row) => hits.has(row.index) || context.has(row.index)).map((row) => ({ row, context: !hits.has(row.index) }));
 }
 
 /** What a key pressed on a row asks for. */
-export type RowKeyAction =
-  | { kind: 'focus'; position: number }
-  | { kind: 'filter' }
-  | { kind: 'fold'; id: string }
-  | { kind: 'unfold'; id: string };
+export type RowKeyAction = { kind: 'focus'; position: number } | { kind: 'filter' } | { kind: 'fold'; id: string } | { kind: 'unfold'; id: string };
 
 /**
  * Keyboard movement among the visible rows, `position` being the focused row's place among
  * them. Focus stops at both ends; Up from the first row goes back to the filter field.
  */
-export function rowKeyAction(
-  key: string,
-  visible: readonly VisibleRow[],
-  position: number,
-  collapsed: ReadonlySet<string>,
-  filtering: boolean,
-): RowKeyAction | null {
+export function rowKeyAction(key: string, visible: readonly VisibleRow[], position: number, collapsed: ReadonlySet<string>, filtering: boolean): RowKeyAction | null {
   const { row } = visible[position];
   const foldable = row.hasChildren && !filtering;
   const folded = foldable && collapsed.has(row.entry.id);
@@ -111,11 +97,7 @@ export function rowKeyAction(
  * row is at least 8 px inside the tree, or while the first row is active and the tree is
  * still at its top.
  */
-export function activeRowScroll(
-  row: { top: number; bottom: number },
-  tree: { top: number; bottom: number; scrollTop: number },
-  isFirstRow: boolean,
-): number {
+export function activeRowScroll(row: { top: number; bottom: number }, tree: { top: number; bottom: number; scrollTop: number }, isFirstRow: boolean): number {
   if (isFirstRow && tree.scrollTop === 0) return 0;
   if (row.top - tree.top >= 8 && tree.bottom - row.bottom >= 8) return 0;
   return row.top - tree.top - (tree.bottom - tree.top) / 3;

@@ -12,8 +12,7 @@ export class RenderTrigger {
   request(doc: Document | null, boldAsHeadings: boolean, math: boolean): RenderRequest {
     const revision = doc?.revision ?? null;
     const previous = this.#previous;
-    const immediate =
-      !previous || previous.revision !== revision || previous.boldAsHeadings !== boldAsHeadings || previous.math !== math;
+    const immediate = !previous || previous.revision !== revision || previous.boldAsHeadings !== boldAsHeadings || previous.math !== math;
     this.#previous = { revision, boldAsHeadings, math };
     return { doc, text: doc?.text ?? '', boldAsHeadings, math, immediate };
   }

@@ -87,7 +87,10 @@ function ranBy(shown: string, mode: ViewMode): string | null {
 /** The shown keys run the command, in a mode where the command applies. */
 function expectKeysRun(shown: string, id: string) {
   const modes: ViewMode[] = ['read', 'edit', 'split'];
-  expect(modes.map((mode) => ranBy(shown, mode)), `${shown} for ${id}`).toContain(id);
+  expect(
+    modes.map((mode) => ranBy(shown, mode)),
+    `${shown} for ${id}`,
+  ).toContain(id);
 }
 
 /** The command a shown label belongs to. */

@@ -31,7 +31,15 @@ describe('tab menu items', () => {
     [
       'the only document',
       { openDocuments: 1, isLast: true },
-      ['Close', 'Close other tabs (disabled)', 'Close tabs to the right (disabled)', 'Close saved tabs', '| Copy file path', 'Show in file manager', '| Reopen closed tab'],
+      [
+        'Close',
+        'Close other tabs (disabled)',
+        'Close tabs to the right (disabled)',
+        'Close saved tabs',
+        '| Copy file path',
+        'Show in file manager',
+        '| Reopen closed tab',
+      ],
     ],
     [
       'a document without a file, nothing closed yet',

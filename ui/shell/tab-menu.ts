@@ -6,15 +6,7 @@ export type TabMenuAction = 'close' | 'closeOthers' | 'closeRight' | 'closeSaved
 /** The flows the tab menu runs, and what it reads to enable them. */
 export type TabMenuLifecycle = Pick<
   Lifecycle,
-  | 'closeTab'
-  | 'closeOtherTabs'
-  | 'closeTabsToTheRight'
-  | 'closeSavedTabs'
-  | 'copyFilePath'
-  | 'showInFolder'
-  | 'reopenClosedTab'
-  | 'closedTabs'
-  | 'canShowInFolder'
+  'closeTab' | 'closeOtherTabs' | 'closeTabsToTheRight' | 'closeSavedTabs' | 'copyFilePath' | 'showInFolder' | 'reopenClosedTab' | 'closedTabs' | 'canShowInFolder'
 >;
 
 export interface TabMenuItem {

@@ -10,12 +10,7 @@ test('a structured view’s notices, position and pane reach the shell', () => {
   host.topLine = 12;
   const pane = { topLine: () => 12, scrollToLine: () => undefined, scrollToId: () => undefined, progress: () => 0 };
   host.reader = pane as never;
-  expect([ui.notices.toasts.map((toast) => toast.message), ui.position.topLine, ui.reader, host.mode]).toEqual([
-    ['Path copied.'],
-    12,
-    pane,
-    'read',
-  ]);
+  expect([ui.notices.toasts.map((toast) => toast.message), ui.position.topLine, ui.reader, host.mode]).toEqual([['Path copied.'], 12, pane, 'read']);
 });
 
 test('a tree’s position says which node it stands at, and a line alone puts it back to lines', () => {

@@ -1,12 +1,6 @@
 import { isAscii } from './ascii';
 import { nextTask, sliceDeadline } from '../tasks/slices';
-import {
-  countLineEndings,
-  lineEndingStyle,
-  normalizeLineEndings,
-  type LineEnding,
-  type LineEndingCounts,
-} from './line-endings';
+import { countLineEndings, lineEndingStyle, normalizeLineEndings, type LineEnding, type LineEndingCounts } from './line-endings';
 import { decodeWindows1252 } from './single-byte';
 import { rememberUtf8Length, utf8Length } from './utf8-length';
 import { findDeclaredEncoding, namesUtf16 } from './xml-declaration';
@@ -230,7 +224,7 @@ async function decodeSlices(
   pause: () => Promise<void>,
 ): Promise<void> {
   let more = sliceDeadline();
-  for (let start = from; start < bytes.length; ) {
+  for (let start = from; start < bytes.length;) {
     const end = sliceEnd(start);
     joiner.add(decode(bytes.subarray(start, end)));
     start = end;
@@ -258,8 +252,7 @@ export async function decodeTextInSlices(
   if (fixed) {
     const joiner = new PieceJoiner(false);
     const { decoder } = fixed;
-    const decode =
-      decoder.encoding === 'windows-1252' ? decodeWindows1252 : (slice: Uint8Array) => decoder.decode(slice, { stream: true });
+    const decode = decoder.encoding === 'windows-1252' ? decodeWindows1252 : (slice: Uint8Array) => decoder.decode(slice, { stream: true });
     await decodeSlices(bytes, 0, anywhere, decode, joiner, pause);
     joiner.add(decoder.encoding === 'windows-1252' ? '' : decoder.decode());
     return { ...joiner.finish(), ...fixed.facts, used: bytes.length, provisional: false };

@@ -27,12 +27,9 @@ describe('Windows-1252', () => {
     expect(decodeWindows1252(bytes)).toBe('\u20ac'.repeat(100_000));
   });
 
-  test.each([...UNASSIGNED.map((byte) => String.fromCharCode(byte)), '\u0080', '\u0100', '日', '😀'])(
-    '%j cannot be written',
-    (text) => {
-      expect(encodeWindows1252(`a${text}b`)).toBeNull();
-    },
-  );
+  test.each([...UNASSIGNED.map((byte) => String.fromCharCode(byte)), '\u0080', '\u0100', '日', '😀'])('%j cannot be written', (text) => {
+    expect(encodeWindows1252(`a${text}b`)).toBeNull();
+  });
 });
 
 describe('ASCII', () => {

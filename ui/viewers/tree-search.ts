@@ -19,12 +19,7 @@ export interface SearchResult {
  * The nodes `matches` accepts, in id order, up to the limit. Works in slices that yield to the
  * event loop; answers null once `cancelled` says so.
  */
-export async function searchNodes(
-  count: number,
-  matches: (id: number) => boolean,
-  env: SearchEnvironment,
-  cancelled: () => boolean,
-): Promise<SearchResult | null> {
+export async function searchNodes(count: number, matches: (id: number) => boolean, env: SearchEnvironment, cancelled: () => boolean): Promise<SearchResult | null> {
   const found: number[] = [];
   const slice = new SliceClock(env.now);
   for (let id = 0; id < count; id++) {
@@ -43,7 +38,12 @@ export async function searchNodes(
 }
 
 /** The counter beside the search box. */
-export function matchCounter(running: boolean, current: number, result: Pick<SearchResult, 'capped'> & { matches: readonly unknown[] } | null, locale?: string): string {
+export function matchCounter(
+  running: boolean,
+  current: number,
+  result: (Pick<SearchResult, 'capped'> & { matches: readonly unknown[] }) | null,
+  locale?: string,
+): string {
   if (running) return '…';
   if (!result || result.matches.length === 0) return 'No matches';
   const total = result.capped ? `${MATCH_LIMIT.toLocaleString(locale)}+` : String(result.matches.length);

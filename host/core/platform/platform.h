@@ -148,8 +148,7 @@ struct Reached {
 };
 // Where `target` leads, judged by its text before anything is touched: "Blocked|{target}
 // is a device, not a file", "Blocked|{target} is on another computer" than the document.
-Result<Reached> reach_unless_blocked(const std::string& doc_path, const std::string& target,
-                                     const MountTable& mounts);
+Result<Reached> reach_unless_blocked(const std::string& doc_path, const std::string& target, const MountTable& mounts);
 
 }  // namespace platform
 }  // namespace nivra

@@ -134,8 +134,7 @@ std::optional<std::string> reference_target(const std::string& doc_path, const s
   return beside;
 }
 
-Result<Reached> reach_unless_blocked(const std::string& doc_path, const std::string& target,
-                                     const MountTable& mounts) {
+Result<Reached> reach_unless_blocked(const std::string& doc_path, const std::string& target, const MountTable& mounts) {
   const auto walked = Walker(mounts, doc_path).walk(target);
   const bool special = walked.exists && !S_ISREG(walked.mode) && !S_ISDIR(walked.mode);
   if (walked.reach == Walker::Reach::kDevice || special) {

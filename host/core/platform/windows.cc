@@ -59,16 +59,16 @@ int last_error() { return static_cast<int>(::GetLastError()); }
 // Opens a file or folder to ask about it: no data access, so no other program's sharing
 // mode refuses it, and links are followed.
 HANDLE open_for_facts(const std::wstring& path) {
-  return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
 
 std::optional<std::wstring> to_wide(std::string_view text) {
   if (text.empty()) return std::wstring();
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) return std::nullopt;
   std::wstring wide(static_cast<size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), size);
@@ -77,8 +77,8 @@ std::optional<std::wstring> to_wide(std::string_view text) {
 
 std::string to_utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                         nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
@@ -152,12 +152,12 @@ std::optional<std::string> final_path(const std::string& path, int* error) {
 std::string key_form(std::string text) {
   const auto wide = to_wide(text);
   if (!wide || wide->empty()) return text;
-  const int size = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide->c_str(),
-                                   static_cast<int>(wide->size()), nullptr, 0, nullptr, nullptr, 0);
+  const int size = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide->c_str(), static_cast<int>(wide->size()),
+                                   nullptr, 0, nullptr, nullptr, 0);
   if (size <= 0) return text;
   std::wstring lower(static_cast<size_t>(size), L'\0');
-  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide->c_str(), static_cast<int>(wide->size()), lower.data(),
-                  size, nullptr, nullptr, 0);
+  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide->c_str(), static_cast<int>(wide->size()), lower.data(), size,
+                  nullptr, nullptr, 0);
   return to_utf8(lower);
 }
 
@@ -181,9 +181,9 @@ ErrorKind error_kind(int error) {
 
 std::string error_description(int error) {
   wchar_t* buffer = nullptr;
-  const DWORD size = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD size =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring message = size > 0 && buffer != nullptr ? std::wstring(buffer, size) : std::wstring();
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
@@ -247,8 +247,7 @@ int File::open(const std::string& path, Mode mode, Privacy, File& file) {
       disposition = OPEN_ALWAYS;
       break;
   }
-  const HANDLE handle =
-      ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   file.close();
   file.handle_ = reinterpret_cast<intptr_t>(handle);
@@ -302,8 +301,8 @@ int File::sync() const { return ::FlushFileBuffers(handle_of(handle_)) ? 0 : las
 int File::keep_attributes(const FileFacts* replaced, Privacy) const {
   // A new file keeps the access its folder gives it.
   if (replaced == nullptr) return 0;
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD kept = replaced->attributes & kKept;
   FILE_BASIC_INFO info{};
   info.FileAttributes = kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;

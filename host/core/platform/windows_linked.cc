@@ -7,8 +7,8 @@
 
 namespace nivra::platform {
 
-std::optional<std::string> reference_target(const std::string&, const std::string& folder,
-                                            const std::string& reference, const MountTable&) {
+std::optional<std::string> reference_target(const std::string&, const std::string& folder, const std::string& reference,
+                                            const MountTable&) {
   std::string text = reference;
   std::replace(text.begin(), text.end(), '/', '\\');
   if (root_length(text) > 0) return text;

@@ -29,8 +29,8 @@ bool is_drive_root(std::string_view text, size_t at) {
 
 // After "\\?\" only a drive ("C:\") or "UNC\" may follow.
 bool plain_long_form(std::string_view text) {
-  return is_drive_root(text, 4) || (text.size() >= 8 && same_ignoring_case(text.substr(4, 3), "UNC") &&
-                                    is_separator(text[7]));
+  return is_drive_root(text, 4) ||
+         (text.size() >= 8 && same_ignoring_case(text.substr(4, 3), "UNC") && is_separator(text[7]));
 }
 
 bool reserved_device_name(std::string_view component) {
@@ -45,8 +45,8 @@ bool reserved_device_name(std::string_view component) {
   if (!same_ignoring_case(stem, "COM") && !same_ignoring_case(stem, "LPT")) return false;
   const std::string_view number = base.substr(3);
   // A digit, or the superscript one, two or three that Windows also takes for one.
-  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-         number == "\xC2\xB2" || number == "\xC2\xB3";
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" || number == "\xC2\xB2" ||
+         number == "\xC2\xB3";
 }
 
 }  // namespace

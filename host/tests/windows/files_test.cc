@@ -108,8 +108,8 @@ TEST(WindowsFiles, TheHostsOwnReadLetsOthersWriteAndDelete) {
   const std::string file = dir.write("shared.md", "text");
   platform::File open;
   ASSERT_EQ(platform::File::open(file, platform::File::Mode::kRead, platform::Privacy::kShared, open), 0);
-  const HANDLE other = ::CreateFileW(wide(file).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE other = ::CreateFileW(wide(file).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(other, INVALID_HANDLE_VALUE) << ::GetLastError();
   ::CloseHandle(other);
   EXPECT_TRUE(::DeleteFileW(wide(file).c_str()));
@@ -132,10 +132,8 @@ TEST(WindowsFiles, DevicesAndStreamsAreNeverOpened) {
     std::string path;
     ErrorKind kind;
   } cases[] = {
-      {dir.file("nul.md"), ErrorKind::kBlocked},
-      {dir.file("CON"), ErrorKind::kBlocked},
-      {R"(\\.\PhysicalDrive0)", ErrorKind::kBlocked},
-      {R"(\\?\GLOBALROOT\Device\Null)", ErrorKind::kBlocked},
+      {dir.file("nul.md"), ErrorKind::kBlocked},      {dir.file("CON"), ErrorKind::kBlocked},
+      {R"(\\.\PhysicalDrive0)", ErrorKind::kBlocked}, {R"(\\?\GLOBALROOT\Device\Null)", ErrorKind::kBlocked},
       {file + ":secret", ErrorKind::kOther},
   };
   for (const auto& c : cases) {

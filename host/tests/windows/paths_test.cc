@@ -112,11 +112,11 @@ TEST(WindowsErrors, SystemCodesMapToKindsWithTheSystemsMessage) {
     int code;
     ErrorKind kind;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, ErrorKind::kNotFound},      {ERROR_PATH_NOT_FOUND, ErrorKind::kNotFound},
-      {ERROR_BAD_NETPATH, ErrorKind::kNotFound},         {ERROR_ACCESS_DENIED, ErrorKind::kPermissionDenied},
-      {ERROR_FILE_EXISTS, ErrorKind::kAlreadyExists},    {ERROR_ALREADY_EXISTS, ErrorKind::kAlreadyExists},
-      {ERROR_SHARING_VIOLATION, ErrorKind::kLocked},     {ERROR_LOCK_VIOLATION, ErrorKind::kLocked},
-      {ERROR_DISK_FULL, ErrorKind::kOther},              {ERROR_INVALID_NAME, ErrorKind::kOther},
+      {ERROR_FILE_NOT_FOUND, ErrorKind::kNotFound},   {ERROR_PATH_NOT_FOUND, ErrorKind::kNotFound},
+      {ERROR_BAD_NETPATH, ErrorKind::kNotFound},      {ERROR_ACCESS_DENIED, ErrorKind::kPermissionDenied},
+      {ERROR_FILE_EXISTS, ErrorKind::kAlreadyExists}, {ERROR_ALREADY_EXISTS, ErrorKind::kAlreadyExists},
+      {ERROR_SHARING_VIOLATION, ErrorKind::kLocked},  {ERROR_LOCK_VIOLATION, ErrorKind::kLocked},
+      {ERROR_DISK_FULL, ErrorKind::kOther},           {ERROR_INVALID_NAME, ErrorKind::kOther},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -138,11 +138,7 @@ TEST(WindowsFinalPath, EverySpellingOfAFileHasOneCanonicalFormAndKey) {
   std::string upper = file;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
   const std::string spellings[] = {
-      file,
-      slashed,
-      upper,
-      dir.path() + R"(\.\..\)" + folder_name + R"(\Notes.md)",
-      R"(\\?\)" + file,
+      file, slashed, upper, dir.path() + R"(\.\..\)" + folder_name + R"(\Notes.md)", R"(\\?\)" + file,
   };
   ASSERT_FALSE(file.starts_with(R"(\\?\)")) << file;
   for (const auto& spelling : spellings) {
@@ -157,7 +153,10 @@ TEST(WindowsFinalPath, EverySpellingOfAFileHasOneCanonicalFormAndKey) {
 }
 
 TEST(WindowsFinalPath, KeysAreLowerCasedBeyondAscii) {
-  EXPECT_EQ(platform::key_form("C:\\\xC3\x84RGER\\\xC3\x9C" "ber.md"), "c:\\\xC3\xA4rger\\\xC3\xBC" "ber.md");
+  EXPECT_EQ(platform::key_form("C:\\\xC3\x84RGER\\\xC3\x9C"
+                               "ber.md"),
+            "c:\\\xC3\xA4rger\\\xC3\xBC"
+            "ber.md");
 }
 
 TEST(WindowsFinalPath, TheLongPathFormIsShownWithoutItsPrefix) {

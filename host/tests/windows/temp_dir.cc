@@ -26,8 +26,8 @@ TempDir::TempDir() {
   wchar_t base[MAX_PATH + 1];
   ::GetTempPathW(MAX_PATH + 1, base);
   static unsigned counter = 0;
-  const std::string made = platform::to_utf8(base) + "nivra-host-test." + std::to_string(::GetCurrentProcessId()) +
-                           "." + std::to_string(++counter);
+  const std::string made = platform::to_utf8(base) + "nivra-host-test." + std::to_string(::GetCurrentProcessId()) + "." +
+                           std::to_string(++counter);
   std::filesystem::create_directories(native(made));
   path_ = canonical(made).value_or(made);
 }

@@ -58,11 +58,9 @@ export function createDialogsPart(invoke: HostInvoke, files: FileAccess): Dialog
         });
       } catch (error) {
         if (hostErrorKind(error) !== 'NotAllowed') throw error;
-        throw new UserFacingError(
-          'That file is a document open in Nivra, and the export would replace it. Export again under another name.',
-          'NotAllowed',
-          { cause: error },
-        );
+        throw new UserFacingError('That file is a document open in Nivra, and the export would replace it. Export again under another name.', 'NotAllowed', {
+          cause: error,
+        });
       }
       if (chosen === null) return null;
       const stat = await files.write(chosen, bytes);

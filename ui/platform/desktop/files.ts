@@ -67,12 +67,7 @@ export async function readSeveral(reads: readonly NamedRead[], skipped: string[]
 type FilesPart = Pick<PlatformAdapter, 'sameFile' | 'openFromDrop' | 'read' | 'fileVersion' | 'save' | 'filePath'>;
 
 /** Opening, reloading and saving documents the user already has. */
-export function createFilesPart(
-  invoke: HostInvoke,
-  files: FileAccess,
-  saveAs: PlatformAdapter['saveAs'],
-  now: () => number,
-): FilesPart {
+export function createFilesPart(invoke: HostInvoke, files: FileAccess, saveAs: PlatformAdapter['saveAs'], now: () => number): FilesPart {
   return {
     async sameFile(a, b) {
       return a.id === b.id;

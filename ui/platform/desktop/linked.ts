@@ -5,10 +5,7 @@ import { decodeLink } from '../paths';
 import type { PlatformAdapter } from '../types';
 import type { FileAccess } from './files';
 
-type LinkedPart = Pick<
-  PlatformAdapter,
-  'requestAssetAccess' | 'hasAssetAccess' | 'resolveAsset' | 'releaseAssets' | 'openLinked'
->;
+type LinkedPart = Pick<PlatformAdapter, 'requestAssetAccess' | 'hasAssetAccess' | 'resolveAsset' | 'releaseAssets' | 'openLinked'>;
 
 /** Images beside a document and documents it links to, both found relative to its path. */
 export function createLinkedPart(invoke: HostInvoke, files: FileAccess, urls: ObjectUrls): LinkedPart {

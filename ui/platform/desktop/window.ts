@@ -11,22 +11,11 @@ const DIRECTIONS: readonly string[] = ['back', 'forward'] satisfies BackForward[
 
 type WindowPart = Pick<
   PlatformAdapter,
-  | 'setWindowTitle'
-  | 'onCloseRequested'
-  | 'onMenuAction'
-  | 'onBackForward'
-  | 'openExternal'
-  | 'revealInFolder'
-  | 'namePrintFile'
-  | 'openExported'
+  'setWindowTitle' | 'onCloseRequested' | 'onMenuAction' | 'onBackForward' | 'openExternal' | 'revealInFolder' | 'namePrintFile' | 'openExported'
 >;
 
 /** The shell's window and opener: title, the close guard, links in the browser, files in their folder. */
-export function createWindowPart(
-  invoke: HostInvoke,
-  listen: ShellBridge['listen'],
-  setDocumentTitle: (title: string) => void,
-): WindowPart {
+export function createWindowPart(invoke: HostInvoke, listen: ShellBridge['listen'], setDocumentTitle: (title: string) => void): WindowPart {
   let closeHandlers: readonly CloseHandler[] = [];
   let stopCloseEvents: (() => void) | null = null;
 

@@ -170,7 +170,11 @@ describe('building the page', () => {
     try {
       const math = '<p><span class="katex"><span class="katex-html"><span class="mord mathnormal">x</span><span class="mord">2</span></span></span></p>';
       const page = await buildExportHtml('a', math, DEFAULT_SETTINGS);
-      const faces = [...page.matchAll(/@font-face\{[^}]*font-family:(\w+);font-style:(\w+);font-weight:(\d+);src:url\(data:font\/woff2;base64,[A-Za-z0-9+/=]{100,}\) format\("woff2"\)\}/g)];
+      const faces = [
+        ...page.matchAll(
+          /@font-face\{[^}]*font-family:(\w+);font-style:(\w+);font-weight:(\d+);src:url\(data:font\/woff2;base64,[A-Za-z0-9+/=]{100,}\) format\("woff2"\)\}/g,
+        ),
+      ];
       expect(faces.map(([, family, fontStyle, weight]) => `${family} ${fontStyle} ${weight}`).sort()).toEqual(['KaTeX_Main normal 400', 'KaTeX_Math italic 400']);
       expect(page.match(/@font-face/g)).toHaveLength(2);
       expect(page).toContain('.katex{');

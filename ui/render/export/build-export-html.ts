@@ -32,12 +32,7 @@ async function mathStylesFor(container: HTMLElement): Promise<string | undefined
  * opened, unless `remoteMedia` is "links". Rejects when the highlighter or the diagram
  * library cannot be loaded.
  */
-export async function buildExportHtml(
-  title: string,
-  html: string,
-  settings: Settings,
-  remoteMedia: 'addresses' | 'links' = 'addresses',
-): Promise<string> {
+export async function buildExportHtml(title: string, html: string, settings: Settings, remoteMedia: 'addresses' | 'links' = 'addresses'): Promise<string> {
   const container = document.createElement('div');
   container.setAttribute('style', hiddenContainerStyle);
   container.className = 'markdown-body';

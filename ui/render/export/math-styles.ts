@@ -49,7 +49,10 @@ export function mathFacesIn(root: ParentNode): Set<string> {
   for (const element of root.querySelectorAll('.katex-html, .katex-html *')) {
     if (![...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.nodeValue?.trim())) continue;
     const style = getComputedStyle(element);
-    const family = style.fontFamily.split(',')[0].trim().replace(/^["']|["']$/g, '');
+    const family = style.fontFamily
+      .split(',')[0]
+      .trim()
+      .replace(/^["']|["']$/g, '');
     if (!family.startsWith('KaTeX_')) continue;
     faces.add(faceKey({ family, style: style.fontStyle === 'italic' ? 'italic' : 'normal', weight: weightOf(style.fontWeight) }));
   }

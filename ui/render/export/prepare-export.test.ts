@@ -20,16 +20,8 @@ describe('preparing the content', () => {
       '<input type="checkbox" class="task-checkbox" checked=""><input type="checkbox" class="task-checkbox">',
       '<input type="checkbox" class="task-checkbox" checked="" disabled=""><input type="checkbox" class="task-checkbox" disabled="">',
     ],
-    [
-      'other check boxes are left alone',
-      '<input type="checkbox">',
-      '<input type="checkbox">',
-    ],
-    [
-      'relative pictures get their written address back',
-      '<img alt="a" data-rel-src="pics/a%20b.png">',
-      '<img alt="a" src="pics/a%20b.png">',
-    ],
+    ['other check boxes are left alone', '<input type="checkbox">', '<input type="checkbox">'],
+    ['relative pictures get their written address back', '<img alt="a" data-rel-src="pics/a%20b.png">', '<img alt="a" src="pics/a%20b.png">'],
     [
       'line, highlight and task line markers are removed',
       '<p data-line="3">a</p><pre data-line="5"><code class="hljs" data-hl="1">b</code></pre><input class="x" data-task-line="7">',
@@ -62,11 +54,7 @@ describe('preparing the content', () => {
       '<video controls="" data-remote-poster="https://x/p.jpg"><source data-remote-src="https://x/v.webm"><source data-remote-src="https://x/v.mp4"><track data-remote-src="https://x/en.vtt"></video>',
       `${link('https://x/v.webm')} ${link('https://x/v.mp4')}`,
     ],
-    [
-      'an audio element with its own address becomes a link',
-      '<audio controls="" data-remote-src="https://x/a.ogg"></audio>',
-      link('https://x/a.ogg'),
-    ],
+    ['an audio element with its own address becomes a link', '<audio controls="" data-remote-src="https://x/a.ogg"></audio>', link('https://x/a.ogg')],
     [
       'a video that plays from the page loses only its remote poster',
       '<video src="data:video/mp4;base64,AAAA" data-remote-poster="https://x/p.jpg"></video>',
@@ -77,9 +65,9 @@ describe('preparing the content', () => {
   });
 
   it('with remote images, pictures and posters get their addresses back', () => {
-    expect(
-      prepared('<img data-remote-src="https://example.com/a.png"><video data-remote-src="http://x/v.mp4" data-remote-poster="https://x/p.jpg"></video>', true),
-    ).toBe('<img src="https://example.com/a.png"><video src="http://x/v.mp4" poster="https://x/p.jpg"></video>');
+    expect(prepared('<img data-remote-src="https://example.com/a.png"><video data-remote-src="http://x/v.mp4" data-remote-poster="https://x/p.jpg"></video>', true)).toBe(
+      '<img src="https://example.com/a.png"><video src="http://x/v.mp4" poster="https://x/p.jpg"></video>',
+    );
   });
 
   it('keeps a box ticked that was ticked on the page, not in the markup', () => {

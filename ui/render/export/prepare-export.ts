@@ -61,9 +61,7 @@ function linkTo(near: Element, address: string, label: string): Element {
 function linkRemoteMedia(root: Element): void {
   // A video or audio element lists its remote sources on itself and its <source> children.
   for (const media of root.querySelectorAll('video, audio')) {
-    const addresses = [media, ...media.querySelectorAll('source')]
-      .map((element) => element.getAttribute('data-remote-src'))
-      .filter((address) => address !== null);
+    const addresses = [media, ...media.querySelectorAll('source')].map((element) => element.getAttribute('data-remote-src')).filter((address) => address !== null);
     if (addresses.length === 0) continue;
     addresses.forEach((address, index) => {
       if (index > 0) media.before(' ');

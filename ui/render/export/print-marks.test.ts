@@ -46,7 +46,14 @@ describe('the marks a printed PDF is finished with', () => {
   it.each([
     ['a link to a section that does not exist', '# One\n\nSee [nowhere](#nowhere).\n', [{ text: 'One', level: 1, id: 'h-one' }]],
     ['a link without text', '# One\n\n[](https://example.org/)\n', [{ text: 'One', level: 1, id: 'h-one' }]],
-    ['a section named as its heading is written', '# Two words\n\n[back](#Two%20words)\n', [{ text: 'Two words', level: 1, id: 'h-two-words' }, { text: 'back', href: '#h-two-words' }]],
+    [
+      'a section named as its heading is written',
+      '# Two words\n\n[back](#Two%20words)\n',
+      [
+        { text: 'Two words', level: 1, id: 'h-two-words' },
+        { text: 'back', href: '#h-two-words' },
+      ],
+    ],
   ])('leave out what cannot be linked: %s', (_case, markdown, expected) => {
     expect(marksOf(markdown)).toEqual(expected);
   });

@@ -16,7 +16,10 @@ function shownText(element: Element, leaveOut?: string): string {
     text += node.nodeValue ?? '';
   }
   // The variation selector that asks for a glyph's text form is not among the printed text.
-  return text.replace(/[\uFE0E\uFE0F]/g, '').replace(/\s+/g, ' ').trim();
+  return text
+    .replace(/[\uFE0E\uFE0F]/g, '')
+    .replace(/\s+/g, ' ')
+    .trim();
 }
 
 function firstWords(text: string): string {

@@ -54,19 +54,13 @@ describe('showing an exported page to print it', () => {
     expect(document.title).toBe('notes');
     expect(document.documentElement.dataset.theme).toBe('light');
     // The page's own policy would keep out the application's math style sheet and fonts.
-    expect([...document.head.children].map((element) => element.outerHTML)).toEqual([
-      '<title>notes</title>',
-      '<style>.markdown-body { color: black; }</style>',
-    ]);
+    expect([...document.head.children].map((element) => element.outerHTML)).toEqual(['<title>notes</title>', '<style>.markdown-body { color: black; }</style>']);
     const main = document.body.querySelector('main.markdown-body')!;
     expect([...main.querySelectorAll('img')].map((image) => [image.alt, image.getAttribute('src'), image.hasAttribute('loading')])).toEqual([
       ['map', 'blob:nivra://app/1', false],
       ['inline', 'data:image/png;base64,AAAA', false],
     ]);
-    expect([...main.querySelectorAll('.img-placeholder')].map((placeholder) => placeholder.textContent)).toEqual([
-      'Image: gone',
-      'Image: gone.png',
-    ]);
+    expect([...main.querySelectorAll('.img-placeholder')].map((placeholder) => placeholder.textContent)).toEqual(['Image: gone', 'Image: gone.png']);
     expect(decoded).toEqual(['blob:nivra://app/1', 'data:image/png;base64,AAAA']);
   });
 

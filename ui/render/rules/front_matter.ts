@@ -41,10 +41,7 @@ export function front_matter(state: StateBlock, startLine: number, endLine: numb
 
 const renderFrontMatter: RendererRule = (tokens, idx) => {
   const content = escapeHtml(tokens[idx].content);
-  return (
-    '<details class="front-matter" data-line="0"><summary>Document properties</summary>' +
-    `<pre><code>${content}</code></pre></details>\n`
-  );
+  return '<details class="front-matter" data-line="0"><summary>Document properties</summary>' + `<pre><code>${content}</code></pre></details>\n`;
 };
 
 /** Front matter is shown collapsed and never interpreted. */

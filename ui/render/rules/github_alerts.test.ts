@@ -35,7 +35,13 @@ describe('alerts', () => {
     ['text after the marker titles it', '> [!TIP] Shortcut\n> x', 'markdown-alert markdown-alert-tip', 'Shortcut', ['P:x']],
     ['several paragraphs', '> [!NOTE]\n> one\n>\n> two', 'markdown-alert markdown-alert-note', 'Note', ['P:one', 'P:two']],
     ['a nested quote', '> [!NOTE]\n> > inner\n>\n> after', 'markdown-alert markdown-alert-note', 'Note', ['BLOCKQUOTE:inner', 'P:after']],
-    ['a nested quote, then a nested alert', '> [!NOTE]\n> > inner\n>\n> > [!TIP]\n> > hint', 'markdown-alert markdown-alert-note', 'Note', ['BLOCKQUOTE:inner', 'DIV:Tip hint']],
+    [
+      'a nested quote, then a nested alert',
+      '> [!NOTE]\n> > inner\n>\n> > [!TIP]\n> > hint',
+      'markdown-alert markdown-alert-note',
+      'Note',
+      ['BLOCKQUOTE:inner', 'DIV:Tip hint'],
+    ],
   ])('%s', (_, text, kind, title, body) => {
     const result = shape(render(text).html);
     expect(result).toMatchObject({ kind, title, icon: true, body });

@@ -11,20 +11,57 @@ const plain = { boldAsHeadings: false, math: false };
 // Pieces that open and close what runs across blank lines, define and use references, and
 // repeat headings, so that edits move the safe boundaries and the things spanning them.
 const pieces = [
-  '# Intro', '## Intro', 'Intro\n===', 'A paragraph with *emphasis* and `code`.', 'Lazy\ncontinued line', '- one\n- two',
-  '1. first\n\n   still first', '> quoted\nlazy', '```js\nlet a = 1;\n```', '```', '~~~', '<div>', '</div>', '<!-- open', '-->',
-  '<script>', '</script>', '    indented code', '| a | b |\n|---|---|\n| 1 | 2 |', '***', '[ref]: https://example.org/one',
-  '[ref]: https://example.org/two "Title"', 'See [ref] and [Ref][].', '[other]: /local.md', 'Go [there][other].', '- [ ] task',
-  '- [x] done', '![pic](img.png)', 'https://example.org/link', '**Bold line**', '$$', 'Text $x$ here', '---\ntitle: x\n---',
-  'Words words words.', '',
+  '# Intro',
+  '## Intro',
+  'Intro\n===',
+  'A paragraph with *emphasis* and `code`.',
+  'Lazy\ncontinued line',
+  '- one\n- two',
+  '1. first\n\n   still first',
+  '> quoted\nlazy',
+  '```js\nlet a = 1;\n```',
+  '```',
+  '~~~',
+  '<div>',
+  '</div>',
+  '<!-- open',
+  '-->',
+  '<script>',
+  '</script>',
+  '    indented code',
+  '| a | b |\n|---|---|\n| 1 | 2 |',
+  '***',
+  '[ref]: https://example.org/one',
+  '[ref]: https://example.org/two "Title"',
+  'See [ref] and [Ref][].',
+  '[other]: /local.md',
+  'Go [there][other].',
+  '- [ ] task',
+  '- [x] done',
+  '![pic](img.png)',
+  'https://example.org/link',
+  '**Bold line**',
+  '$$',
+  'Text $x$ here',
+  '---\ntitle: x\n---',
+  'Words words words.',
+  '',
 ];
 const piece = fc.constantFrom(...pieces);
 const documents = fc.array(piece, { minLength: 1, maxLength: 16 }).map((parts) => parts.join('\n\n'));
 
 const change = (text: string) =>
-  fc.tuple(fc.nat(text.length), fc.nat(40), fc.oneof(piece.map((inserted) => `\n\n${inserted}\n\n`), piece, fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#'))).map(
-    ([from, length, insert]): TextChange => ({ from, to: Math.min(text.length, from + length), insert }),
-  );
+  fc
+    .tuple(
+      fc.nat(text.length),
+      fc.nat(40),
+      fc.oneof(
+        piece.map((inserted) => `\n\n${inserted}\n\n`),
+        piece,
+        fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#'),
+      ),
+    )
+    .map(([from, length, insert]): TextChange => ({ from, to: Math.min(text.length, from + length), insert }));
 
 function applied(text: string, { from, to, insert }: TextChange): string {
   return text.slice(0, from) + insert + text.slice(to);
@@ -37,7 +74,11 @@ function expectSame(actual: Conversion, text: string, options = plain): void {
   expect(actual.stats).toEqual(whole.stats);
   expect(actual.frontMatter).toBe(whole.frontMatter);
   expect([actual.hasMermaid, actual.hasCode, actual.needsMath, actual.hasRawHtml, actual.lineCount]).toEqual([
-    whole.hasMermaid, whole.hasCode, whole.needsMath, whole.hasRawHtml, whole.lineCount,
+    whole.hasMermaid,
+    whole.hasCode,
+    whole.needsMath,
+    whole.hasRawHtml,
+    whole.lineCount,
   ]);
   expect(actual.blocks?.starts).toEqual(whole.blocks?.starts);
   expect(actual.blocks?.lines).toEqual(whole.blocks?.lines);
@@ -134,7 +175,10 @@ describe('the text converted in sections', () => {
     const render = new IncrementalRender(plain, 100);
     render.reset(body);
     const text = head + body + tail;
-    const patch = render.apply([{ from: body.length, to: body.length, insert: tail }, { from: 0, to: 0, insert: head }]);
+    const patch = render.apply([
+      { from: body.length, to: body.length, insert: tail },
+      { from: 0, to: 0, insert: head },
+    ]);
     expectSame(render.conversion(), text);
     expect(patch.replaced.length).toBeGreaterThan(0);
   });
@@ -150,7 +194,10 @@ describe('the text converted in sections', () => {
           const [edit] = fc.sample(change(current), { seed, numRuns: 1 });
           const { replaced, shifts } = render.apply([edit]);
           current = applied(current, edit);
-          last = patchedBlocks(last, replaced.map((run, index) => ({ ...run, shift: shifts[index] })));
+          last = patchedBlocks(
+            last,
+            replaced.map((run, index) => ({ ...run, shift: shifts[index] })),
+          );
           const whole = convertMarkdown(current, plain);
           expect(last.html).toBe(whole.html);
           expect(last.blocks).toEqual(whole.blocks ?? { starts: [], kinds: [], textLengths: [], rows: [], lines: [], ids: [], idBlocks: [], marks: [], lists: [] });

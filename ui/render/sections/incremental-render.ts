@@ -346,11 +346,18 @@ export class IncrementalRender {
     const scanFrom = starts[first];
     let stop = text.length;
     const holds = (at: number) => at >= from + insert.length && oldStarts.has(at);
-    const { cuts, stopped } = sectionCuts(text, scanFrom, lines[first], this.#size, (at) => {
-      if (!holds(at)) return false;
-      stop = at;
-      return true;
-    }, this.#options.math);
+    const { cuts, stopped } = sectionCuts(
+      text,
+      scanFrom,
+      lines[first],
+      this.#size,
+      (at) => {
+        if (!holds(at)) return false;
+        stop = at;
+        return true;
+      },
+      this.#options.math,
+    );
     const resume = stopped ? (oldStarts.get(stop) ?? sections.length) : sections.length;
     const end = stopped ? stop : text.length;
     const bounds = [scanFrom, ...cuts.filter((at) => at < end), end];
@@ -480,7 +487,7 @@ export class IncrementalRender {
     let oldBlock = 0;
     let shift = 0;
     let line = 0;
-    for (let index = 0; index < this.#sections.length || oldAt < old.length; ) {
+    for (let index = 0; index < this.#sections.length || oldAt < old.length;) {
       const section = this.#sections[index] as Section | undefined;
       if (section && unchanged(section) && oldIndex.get(section) === oldAt) {
         oldBlock += before[oldAt];

@@ -59,7 +59,11 @@ function expectedOutcome(name: string): boolean {
   return implementationDefined[name];
 }
 
-const files = present ? readdirSync(corpus).filter((name) => name.endsWith('.json')).sort() : [];
+const files = present
+  ? readdirSync(corpus)
+      .filter((name) => name.endsWith('.json'))
+      .sort()
+  : [];
 
 const suite = present ? 'JSON test suite' : `JSON test suite skipped: ${corpus} is absent`;
 

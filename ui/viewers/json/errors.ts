@@ -7,8 +7,7 @@ export type Expected = 'a value' | 'a comma' | 'a property name' | 'the end of t
 export const JsonMessage = {
   empty: 'The file is empty: there is no JSON value.',
   unterminatedString: 'The file ended inside a string: a closing " is missing.',
-  lineBreakInString:
-    'A string can’t continue onto the next line. Close it with " on the same line, or write \\n for a line break.',
+  lineBreakInString: 'A string can’t continue onto the next line. Close it with " on the same line, or write \\n for a line break.',
   controlInString: (code: number) => `Control characters must be escaped inside strings (found code ${code}).`,
   badUnicodeEscape: '\\u must be followed by four hexadecimal digits (0–9, a–f).',
   endAfterBackslash: 'The file ended inside a string.',
@@ -25,8 +24,7 @@ export const JsonMessage = {
   leadingDot: 'Numbers must start with a digit (write 0.5, not .5).',
   nan: 'NaN isn’t allowed in JSON.',
   undefined: 'undefined isn’t allowed in JSON (use null).',
-  bareWord: (word: string) =>
-    `“${word}” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.`,
+  bareWord: (word: string) => `“${word}” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.`,
   expected: (what: Expected, found: string) => `Expected ${what}, but found ${found}.`,
   missingCloser: (closer: '}' | ']') => `The file ended early: a ${closer} is missing.`,
   afterProperty: (found: string) => `Expected a comma or } after this property, but found ${found}.`,

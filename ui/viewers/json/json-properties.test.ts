@@ -8,12 +8,10 @@ import { writeJson, type JsonIndent } from './write-tree';
 /** Pieces that turn a JSON text into a broken one, or now and then into another valid one. */
 const piece = fc.constantFrom('{', '}', '[', ']', ',', ':', '"', '\\', ' ', '\n', '0', '-', '.', 'e', '1e', 'true', 'nul', '\\u00', '\u0001', '\ufeff');
 
-const edited = fc
-  .tuple(fc.json({ maxDepth: 3 }), fc.nat(), fc.nat(3), fc.array(piece, { maxLength: 3 }))
-  .map(([text, at, remove, pieces]) => {
-    const start = at % (text.length + 1);
-    return text.slice(0, start) + pieces.join('') + text.slice(start + remove);
-  });
+const edited = fc.tuple(fc.json({ maxDepth: 3 }), fc.nat(), fc.nat(3), fc.array(piece, { maxLength: 3 })).map(([text, at, remove, pieces]) => {
+  const start = at % (text.length + 1);
+  return text.slice(0, start) + pieces.join('') + text.slice(start + remove);
+});
 
 const documents = fc.oneof(fc.json({ maxDepth: 4 }), edited);
 

@@ -24,9 +24,21 @@ describe('parseJson errors', () => {
     { text: 'NaN', message: 'NaN isn’t allowed in JSON.', offset: 0, line: 1, column: 1 },
     { text: 'undefined', message: 'undefined isn’t allowed in JSON (use null).', offset: 0, line: 1, column: 1 },
     { text: 'tru', message: '“tru” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.', offset: 0, line: 1, column: 1 },
-    { text: '[$a_1b, 2]', message: '“$a_1b” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.', offset: 1, line: 1, column: 2 },
+    {
+      text: '[$a_1b, 2]',
+      message: '“$a_1b” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.',
+      offset: 1,
+      line: 1,
+      column: 2,
+    },
     { text: 'é', message: '“é” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.', offset: 0, line: 1, column: 1 },
-    { text: `[${'a'.repeat(60)}]`, message: `“${'a'.repeat(40)}” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.`, offset: 1, line: 1, column: 2 },
+    {
+      text: `[${'a'.repeat(60)}]`,
+      message: `“${'a'.repeat(40)}” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.`,
+      offset: 1,
+      line: 1,
+      column: 2,
+    },
     { text: '-', message: 'A minus sign must be followed by a digit.', offset: 0, line: 1, column: 1 },
     { text: '[-a]', message: 'A minus sign must be followed by a digit.', offset: 1, line: 1, column: 2 },
     { text: '01', message: 'Numbers can’t have a leading zero (write 7, not 07).', offset: 0, line: 1, column: 1 },
@@ -47,7 +59,13 @@ describe('parseJson errors', () => {
     { text: '[1,', message: 'The file ended where a value was expected.', offset: 3, line: 1, column: 4 },
     { text: '{"a":', message: 'The file ended where a value was expected.', offset: 5, line: 1, column: 6 },
     { text: '"a\tb"', message: 'Control characters must be escaped inside strings (found code 9).', offset: 2, line: 1, column: 3 },
-    { text: '"a\nb"', message: 'A string can’t continue onto the next line. Close it with " on the same line, or write \\n for a line break.', offset: 2, line: 1, column: 3 },
+    {
+      text: '"a\nb"',
+      message: 'A string can’t continue onto the next line. Close it with " on the same line, or write \\n for a line break.',
+      offset: 2,
+      line: 1,
+      column: 3,
+    },
     { text: '["abc', message: 'The file ended inside a string: a closing " is missing.', offset: 1, line: 1, column: 2 },
     { text: '"\\u12G4"', message: '\\u must be followed by four hexadecimal digits (0–9, a–f).', offset: 1, line: 1, column: 2 },
     { text: '"\\u12', message: '\\u must be followed by four hexadecimal digits (0–9, a–f).', offset: 1, line: 1, column: 2 },
@@ -67,7 +85,13 @@ describe('parseJson errors', () => {
     { text: '{1:1}', message: 'Expected a property name in double quotes, but found “1”.', offset: 1, line: 1, column: 2 },
     { text: '{"a"', message: 'The file ended early: a value is missing after the property name.', offset: 4, line: 1, column: 5 },
     { text: '{"a" 1}', message: 'Expected a colon (:) after the property name, but found “1”.', offset: 5, line: 1, column: 6 },
-    { text: '{\n  "a": 1,\n  "b": tru\n}', message: '“tru” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.', offset: 19, line: 3, column: 8 },
+    {
+      text: '{\n  "a": 1,\n  "b": tru\n}',
+      message: '“tru” isn’t valid here. Text values need double quotes; the only bare words are true, false and null.',
+      offset: 19,
+      line: 3,
+      column: 8,
+    },
     { text: '\uFEFF[1,]', message: 'Trailing commas aren’t allowed in JSON: remove the comma before the closing bracket.', offset: 3, line: 1, column: 4 },
     { text: '[1]\uFEFF', message: 'Unexpected content after the end of the JSON data: “\uFEFF”.', offset: 3, line: 1, column: 4 },
   ];
@@ -140,7 +164,13 @@ describe('parseJson trees', () => {
     const depth = 100_000;
     const t = tree('['.repeat(depth) + ']'.repeat(depth));
     expect([t.count, t.maxDepth, t.arrays, t.end[0], t.start[depth - 1]]).toEqual([depth, depth - 1, depth, 2 * depth, depth - 1]);
-    expect([t.parent[depth - 1], t.depth[depth - 1], t.firstChild[depth - 2], t.childCount[depth - 2], t.nextSibling[depth - 1]]).toEqual([depth - 2, depth - 1, depth - 1, 1, -1]);
+    expect([t.parent[depth - 1], t.depth[depth - 1], t.firstChild[depth - 2], t.childCount[depth - 2], t.nextSibling[depth - 1]]).toEqual([
+      depth - 2,
+      depth - 1,
+      depth - 1,
+      1,
+      -1,
+    ]);
   });
 
   test('links are right after several containers close at once', () => {

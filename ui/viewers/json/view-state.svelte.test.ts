@@ -89,7 +89,15 @@ describe('JsonViewState', () => {
       ['', 'a'],
       null,
     ],
-    ['a tree too large to open whole keeps its state too', `{"big": ${wide(0)}, "a": {"b": 1}}`, ['', 'a'], 'a.b', `{"big": ${wide(1)}, "a": {"b": 2}}`, ['', 'a'], 'a.b'],
+    [
+      'a tree too large to open whole keeps its state too',
+      `{"big": ${wide(0)}, "a": {"b": 1}}`,
+      ['', 'a'],
+      'a.b',
+      `{"big": ${wide(1)}, "a": {"b": 2}}`,
+      ['', 'a'],
+      'a.b',
+    ],
   ])('%s', (_, before, open, selected, after, stillOpen, stillSelected) => {
     const first = indexOf(before);
     const state = new JsonViewState(first.text.length);

@@ -7,7 +7,10 @@ describe('writeJson', () => {
 
   test.each<[JsonIndent | null, string]>([
     [2, '{\n  "a": [\n    1,\n    2e5,\n    {}\n  ],\n  "k\\u0020": "x\\n",\n  "e": [],\n  "o": {\n    "t": true,\n    "n": null\n  }\n}\n'],
-    [4, '{\n    "a": [\n        1,\n        2e5,\n        {}\n    ],\n    "k\\u0020": "x\\n",\n    "e": [],\n    "o": {\n        "t": true,\n        "n": null\n    }\n}\n'],
+    [
+      4,
+      '{\n    "a": [\n        1,\n        2e5,\n        {}\n    ],\n    "k\\u0020": "x\\n",\n    "e": [],\n    "o": {\n        "t": true,\n        "n": null\n    }\n}\n',
+    ],
     ['tab', '{\n\t"a": [\n\t\t1,\n\t\t2e5,\n\t\t{}\n\t],\n\t"k\\u0020": "x\\n",\n\t"e": [],\n\t"o": {\n\t\t"t": true,\n\t\t"n": null\n\t}\n}\n'],
     [null, source],
   ])('indent %j keeps keys and scalars exactly as written', (indent, expected) => {

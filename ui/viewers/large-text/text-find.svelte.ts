@@ -89,7 +89,9 @@ export class TextFind {
   constructor(private readonly env: TextFindEnvironment) {}
 
   get counter(): string {
-    return this.query === '' ? '' : matchCounter(this.running, this.current, this.result ? { matches: this.result.starts, capped: this.result.capped } : null, this.env.locale);
+    return this.query === ''
+      ? ''
+      : matchCounter(this.running, this.current, this.result ? { matches: this.result.starts, capped: this.result.capped } : null, this.env.locale);
   }
 
   /** The text to search; while a query is set it is searched again at once. */

@@ -14,8 +14,23 @@ async function spans(text: string | PieceText, query: string, chunk?: number): P
 
 describe('findInText', () => {
   test.each<[string, string, [number, number][]]>([
-    ['Error at 10\nerror again\nERROR', 'error', [[0, 5], [12, 17], [24, 29]]],
-    ['aaaa', 'aa', [[0, 2], [2, 4]]],
+    [
+      'Error at 10\nerror again\nERROR',
+      'error',
+      [
+        [0, 5],
+        [12, 17],
+        [24, 29],
+      ],
+    ],
+    [
+      'aaaa',
+      'aa',
+      [
+        [0, 2],
+        [2, 4],
+      ],
+    ],
     ['GET /a?b=(1) [x]', '(1) [x]', [[9, 16]]],
     ['no match here', 'absent', []],
     ['anything', '', []],
@@ -26,7 +41,10 @@ describe('findInText', () => {
 
   test('reads a text held as pieces without joining it, across the pieces', async () => {
     const text = new PieceText(['line one ERR', 'OR\nline two error\n']);
-    expect(await spans(text, 'error')).toEqual([[9, 14], [24, 29]]);
+    expect(await spans(text, 'error')).toEqual([
+      [9, 14],
+      [24, 29],
+    ]);
   });
 
   test('gives way to the page between slices and stops when cancelled', async () => {
@@ -49,11 +67,16 @@ describe('findInText', () => {
   test('chunked search equals one search of the whole text', async () => {
     const letters = fc.constantFrom('a', 'A', 'b', '\n', 'é', 'É', '.', '(', '😀');
     await checkAsyncProperty(
-      fc.asyncProperty(fc.array(letters, { maxLength: 80 }), fc.array(letters, { minLength: 1, maxLength: 4 }), fc.integer({ min: 1, max: 9 }), async (text, query, chunk) => {
-        const whole = text.join('');
-        const needle = query.join('');
-        expect(await spans(whole, needle, chunk)).toEqual(await spans(whole, needle, whole.length + 1));
-      }),
+      fc.asyncProperty(
+        fc.array(letters, { maxLength: 80 }),
+        fc.array(letters, { minLength: 1, maxLength: 4 }),
+        fc.integer({ min: 1, max: 9 }),
+        async (text, query, chunk) => {
+          const whole = text.join('');
+          const needle = query.join('');
+          expect(await spans(whole, needle, chunk)).toEqual(await spans(whole, needle, whole.length + 1));
+        },
+      ),
       300,
     );
   });
@@ -78,7 +101,13 @@ describe('TextFind', () => {
     find.next();
     find.next();
     find.previous();
-    expect(shown).toEqual([[0, 4], [10, 14], [15, 19], [0, 4], [15, 19]]);
+    expect(shown).toEqual([
+      [0, 4],
+      [10, 14],
+      [15, 19],
+      [0, 4],
+      [15, 19],
+    ]);
     expect(find.counter).toBe('3 of 3');
     find.search('nothing');
     await settle();
@@ -94,6 +123,9 @@ describe('TextFind', () => {
     await settle();
     expect(find.counter).toBe('2 of 3');
     // Growing does not move the view to the match.
-    expect(shown).toEqual([[2, 6], [9, 13]]);
+    expect(shown).toEqual([
+      [2, 6],
+      [9, 13],
+    ]);
   });
 });

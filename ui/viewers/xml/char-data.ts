@@ -24,19 +24,13 @@ function isReferenceNameStart(code: number): boolean {
 }
 
 function isReferenceNameChar(code: number): boolean {
-  return (
-    isReferenceNameStart(code) ||
-    (code >= 0x30 && code <= 0x39) ||
-    code === 0x2e ||
-    code === 0x2d ||
-    code === 0xb7
-  );
+  return isReferenceNameStart(code) || (code >= 0x30 && code <= 0x39) || code === 0x2e || code === 0x2d || code === 0xb7;
 }
 
 function isPredefined(text: string, from: number, to: number): boolean {
   switch (to - from) {
     case 2:
-      return (text.startsWith('lt', from) || text.startsWith('gt', from));
+      return text.startsWith('lt', from) || text.startsWith('gt', from);
     case 3:
       return text.startsWith('amp', from);
     case 4:

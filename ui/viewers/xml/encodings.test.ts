@@ -26,7 +26,14 @@ test.each([
 });
 
 test('a windows-1252 file declared as such parses with its characters intact', () => {
-  const bytes = Uint8Array.from([...'<?xml version="1.0" encoding="windows-1252"?><r>'].map((c) => c.charCodeAt(0)).concat([0x80, 0xe9], [...'</r>'].map((c) => c.charCodeAt(0))));
+  const bytes = Uint8Array.from(
+    [...'<?xml version="1.0" encoding="windows-1252"?><r>']
+      .map((c) => c.charCodeAt(0))
+      .concat(
+        [0x80, 0xe9],
+        [...'</r>'].map((c) => c.charCodeAt(0)),
+      ),
+  );
   const decoded = decodeText(bytes, { xml: true });
   const result = parseXml(decoded.text);
   if (!result.ok) throw new Error(result.error.message);

@@ -6,8 +6,7 @@ export const XmlMessage = {
     `“${name}” isn’t a valid ${what}: a prefix and a name must both be present, separated by one colon.`,
   bareAmpersand: 'An & must start a reference such as &amp; (write &amp; for a literal &).',
   badCharacterReference: (ref: string) => `“&${ref};” isn’t a valid character reference.`,
-  unknownEntity: (ref: string) =>
-    `Unknown entity “&${ref};”. XML only knows &lt; &gt; &amp; &quot; &apos; (and entities declared in the file’s DOCTYPE).`,
+  unknownEntity: (ref: string) => `Unknown entity “&${ref};”. XML only knows &lt; &gt; &amp; &quot; &apos; (and entities declared in the file’s DOCTYPE).`,
   ltInAttribute: 'A “<” can’t appear inside an attribute value (write &lt;).',
   badCharacter: (code: number) => `This character isn’t allowed in XML (code ${code}).`,
   cdataEndInText: '“]]>” isn’t allowed in text (write ]]&gt;).',
@@ -15,8 +14,7 @@ export const XmlMessage = {
   textAfterRoot: 'Text can’t appear after the root element.',
   endTagNotClosed: (name: string) => `Expected “>” to close </${name}>.`,
   endTagNeverOpened: (name: string) => `</${name}> closes an element that was never opened.`,
-  endTagMismatch: (name: string, open: string, line: number) =>
-    `</${name}> doesn’t match <${open}> opened on line ${line}.`,
+  endTagMismatch: (name: string, open: string, line: number) => `</${name}> doesn’t match <${open}> opened on line ${line}.`,
   commentNotClosed: 'The comment isn’t closed with “-->”.',
   doubleHyphenInComment: '“--” isn’t allowed inside a comment.',
   cdataOutsideRoot: 'CDATA sections are only allowed inside the root element.',
@@ -39,8 +37,7 @@ export const XmlMessage = {
   valueNotClosed: (attr: string) => `The value of “${attr}” is missing its closing quote.`,
   emptyNamespace: (prefix: string) => `The namespace prefix “${prefix}” can’t be declared with an empty value.`,
   undeclaredPrefix: (prefix: string) => `The namespace prefix “${prefix}” isn’t declared (add xmlns:${prefix}="…").`,
-  elementNotClosed: (name: string, line: number) =>
-    `The file ended before <${name}> (opened on line ${line}) was closed.`,
+  elementNotClosed: (name: string, line: number) => `The file ended before <${name}> (opened on line ${line}) was closed.`,
   empty: 'The file is empty: there is no XML content.',
   noRoot: 'The file has no root element.',
   declarationNotClosed: 'The XML declaration isn’t closed with “?>”.',

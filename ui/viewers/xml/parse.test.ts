@@ -14,8 +14,7 @@ function error(text: string) {
   return result.error;
 }
 
-const unknownEntity = (ref: string) =>
-  `Unknown entity “&${ref};”. XML only knows &lt; &gt; &amp; &quot; &apos; (and entities declared in the file’s DOCTYPE).`;
+const unknownEntity = (ref: string) => `Unknown entity “&${ref};”. XML only knows &lt; &gt; &amp; &quot; &apos; (and entities declared in the file’s DOCTYPE).`;
 
 describe('parseXml errors', () => {
   const cases: { text: string; message: string; offset: number; line?: number; column?: number }[] = [
@@ -98,7 +97,11 @@ describe('parseXml errors', () => {
     { text: '<?xml encoding="UTF-8" version="1.0"?><a/>', message: 'The XML declaration must start with a version, like <?xml version="1.0"?>.', offset: 0 },
     { text: '<?xml version="2.0"?><a/>', message: 'The XML declaration must start with a version, like <?xml version="1.0"?>.', offset: 0 },
     { text: '\uFEFF<?xml?><a/>', message: 'The XML declaration must start with a version, like <?xml version="1.0"?>.', offset: 1 },
-    { text: '<?xml version="1.0" standalone="yes" encoding="UTF-8"?><a/>', message: 'The XML declaration may only contain version, encoding and standalone, in that order.', offset: 0 },
+    {
+      text: '<?xml version="1.0" standalone="yes" encoding="UTF-8"?><a/>',
+      message: 'The XML declaration may only contain version, encoding and standalone, in that order.',
+      offset: 0,
+    },
     { text: '<?xml version="1.0" standalone="maybe"?><a/>', message: 'The XML declaration may only contain version, encoding and standalone, in that order.', offset: 0 },
     { text: '<?xml version="1.0" encoding="8bit"?><a/>', message: 'The XML declaration may only contain version, encoding and standalone, in that order.', offset: 0 },
     { text: '<!DOCTYPE a [ <!ENTITY x "]>"> <a/>', message: 'The file ended inside the DOCTYPE.', offset: 0 },
@@ -116,7 +119,7 @@ describe('parseXml accepts', () => {
   test.each([
     '<a/>',
     '\uFEFF<?xml version="1.0" encoding="UTF-16"?>\n<a/>\n',
-    '<?xml version = \'1.1\' encoding = "ISO-8859-1" standalone = \'no\' ?><a/>',
+    "<?xml version = '1.1' encoding = \"ISO-8859-1\" standalone = 'no' ?><a/>",
     '<?xml version="1.0"?><?xml-stylesheet href="s.css"?><a/>',
     '<a><!----></a>',
     '<a><![CDATA[<x>&y; ]]]]></a>',
@@ -155,7 +158,14 @@ describe('the tree', () => {
     expect([t.start[2], t.end[2], t.contentStart[2], t.contentEnd[2]]).toEqual([at('<r'), at('\n<?q'), at('\n  <e'), at('</r>')]);
     expect(text.slice(t.nameStart[2], t.nameEnd[2])).toBe('r');
     expect([t.attrFirst[2], t.attrCount[2], t.selfClosing[2]]).toEqual([0, 2, 0]);
-    expect([t.start[3], t.end[3], t.contentStart[3], t.contentEnd[3], t.selfClosing[3], t.attrCount[3]]).toEqual([at('<e/>'), at('<e/>') + 4, at('<e/>') + 4, at('<e/>') + 4, 1, 0]);
+    expect([t.start[3], t.end[3], t.contentStart[3], t.contentEnd[3], t.selfClosing[3], t.attrCount[3]]).toEqual([
+      at('<e/>'),
+      at('<e/>') + 4,
+      at('<e/>') + 4,
+      at('<e/>') + 4,
+      1,
+      0,
+    ]);
     expect(text.slice(t.start[4], t.end[4])).toBe('\n  text &amp; more');
     expect(text.slice(t.contentStart[4], t.contentEnd[4])).toBe('\n  text &amp; more');
     expect(text.slice(t.contentStart[5], t.contentEnd[5])).toBe('d');

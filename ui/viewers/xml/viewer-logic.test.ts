@@ -21,9 +21,7 @@ const rows = (text: string, open: (index: XmlIndex) => ReadonlySet<number>) => {
 };
 
 describe('XML paths', () => {
-  const index = xmlIndexOf(
-    '<?pi a?><catalog><list><item/><item/><!--c--></list><p>x<![CDATA[y]]>z<?t?><?t?><?u?></p><one><!--only--></one></catalog>',
-  );
+  const index = xmlIndexOf('<?pi a?><catalog><list><item/><item/><!--c--></list><p>x<![CDATA[y]]>z<?t?><?t?><?u?></p><one><!--only--></one></catalog>');
   test.each([
     ['<?pi', '/processing-instruction(pi)'],
     ['<list', '/catalog/list'],
@@ -100,7 +98,10 @@ describe('XML tree state across a new version of the text', () => {
   const idOf = (index: XmlIndex, path: string) => {
     let id = 0;
     for (const [depth, step] of path.split('/').slice(1).entries()) {
-      const prefix = path.split('/').slice(0, depth + 2).join('/');
+      const prefix = path
+        .split('/')
+        .slice(0, depth + 2)
+        .join('/');
       let child = index.tree.firstChild[id];
       while (child >= 0 && !(nodeName(index, child) === step.replace(/\[\d+\]$/, '') && xmlPath(index, child) === prefix)) child = index.tree.nextSibling[child];
       if (child < 0) throw new Error(`no node at ${path}`);
@@ -141,7 +142,15 @@ describe('XML tree state across a new version of the text', () => {
       ['/r', '/r/item[2]'],
       '/r/item[2]/v',
     ],
-    ['a tree too large to open whole keeps its state too', `<r>${many(50_000)}<a><b/></a></r>`, ['/r', '/r/a'], '/r/a/b', `<r>${many(50_001)}<a><b/></a></r>`, ['/r', '/r/a'], '/r/a/b'],
+    [
+      'a tree too large to open whole keeps its state too',
+      `<r>${many(50_000)}<a><b/></a></r>`,
+      ['/r', '/r/a'],
+      '/r/a/b',
+      `<r>${many(50_001)}<a><b/></a></r>`,
+      ['/r', '/r/a'],
+      '/r/a/b',
+    ],
   ])('%s', (_, before, open, selected, after, stillOpen, stillSelected) => {
     const first = xmlIndexOf(before);
     const state = new TreeViewState(xmlTreeRules, first.text.length);
@@ -233,12 +242,7 @@ describe('writing XML out', () => {
     ['a space between inline elements is kept by Minify', '<p><b>x</b> <i>y</i></p>', null, '<p><b>x</b> <i>y</i></p>'],
     ['a tab between inline elements is kept by Minify', '<p><b>x</b>\t<i>y</i></p>', null, '<p><b>x</b>\t<i>y</i></p>'],
     ['spaces before and after an inline element are kept', '<p> <b>x</b>  </p>', null, '<p> <b>x</b>  </p>'],
-    [
-      'a paragraph with a separating space is copied whole by Format',
-      '<doc><p><b>x</b> <i>y</i></p></doc>',
-      2,
-      '<doc>\n  <p><b>x</b> <i>y</i></p>\n</doc>\n',
-    ],
+    ['a paragraph with a separating space is copied whole by Format', '<doc><p><b>x</b> <i>y</i></p></doc>', 2, '<doc>\n  <p><b>x</b> <i>y</i></p>\n</doc>\n'],
     [
       'a separating space copies its element whole, inner indentation included',
       '<doc><p><b>x</b> <i>\n  <u>y</u>\n</i></p></doc>',

@@ -16,8 +16,7 @@ export const xmlStructure: StructureFormat<XmlParseResult, ParsedXml, XmlSummary
   parse: parseXml,
   toParsed: toParsedXml,
   outline: (parsed) => (parsed.xml ? xmlOutline(parsed.xml) : []),
-  summary: (parsed) =>
-    xmlSummary(parsed.text, parsed.xml ? { ok: true, tree: parsed.xml.tree } : { ok: false, error: parsed.error! }),
+  summary: (parsed) => xmlSummary(parsed.text, parsed.xml ? { ok: true, tree: parsed.xml.tree } : { ok: false, error: parsed.error! }),
   building: (text) => xmlSummary(text, null),
 };
 

@@ -46,12 +46,10 @@ const wellFormed = fc
 
 const piece = fc.constantFrom('<', '>', '/', '&', ';', '"', "'", '=', ' ', 'a', '<!--', '-->', ']]>', '<![CDATA[', '?>', '&#0;', '&x;', '\u0001', '<a>', '</a>');
 
-const edited = fc
-  .tuple(wellFormed, fc.nat(), fc.nat(3), fc.array(piece, { maxLength: 3 }))
-  .map(([source, at, remove, pieces]) => {
-    const start = at % (source.length + 1);
-    return source.slice(0, start) + pieces.join('') + source.slice(start + remove);
-  });
+const edited = fc.tuple(wellFormed, fc.nat(), fc.nat(3), fc.array(piece, { maxLength: 3 })).map(([source, at, remove, pieces]) => {
+  const start = at % (source.length + 1);
+  return source.slice(0, start) + pieces.join('') + source.slice(start + remove);
+});
 
 const folder = mkdtempSync(join(tmpdir(), 'nivra-xml-properties-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
