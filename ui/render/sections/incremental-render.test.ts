@@ -8,8 +8,8 @@ import { IncrementalRender, type TextChange } from './incremental-render';
 
 const plain = { boldAsHeadings: false, math: false };
 
-// Pieces that open and close what runs across blank lines, define and use references, and
-// repeat headings, so that edits move the safe boundaries and the things spanning them.
+// Pieces that open and close what runs across blank lines, define and use references and
+// footnotes, and repeat headings, so that edits move the safe boundaries and the things spanning them.
 const pieces = [
   '# Intro',
   '## Intro',
@@ -40,6 +40,14 @@ const pieces = [
   '- [x] done',
   '![pic](img.png)',
   'https://example.org/link',
+  'A note[^a] and another[^b].',
+  'Again[^a], twice[^a].',
+  'An inline note^[said *here*] and ^[a second].',
+  '[^a]: The first note.',
+  '[^b]: The second note,\n\n    with a paragraph of its own.',
+  '[^a]: A later definition of the first.',
+  '[^c]: Never referenced.',
+  'A missing note[^d].',
   '**Bold line**',
   '$$',
   'Text $x$ here',
@@ -58,7 +66,7 @@ const change = (text: string) =>
       fc.oneof(
         piece.map((inserted) => `\n\n${inserted}\n\n`),
         piece,
-        fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#'),
+        fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#', '[^a]', '[^b]', '^[n]', '[^a]: '),
       ),
     )
     .map(([from, length, insert]): TextChange => ({ from, to: Math.min(text.length, from + length), insert }));
