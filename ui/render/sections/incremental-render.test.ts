@@ -162,16 +162,20 @@ describe('the text converted in sections', () => {
     );
   });
 
-  test('cuts a long text into many sections and converts again only the one an edit touches', () => {
-    const text = Array.from({ length: 200 }, (_, index) => `## Part ${index % 50}\n\nWords of part ${index}.\n`).join('\n');
+  // With footnotes the block listing them, rebuilt after every edit, is a second run.
+  test.each([
+    ['without footnotes', () => '', 1],
+    ['with footnotes', (index: number) => ` A note[^n${index}] and one inline^[of part ${index}].\n\n[^n${index}]: Defined in part ${index}.\n`, 2],
+  ])('cuts a long text %s into many sections and converts again only the one an edit touches', (_name, notes, runs) => {
+    const text = Array.from({ length: 200 }, (_, index) => `## Part ${index % 50}\n\nWords of part ${index}.${notes(index)}\n`).join('\n');
     const render = new IncrementalRender(plain, 200);
     render.reset(text);
     expect(render.sectionCount).toBeGreaterThan(20);
     const at = text.indexOf('Words of part 120.');
     const patch = render.apply([{ from: at, to: at, insert: 'Some ' }]);
-    expect(patch.replaced).toHaveLength(1);
+    expect(patch.replaced).toHaveLength(runs);
     expect(patch.replaced[0].removed).toBeLessThan((render.conversion().blocks?.starts.length ?? 0) / 10);
-    expect(patch.shifts).toEqual([0]);
+    expect(patch.shifts).toEqual(Array.from({ length: runs }, () => 0));
     expectSame(render.conversion(), applied(text, { from: at, to: at, insert: 'Some ' }));
   });
 
