@@ -32,6 +32,7 @@ function buildConverter(mathPlugin: MathPlugin | null): MarkdownIt {
   githubAlerts.install(md);
   emoji.install(md);
   if (mathPlugin) mathPlugin(md);
+  footnoteTail.installKeep(md);
   nivraStructure.install(md);
   md.core.ruler.after('block', 'nivra_inline_phase', (state) => (state.env as RenderEnv).nivraInline?.());
   return md;
@@ -79,6 +80,10 @@ function convert(text: string, options: RenderOptions, firstPart: boolean, conte
     env.nivraInline = context.onInline;
     env.nivra.slugger = context.slugger;
     env.nivra.lastLevel = context.lastLevel;
+    if (context.footnotes) {
+      env.footnotes = { refs: context.footnotes.refs, list: context.footnotes.list };
+      env.nivraFootnotes = { definitions: context.footnotes.definitions, start: context.footnotes.list.length };
+    }
   }
   const md = converter(options.math);
   const tokens = md.parse(text, env);
@@ -131,6 +136,11 @@ export interface SectionContext {
   lastLevel: number;
   /** The elements raw HTML before the part left open. */
   openBefore: number;
+  /**
+   * The footnotes as the parts before left them, taken on by the part's references; its
+   * definitions are kept in `definitions` rather than listed at its end.
+   */
+  footnotes?: { refs: Record<string, number>; list: footnoteTail.FootnoteEntry[]; definitions: Map<string, Token[]> };
 }
 
 /** A part's conversion, with what it leaves to the parts after it. */
@@ -147,4 +157,39 @@ export interface SectionConversion {
  */
 export function convertSection(text: string, options: RenderOptions, context: SectionContext): SectionConversion {
   return convert(text, options, false, context);
+}
+
+/**
+ * Converts the footnote block that ends a document converted in parts: the footnotes of
+ * `list` with the definitions the parts kept (their lines counted from the document's
+ * start), after the headings, heading level and open raw HTML all the parts left.
+ */
+export function convertFootnoteList(
+  list: readonly footnoteTail.FootnoteEntry[],
+  definitions: ReadonlyMap<string, Token[]>,
+  options: RenderOptions,
+  context: Pick<SectionContext, 'slugger' | 'lastLevel' | 'openBefore'>,
+): SectionConversion {
+  const env = newEnv(options);
+  env.nivra.slugger = context.slugger;
+  env.nivra.lastLevel = context.lastLevel;
+  const md = converter(options.math);
+  const state = new md.core.State('', md, env);
+  state.tokens = footnoteTail.footnoteBlock(state.Token, list, definitions);
+  nivraStructure.nivra_structure(state);
+  const { html, blocks, openAfter } = renderBlocks(md, state.tokens, env, undefined, context.openBefore);
+  const record = env.nivra;
+  const conversion: Conversion = {
+    html,
+    blocks: html === '' ? undefined : blocks,
+    outline: record.outline,
+    stats: record.stats,
+    frontMatter: null,
+    hasMermaid: record.hasMermaid,
+    hasCode: record.hasCode,
+    needsMath: false,
+    lineCount: 0,
+    hasRawHtml: record.hasRawHtml,
+  };
+  return { conversion, lastLevel: record.lastLevel, openAfter };
 }

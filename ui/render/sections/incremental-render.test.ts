@@ -8,8 +8,8 @@ import { IncrementalRender, type TextChange } from './incremental-render';
 
 const plain = { boldAsHeadings: false, math: false };
 
-// Pieces that open and close what runs across blank lines, define and use references, and
-// repeat headings, so that edits move the safe boundaries and the things spanning them.
+// Pieces that open and close what runs across blank lines, define and use references and
+// footnotes, and repeat headings, so that edits move the safe boundaries and the things spanning them.
 const pieces = [
   '# Intro',
   '## Intro',
@@ -40,6 +40,14 @@ const pieces = [
   '- [x] done',
   '![pic](img.png)',
   'https://example.org/link',
+  'A note[^a] and another[^b].',
+  'Again[^a], twice[^a].',
+  'An inline note^[said *here*] and ^[a second].',
+  '[^a]: The first note.',
+  '[^b]: The second note,\n\n    with a paragraph of its own.',
+  '[^a]: A later definition of the first.',
+  '[^c]: Never referenced.',
+  'A missing note[^d].',
   '**Bold line**',
   '$$',
   'Text $x$ here',
@@ -58,7 +66,7 @@ const change = (text: string) =>
       fc.oneof(
         piece.map((inserted) => `\n\n${inserted}\n\n`),
         piece,
-        fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#'),
+        fc.constantFrom('\n', '\n\n', 'x', ' ', '`', '<', '>', '- ', '#', '[^a]', '[^b]', '^[n]', '[^a]: '),
       ),
     )
     .map(([from, length, insert]): TextChange => ({ from, to: Math.min(text.length, from + length), insert }));
@@ -154,16 +162,20 @@ describe('the text converted in sections', () => {
     );
   });
 
-  test('cuts a long text into many sections and converts again only the one an edit touches', () => {
-    const text = Array.from({ length: 200 }, (_, index) => `## Part ${index % 50}\n\nWords of part ${index}.\n`).join('\n');
+  // With footnotes the block listing them, rebuilt after every edit, is a second run.
+  test.each([
+    ['without footnotes', () => '', 1],
+    ['with footnotes', (index: number) => ` A note[^n${index}] and one inline^[of part ${index}].\n\n[^n${index}]: Defined in part ${index}.\n`, 2],
+  ])('cuts a long text %s into many sections and converts again only the one an edit touches', (_name, notes, runs) => {
+    const text = Array.from({ length: 200 }, (_, index) => `## Part ${index % 50}\n\nWords of part ${index}.${notes(index)}\n`).join('\n');
     const render = new IncrementalRender(plain, 200);
     render.reset(text);
     expect(render.sectionCount).toBeGreaterThan(20);
     const at = text.indexOf('Words of part 120.');
     const patch = render.apply([{ from: at, to: at, insert: 'Some ' }]);
-    expect(patch.replaced).toHaveLength(1);
+    expect(patch.replaced).toHaveLength(runs);
     expect(patch.replaced[0].removed).toBeLessThan((render.conversion().blocks?.starts.length ?? 0) / 10);
-    expect(patch.shifts).toEqual([0]);
+    expect(patch.shifts).toEqual(Array.from({ length: runs }, () => 0));
     expectSame(render.conversion(), applied(text, { from: at, to: at, insert: 'Some ' }));
   });
 

@@ -1,5 +1,7 @@
+import type { Token } from 'markdown-it';
 import type { BlockTable } from '../block-table';
-import { convertMarkdown, convertSection } from '../converter';
+import { convertFootnoteList, convertMarkdown, convertSection } from '../converter';
+import type { FootnoteEntry } from '../rules/footnote_tail';
 import { emptyStats, type Conversion, type DocumentStats, type OutlineEntry, type RenderOptions } from '../render-result';
 import { HeadingSlugger } from '../slug';
 import { SECTION_CHARS, sectionCuts } from './section-cut';
@@ -47,11 +49,45 @@ interface Section {
   /** The elements raw HTML before it left open, and after it; its first block carries on the one before while any are. */
   openBefore: number;
   openAfter: number;
+  /** Its footnote definitions, by label, their lines counted from its start. */
+  notes: Map<string, Token[]>;
+  /**
+   * The footnote labels its references looked up, each with what it found: its number (-1
+   * while unnumbered, none while undefined) and its references before.
+   */
+  noteLooks: Map<string, [number | undefined, number | undefined]>;
+  /** The footnotes before it; it goes on numbering from there while it adds any. */
+  noteStart: number;
+  /** What it left: the footnotes it added, the labels it numbered, and the reference counts of those before it. */
+  noteAdded: FootnoteEntry[];
+  noteNumbers: [string, number][];
+  noteCounts: [number, number | undefined][];
 }
 
-// Footnotes are numbered in the order of their first reference through the whole text and
-// listed at its end: a text that has any is converted whole.
-const footnoteMarks = /\[\^|\^\[/;
+/** The footnotes as the sections so far left them. */
+interface Notes {
+  numbers: Map<string, number>;
+  list: FootnoteEntry[];
+  /** How many sections define each label. */
+  definers: Map<string, number>;
+}
+
+// The number a section's reference to `label` finds, and the references to it before.
+function noteLook(notes: Notes, label: string): [number | undefined, number | undefined] {
+  const number = notes.numbers.get(label) ?? ((notes.definers.get(label) ?? 0) > 0 ? -1 : undefined);
+  return [number, number !== undefined && number >= 0 ? notes.list[number]?.count : undefined];
+}
+
+// Copies of a definition's tokens, moved down `line` lines; the structure pass writes on them.
+function placedTokens(tokens: readonly Token[], line: number): Token[] {
+  return tokens.map((token) => {
+    const copy = Object.assign(Object.create(Object.getPrototypeOf(token) as object) as Token, token);
+    copy.map = token.map && [token.map[0] + line, token.map[1] + line];
+    copy.attrs = token.attrs && token.attrs.map(([name, value]) => [name, value]);
+    copy.children = token.children && placedTokens(token.children, line);
+    return copy;
+  });
+}
 
 function sameDefinition(a: unknown, b: unknown): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
@@ -143,7 +179,8 @@ function movedStats(into: DocumentStats, stats: DocumentStats, line: number): vo
  * converted on its own. A change converts again only the sections it touches (cut again
  * around it) and those whose conversion depends on what it changed elsewhere: the link
  * reference definitions they use, the ids taken by headings before them, the level of the
- * last heading before them. The joined result equals the conversion of the whole text;
+ * last heading before them, the footnotes numbered and counted before them. Footnotes are
+ * listed after the last section, from the definitions the sections keep. The joined result equals the conversion of the whole text;
  * line numbers are kept per section from its start and moved when joined. Pure: it runs in
  * the render worker, or wherever the converter does.
  */
@@ -152,10 +189,12 @@ export class IncrementalRender {
   readonly #size: number;
   #text = '';
   #sections: Section[] = [];
-  /** The whole text converted at once, while it holds footnotes. */
-  #whole: Conversion | null = null;
+  /** The footnote block that ends the text, while it has footnotes: listed again after every change. */
+  #list: Section | null = null;
   /** The sections converted since the last answer. */
   #converted = new Set<Section>();
+  /** The footnotes the last pass left after the last section. */
+  #notes: Notes = { numbers: new Map(), list: [], definers: new Map() };
 
   constructor(options: RenderOptions, size = SECTION_CHARS) {
     this.#options = options;
@@ -166,20 +205,14 @@ export class IncrementalRender {
     return this.#text;
   }
 
-  /** How many sections the text is cut into; 1 while it is converted whole. */
+  /** How many sections the text is cut into. */
   get sectionCount(): number {
-    return this.#whole ? 1 : this.#sections.length;
+    return this.#sections.length;
   }
 
   /** Takes a new text whole. */
   reset(text: string): void {
     this.#text = text;
-    this.#whole = null;
-    this.#sections = [];
-    if (footnoteMarks.test(text)) {
-      this.#whole = convertMarkdown(text, this.#options);
-      return;
-    }
     const { cuts } = sectionCuts(text, 0, 0, this.#size, undefined, this.#options.math);
     const starts = [0, ...cuts];
     this.#sections = starts.map((start, index) => this.#section(text.slice(start, starts[index + 1] ?? text.length)));
@@ -191,33 +224,24 @@ export class IncrementalRender {
    * before it left), and answers the blocks that changed.
    */
   apply(changes: readonly TextChange[]): BlockPatch {
-    const old = this.#sections;
-    const before = this.#blockCounts();
-    const count = this.#whole ? this.#wholeBlockCount() : before.reduce((sum, blocks) => sum + blocks, 0);
+    const old = this.#parts();
+    const oldList = this.#list;
+    const before = old.map(blockCount);
+    const kept = new Set(this.#sections);
     for (const change of changes) this.#change(change);
-    if (this.#whole || footnoteMarks.test(this.#text)) {
-      this.reset(this.#text);
-      return { replaced: [{ from: 0, removed: count, ...this.#joined() }], shifts: [0] };
-    }
     this.#converted.clear();
-    const kept = new Set(old);
     this.#convert(this.#sections.flatMap((section, index) => (kept.has(section) ? [] : [index])));
-    return this.#patch(old, before);
+    return this.#patch(old, before, oldList);
   }
 
   /** The conversion of the whole text, as `convertMarkdown` gives it. */
   conversion(): Conversion {
-    if (this.#whole) return this.#whole;
     const { html, blocks } = this.#joined();
     return { ...this.summary(), html, blocks: html === '' ? undefined : blocks };
   }
 
   /** The conversion of the whole text but for its HTML and blocks, which take the longest to join. */
   summary(): Omit<Conversion, 'html' | 'blocks'> {
-    if (this.#whole) {
-      const { html: _html, blocks: _blocks, ...rest } = this.#whole;
-      return rest;
-    }
     const outline: OutlineEntry[] = [];
     const stats = emptyStats();
     let line = 0;
@@ -225,10 +249,12 @@ export class IncrementalRender {
     let hasCode = false;
     let needsMath = false;
     let hasRawHtml = false;
-    for (const section of this.#sections) {
+    for (const section of this.#parts()) {
       const { conversion } = section;
-      for (const entry of conversion.outline) outline.push({ ...entry, line: entry.line + line });
-      movedStats(stats, conversion.stats, line);
+      // The footnote block's lines count from the text's start.
+      const from = section === this.#list ? 0 : line;
+      for (const entry of conversion.outline) outline.push({ ...entry, line: entry.line + from });
+      movedStats(stats, conversion.stats, from);
       hasMermaid ||= conversion.hasMermaid;
       hasCode ||= conversion.hasCode;
       needsMath ||= conversion.needsMath;
@@ -247,20 +273,13 @@ export class IncrementalRender {
     };
   }
 
-  #wholeBlockCount(): number {
-    return this.#whole?.blocks?.starts.length ?? 0;
-  }
-
-  #blockCounts(): number[] {
-    return this.#sections.map(blockCount);
+  // The sections and the footnote block after them.
+  #parts(): Section[] {
+    return this.#list ? [...this.#sections, this.#list] : this.#sections;
   }
 
   #joined(): { html: string; blocks: BlockTable } {
-    if (this.#whole) {
-      const { html, blocks } = this.#whole;
-      return { html, blocks: blocks ?? placedSection(this.#whole, 0).blocks };
-    }
-    return this.#joinedRange(0, this.#sections.length, 0);
+    return this.#joinedRange(0, this.#parts().length, 0);
   }
 
   // The sections `from`..`to` joined, the first starting on line `line`.
@@ -268,9 +287,11 @@ export class IncrementalRender {
     const joined: BlockTable = { starts: [], kinds: [], textLengths: [], rows: [], lines: [], ids: [], idBlocks: [], marks: [], lists: [] };
     const seen = new Set<string>();
     let html = '';
+    const parts = this.#parts();
     for (let index = from; index < to; index++) {
-      const section = this.#sections[index];
-      const placed = placedSection(section.conversion, line);
+      const section = parts[index];
+      // The footnote block's lines count from the text's start.
+      const placed = placedSection(section.conversion, section === this.#list ? 0 : line);
       const offset = html.length;
       html += placed.html;
       const table = placed.blocks;
@@ -312,6 +333,12 @@ export class IncrementalRender {
       levelAfter: 0,
       openBefore: 0,
       openAfter: 0,
+      notes: new Map(),
+      noteLooks: new Map(),
+      noteStart: 0,
+      noteAdded: [],
+      noteNumbers: [],
+      noteCounts: [],
     };
   }
 
@@ -320,7 +347,7 @@ export class IncrementalRender {
   #change({ from, to, insert }: TextChange): void {
     const text = this.#text.slice(0, from) + insert + this.#text.slice(to);
     this.#text = text;
-    if (this.#whole || this.#sections.length === 0) {
+    if (this.#sections.length === 0) {
       this.#sections = [this.#section(text)];
       return;
     }
@@ -372,6 +399,37 @@ export class IncrementalRender {
   #convert(indices: number[]): void {
     let force = new Set(indices.map((index) => this.#sections[index]));
     for (let round = 0; round < 4 && this.#pass(force); round++) force = new Set();
+    this.#listNotes();
+  }
+
+  // Lists the footnotes the last pass numbered, each with the last definition of its label.
+  #listNotes(): void {
+    const { list } = this.#notes;
+    if (list.length === 0) {
+      this.#list = null;
+      return;
+    }
+    const last = new Map<string, { tokens: Token[]; line: number }>();
+    const slugger = new HeadingSlugger();
+    let line = 0;
+    for (const section of this.#sections) {
+      for (const [label, tokens] of section.notes) last.set(label, { tokens, line });
+      for (const text of section.asked) slugger.unique(text);
+      line += section.lines;
+    }
+    const definitions = new Map<string, Token[]>();
+    const entries = list.map((entry) => {
+      const found = entry.label === undefined ? undefined : last.get(entry.label);
+      if (found && entry.label !== undefined) definitions.set(entry.label, placedTokens(found.tokens, found.line));
+      return entry.tokens ? { ...entry, tokens: placedTokens(entry.tokens, 0) } : entry;
+    });
+    const end = this.#sections[this.#sections.length - 1] as Section | undefined;
+    const { conversion, openAfter } = convertFootnoteList(entries, definitions, this.#options, {
+      slugger,
+      lastLevel: end?.levelAfter ?? 0,
+      openBefore: end?.openAfter ?? 0,
+    });
+    this.#list = { ...this.#section(''), conversion, openBefore: end?.openAfter ?? 0, openAfter };
   }
 
   // The first definition of each label through the text.
@@ -387,6 +445,10 @@ export class IncrementalRender {
   #pass(force: ReadonlySet<Section>): boolean {
     const definitions = this.#definitions();
     const slugger = new HeadingSlugger();
+    const notes: Notes = { numbers: new Map(), list: [], definers: new Map() };
+    for (const section of this.#sections) {
+      for (const label of section.notes.keys()) notes.definers.set(label, (notes.definers.get(label) ?? 0) + 1);
+    }
     let level = 0;
     let open = 0;
     let converted = false;
@@ -397,19 +459,29 @@ export class IncrementalRender {
         force.has(section) ||
         section.levelBefore !== level ||
         section.openBefore !== open ||
-        [...section.seen].some(([label, value]) => !sameDefinition(definitions.get(label), value));
+        [...section.seen].some(([label, value]) => !sameDefinition(definitions.get(label), value)) ||
+        (section.noteAdded.length > 0 && section.noteStart !== notes.list.length) ||
+        [...section.noteLooks].some(([label, [number, count]]) => {
+          const [now, nowCount] = noteLook(notes, label);
+          return now !== number || nowCount !== count;
+        });
       if (stale) {
-        this.#convertOne(index, slugger, level, open);
+        this.#convertOne(index, slugger, level, open, notes);
         converted = true;
+      } else {
+        for (const [label, number] of section.noteNumbers) notes.numbers.set(label, number);
+        for (const [number, count] of section.noteCounts) notes.list[number].count = count;
+        for (const entry of section.noteAdded) notes.list.push({ ...entry });
       }
       level = section.levelAfter;
       open = section.openAfter;
     });
+    this.#notes = notes;
     return converted;
   }
 
   // Converts one section after the sections before it left `slugger`, `level` and `open` elements.
-  #convertOne(index: number, slugger: HeadingSlugger, level: number, open: number): void {
+  #convertOne(index: number, slugger: HeadingSlugger, level: number, open: number, notes: Notes): void {
     const section = this.#sections[index];
     const asked: string[] = [];
     const answered: string[] = [];
@@ -438,6 +510,33 @@ export class IncrementalRender {
         return true;
       },
     });
+    // Footnote labels are known through the whole text before any reference is read; a
+    // section's own come from its blocks, the others' from their last conversion.
+    const ownNotes = new Set<string>();
+    const noteLooks = new Map<string, [number | undefined, number | undefined]>();
+    const noteNumbers: [string, number][] = [];
+    const noteStart = notes.list.length;
+    const definedElsewhere = (label: string) => (notes.definers.get(label) ?? 0) > (section.notes.has(label) ? 1 : 0);
+    const refs = new Proxy(Object.create(null) as Record<string, number>, {
+      get: (_target, key) => {
+        if (typeof key !== 'string' || !key.startsWith(':')) return undefined;
+        const label = key.slice(1);
+        const number = notes.numbers.get(label) ?? (ownNotes.has(label) || definedElsewhere(label) ? -1 : undefined);
+        if (inline && !noteLooks.has(label)) noteLooks.set(label, [number, number !== undefined && number >= 0 ? notes.list[number]?.count : undefined]);
+        return number;
+      },
+      set: (_target, key, value: number) => {
+        if (typeof key !== 'string' || !key.startsWith(':')) return true;
+        const label = key.slice(1);
+        if (!inline) ownNotes.add(label);
+        else {
+          notes.numbers.set(label, value);
+          noteNumbers.push([label, value]);
+        }
+        return true;
+      },
+    });
+    const kept = new Map<string, Token[]>();
     const { conversion, lastLevel, openAfter } = convertSection(section.text, this.#options, {
       references,
       onInline: () => {
@@ -446,9 +545,32 @@ export class IncrementalRender {
       slugger: slugs,
       lastLevel: level,
       openBefore: open,
+      footnotes: { refs, list: notes.list, definitions: kept },
     });
+    for (const label of section.notes.keys()) notes.definers.set(label, (notes.definers.get(label) ?? 0) - 1);
+    for (const label of kept.keys()) notes.definers.set(label, (notes.definers.get(label) ?? 0) + 1);
+    const noteCounts: [number, number | undefined][] = [];
+    for (const [number] of noteLooks.values()) {
+      if (number !== undefined && number >= 0 && number < noteStart) noteCounts.push([number, notes.list[number]?.count]);
+    }
     this.#converted.add(section);
-    Object.assign(section, { conversion, defines, seen, asked, answered, levelBefore: level, levelAfter: lastLevel, openBefore: open, openAfter });
+    Object.assign(section, {
+      conversion,
+      defines,
+      seen,
+      asked,
+      answered,
+      levelBefore: level,
+      levelAfter: lastLevel,
+      openBefore: open,
+      openAfter,
+      notes: kept,
+      noteLooks,
+      noteStart,
+      noteAdded: notes.list.slice(noteStart).map((entry) => ({ ...entry })),
+      noteNumbers,
+      noteCounts,
+    });
   }
 
   // The definition the whole text's conversion finds for a label: the first one through it.
@@ -465,20 +587,24 @@ export class IncrementalRender {
     return undefined;
   }
 
-  // The runs of sections new or converted again since `old`, whose sections had `before` blocks each.
-  #patch(old: readonly Section[], before: readonly number[]): BlockPatch {
+  // The runs of sections new or converted again since `old`, whose sections had `before` blocks
+  // each and ended with `oldList`, the footnote block then.
+  #patch(old: readonly Section[], before: readonly number[], oldList: Section | null): BlockPatch {
     const oldIndex = new Map(old.map((section, index) => [section, index]));
+    const parts = this.#parts();
     // A block raw HTML carries across sections changes with any of them.
-    const changed = new Set(this.#sections.filter((section) => !oldIndex.has(section) || this.#converted.has(section)));
-    for (let index = 0; index < this.#sections.length; index++) {
-      if (changed.has(this.#sections[index]) && this.#sections[index].openBefore > 0 && index > 0) changed.add(this.#sections[index - 1]);
+    const changed = new Set(parts.filter((section) => !oldIndex.has(section) || this.#converted.has(section)));
+    // A footnote block gone that carried on the last section's open raw HTML took part of its block.
+    if (oldList && oldList.openBefore > 0 && this.#sections.length > 0) changed.add(this.#sections[this.#sections.length - 1]);
+    for (let index = 0; index < parts.length; index++) {
+      if (changed.has(parts[index]) && parts[index].openBefore > 0 && index > 0) changed.add(parts[index - 1]);
     }
-    for (let index = this.#sections.length - 1; index >= 0; index--) {
-      if (!changed.has(this.#sections[index])) continue;
-      for (let at = index; at > 0 && this.#sections[at].openBefore > 0; at--) changed.add(this.#sections[at - 1]);
+    for (let index = parts.length - 1; index >= 0; index--) {
+      if (!changed.has(parts[index])) continue;
+      for (let at = index; at > 0 && parts[at].openBefore > 0; at--) changed.add(parts[at - 1]);
     }
-    for (let index = 0; index + 1 < this.#sections.length; index++) {
-      if (changed.has(this.#sections[index]) && this.#sections[index + 1].openBefore > 0) changed.add(this.#sections[index + 1]);
+    for (let index = 0; index + 1 < parts.length; index++) {
+      if (changed.has(parts[index]) && parts[index + 1].openBefore > 0) changed.add(parts[index + 1]);
     }
     const unchanged = (section: Section) => !changed.has(section);
     const replaced: BlockReplacement[] = [];
@@ -487,8 +613,8 @@ export class IncrementalRender {
     let oldBlock = 0;
     let shift = 0;
     let line = 0;
-    for (let index = 0; index < this.#sections.length || oldAt < old.length;) {
-      const section = this.#sections[index] as Section | undefined;
+    for (let index = 0; index < parts.length || oldAt < old.length;) {
+      const section = parts[index] as Section | undefined;
       if (section && unchanged(section) && oldIndex.get(section) === oldAt) {
         oldBlock += before[oldAt];
         oldAt += 1;
@@ -497,8 +623,8 @@ export class IncrementalRender {
         continue;
       }
       let end = index;
-      while (end < this.#sections.length && !unchanged(this.#sections[end])) end++;
-      const nextOld = end < this.#sections.length ? (oldIndex.get(this.#sections[end]) ?? old.length) : old.length;
+      while (end < parts.length && !unchanged(parts[end])) end++;
+      const nextOld = end < parts.length ? (oldIndex.get(parts[end]) ?? old.length) : old.length;
       let removed = 0;
       let removedLines = 0;
       for (let at = oldAt; at < nextOld; at++) {
@@ -506,7 +632,7 @@ export class IncrementalRender {
         removedLines += old[at].lines;
       }
       let addedLines = 0;
-      for (let at = index; at < end; at++) addedLines += this.#sections[at].lines;
+      for (let at = index; at < end; at++) addedLines += parts[at].lines;
       shift += addedLines - removedLines;
       replaced.push({ from: oldBlock, removed, ...this.#joinedRange(index, end, line) });
       shifts.push(shift);
