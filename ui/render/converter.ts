@@ -87,19 +87,30 @@ function convert(text: string, options: RenderOptions, firstPart: boolean, conte
   }
   const md = converter(options.math);
   const tokens = md.parse(text, env);
-  const { html, blocks, openAfter } = renderBlocks(md, firstPart ? beforeFootnotes(tokens) : tokens, env, undefined, context?.openBefore);
+  const rendered = renderBlocks(md, firstPart ? beforeFootnotes(tokens) : tokens, env, undefined, context?.openBefore);
+  return sectionConversion(rendered, env, {
+    frontMatter: env.nivra.frontMatter,
+    needsMath: options.math && !isMathLoaded() && looksLikeMath(text),
+    lineCount: countLines(text),
+  });
+}
+
+/** A section's rendered blocks with what the converter's record collected while rendering them. */
+function sectionConversion(
+  { html, blocks, openAfter }: ReturnType<typeof renderBlocks>,
+  env: RenderEnv,
+  ofText: Pick<Conversion, 'frontMatter' | 'needsMath' | 'lineCount'>,
+): SectionConversion {
   const record = env.nivra;
   const conversion: Conversion = {
     html,
     blocks: html === '' ? undefined : blocks,
     outline: record.outline,
     stats: record.stats,
-    frontMatter: record.frontMatter,
     hasMermaid: record.hasMermaid,
     hasCode: record.hasCode,
-    needsMath: options.math && !isMathLoaded() && looksLikeMath(text),
-    lineCount: countLines(text),
     hasRawHtml: record.hasRawHtml,
+    ...ofText,
   };
   return { conversion, lastLevel: record.lastLevel, openAfter };
 }
@@ -177,19 +188,6 @@ export function convertFootnoteList(
   const state = new md.core.State('', md, env);
   state.tokens = footnoteTail.footnoteBlock(state.Token, list, definitions);
   nivraStructure.nivra_structure(state);
-  const { html, blocks, openAfter } = renderBlocks(md, state.tokens, env, undefined, context.openBefore);
-  const record = env.nivra;
-  const conversion: Conversion = {
-    html,
-    blocks: html === '' ? undefined : blocks,
-    outline: record.outline,
-    stats: record.stats,
-    frontMatter: null,
-    hasMermaid: record.hasMermaid,
-    hasCode: record.hasCode,
-    needsMath: false,
-    lineCount: 0,
-    hasRawHtml: record.hasRawHtml,
-  };
-  return { conversion, lastLevel: record.lastLevel, openAfter };
+  const rendered = renderBlocks(md, state.tokens, env, undefined, context.openBefore);
+  return sectionConversion(rendered, env, { frontMatter: null, needsMath: false, lineCount: 0 });
 }
